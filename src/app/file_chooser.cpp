@@ -6,24 +6,32 @@
 #include "platform/native_names.h"
 #include "platform/path_look.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStringListModel>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace kestrova {
@@ -95,6 +103,92 @@ QList<QRegularExpression> patternsOf(const QString& filter)
     return found;
 }
 
+// Why a call failed, in words: "permission denied".
+QString reasonOf(int error)
+{
+    QString reason = QString::fromLocal8Bit(std::strerror(error));
+    if (!reason.isEmpty())
+        reason[0] = reason[0].toLower();
+    return reason;
+}
+
+QString quotedFolder(const QString& folder)
+{
+    return QLatin1Char('"') + shownPath(folder) + QLatin1Char('"');
+}
+
+// What the list says of a folder it cannot show.
+QString folderProblem(const platform::FolderListing& listing, bool typed)
+{
+    if (listing.isFolder || listing.error != 0)
+        return QStringLiteral("The folder %1 cannot be read: %2.")
+            .arg(quotedFolder(listing.folder), reasonOf(listing.error != 0 ? listing.error : EIO));
+    return typed ? QStringLiteral("There is no folder %1.").arg(quotedFolder(listing.folder))
+                 : QStringLiteral("The folder %1 is gone.").arg(quotedFolder(listing.folder));
+}
+
+// What the list says of a link whose target cannot be reached.
+QString linkProblem(int error)
+{
+    if (error == ENOENT || error == ENOTDIR)
+        return QStringLiteral("Broken link");
+    if (error == ELOOP)
+        return QStringLiteral("Link loop");
+    return QStringLiteral("Cannot be reached");
+}
+
+// Why a file chosen cannot be opened; empty when it can.
+QString openProblem(const platform::TypedPath& typed, int readError)
+{
+    const QString name = platform::shownName(nameOf(typed.path));
+    switch (typed.kind) {
+    case PathKind::Missing:
+        return QStringLiteral("%1\nFile not found.\nPlease verify the correct file name was given.").arg(name);
+    case PathKind::BrokenLink:
+        return QStringLiteral("%1\nThis link is broken: the file it leads to is not there.").arg(name);
+    case PathKind::LinkLoop:
+        return QStringLiteral("%1\nThis link leads back into itself (a link loop).").arg(name);
+    case PathKind::Unreachable:
+        return QStringLiteral("%1\nThe file cannot be opened: %2.").arg(name, reasonOf(typed.error));
+    case PathKind::File:
+    case PathKind::Folder:
+        break;
+    }
+    if (readError != 0)
+        return QStringLiteral("%1\nThe file cannot be opened: %2.").arg(name, reasonOf(readError));
+    return QString();
+}
+
+// What each kind of choice remembers, for as long as the program runs: the
+// start folder it was first opened with, and the folder it was last
+// answered in.
+struct KindFolders {
+    QString firstStart;
+    QString last;
+};
+
+QHash<QString, KindFolders>& kindFolders()
+{
+    static QHash<QString, KindFolders> folders;
+    return folders;
+}
+
+platform::ShownText titleOf(FileChooser::Mode mode, const platform::ShownText& title)
+{
+    if (!title.text().isEmpty())
+        return title;
+    switch (mode) {
+    case FileChooser::Mode::Save:
+        return QStringLiteral("Save As");
+    case FileChooser::Mode::Folder:
+        return QStringLiteral("Find Directory");
+    case FileChooser::Mode::OpenFile:
+    case FileChooser::Mode::OpenFiles:
+        break;
+    }
+    return QStringLiteral("Open");
+}
+
 // A row of the list: folders before files whichever way it is sorted, each
 // column by its own value.
 class EntryItem : public QTreeWidgetItem {
@@ -125,34 +219,69 @@ public:
 } // namespace
 
 FileChooser::FileChooser(QWidget* parent, Mode mode, const platform::ShownText& title, const QString& startFolder)
-    : QDialog(parent), m_mode(mode), m_startFolder(startFolder.isEmpty() ? QDir::homePath() : startFolder)
+    : QDialog(parent), m_mode(mode)
 {
+    const platform::ShownText shownTitle = titleOf(mode, title);
+    m_kind = QString::number(int(mode)) + QLatin1Char('\n') + shownTitle.text();
+    // A kind of choice opened in the same folder as the first time (the
+    // desktop, say), or in none, comes back to where it was last answered,
+    // as the desktop's own dialogs do; a start folder of the caller's own
+    // (the folder of the files chosen last) is taken as given.
+    KindFolders& remembered = kindFolders()[m_kind];
+    const QString start = QDir::cleanPath(startFolder);
+    if (remembered.firstStart.isEmpty() && !startFolder.isEmpty())
+        remembered.firstStart = start;
+    const QString lastFolder = remembered.last;
+    const bool backToTheLast = !lastFolder.isEmpty() && (startFolder.isEmpty() || start == remembered.firstStart);
+    m_startFolder = backToTheLast ? lastFolder : !startFolder.isEmpty() ? startFolder : QDir::homePath();
     setObjectName(QStringLiteral("FileChooser"));
-    setShownTitle(*this, title);
+    setShownTitle(*this, shownTitle);
     setSizeGripEnabled(true);
 
     LookInLabel = new QLabel(QStringLiteral("Look in:"), this);
     PathField = new QLineEdit(this);
     PathField->setObjectName(QStringLiteral("PathField"));
+    PathField->installEventFilter(this);
     LookInLabel->setBuddy(PathField);
     UpButton = new QToolButton(this);
     UpButton->setObjectName(QStringLiteral("UpButton"));
     UpButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
-    UpButton->setToolTip(QStringLiteral("Parent Directory"));
+    UpButton->setToolTip(QStringLiteral("Parent Directory (Alt+Up)"));
+    if (mode == Mode::Save || mode == Mode::Folder) {
+        m_newFolder =
+            new QAction(style()->standardIcon(QStyle::SP_FileDialogNewFolder), QStringLiteral("New Folder"), this);
+        m_newFolder->setToolTip(QStringLiteral("Create New Folder"));
+        NewFolderButton = new QToolButton(this);
+        NewFolderButton->setObjectName(QStringLiteral("NewFolderButton"));
+        NewFolderButton->setDefaultAction(m_newFolder);
+        connect(m_newFolder, &QAction::triggered, this, &FileChooser::makeNewFolder);
+    }
+    m_hiddenFiles = new QAction(QStringLiteral("Show hidden files"), this);
+    m_hiddenFiles->setCheckable(true);
+    HiddenFilesButton = new QToolButton(this);
+    HiddenFilesButton->setObjectName(QStringLiteral("HiddenFilesButton"));
+    HiddenFilesButton->setDefaultAction(m_hiddenFiles);
+    connect(m_hiddenFiles, &QAction::toggled, this, &FileChooser::fillList);
 
     Places = new QListWidget(this);
     Places->setObjectName(QStringLiteral("Places"));
     Places->setMaximumWidth(170);
+    Places->installEventFilter(this);
     const auto place = [this](QStyle::StandardPixmap icon, const QString& text, const QString& path) {
         auto* item = new QListWidgetItem(style()->standardIcon(icon), text, Places);
         item->setData(Qt::UserRole, path);
         item->setToolTip(shownPath(path));
     };
+    const auto nameOfFolder = [](const QString& folder) {
+        const QString name = nameOf(QDir::cleanPath(folder));
+        return name.isEmpty() ? QStringLiteral("/") : platform::shownName(name);
+    };
     place(QStyle::SP_DirHomeIcon, QStringLiteral("Home"), QDir::homePath());
     place(QStyle::SP_DriveHDIcon, QStringLiteral("File System"), QStringLiteral("/"));
-    const QString startName = nameOf(QDir::cleanPath(m_startFolder));
-    place(QStyle::SP_DirIcon, startName.isEmpty() ? QStringLiteral("/") : platform::shownName(startName),
-          QDir::cleanPath(m_startFolder));
+    // The last folder of this kind of choice, where it opens elsewhere.
+    if (!lastFolder.isEmpty() && QDir::cleanPath(lastFolder) != QDir::cleanPath(m_startFolder))
+        place(QStyle::SP_DirOpenIcon, nameOfFolder(lastFolder), QDir::cleanPath(lastFolder));
+    place(QStyle::SP_DirIcon, nameOfFolder(m_startFolder), QDir::cleanPath(m_startFolder));
 
     EntryList = new QTreeWidget(this);
     EntryList->setObjectName(QStringLiteral("EntryList"));
@@ -161,10 +290,13 @@ FileChooser::FileChooser(QWidget* parent, Mode mode, const platform::ShownText& 
     EntryList->setUniformRowHeights(true);
     EntryList->setSelectionMode(mode == Mode::OpenFiles ? QAbstractItemView::ExtendedSelection
                                                         : QAbstractItemView::SingleSelection);
+    EntryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     EntryList->setSortingEnabled(true);
     EntryList->sortByColumn(NameColumn, Qt::AscendingOrder);
     EntryList->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     EntryList->header()->setStretchLastSection(false);
+    EntryList->setContextMenuPolicy(Qt::CustomContextMenu);
+    EntryList->installEventFilter(this);
     FolderState = new QLabel(this);
     FolderState->setObjectName(QStringLiteral("FolderState"));
     FolderState->setAlignment(Qt::AlignCenter);
@@ -178,6 +310,7 @@ FileChooser::FileChooser(QWidget* parent, Mode mode, const platform::ShownText& 
 
     NameField = new QLineEdit(this);
     NameField->setObjectName(QStringLiteral("NameField"));
+    NameField->installEventFilter(this);
     auto* nameLabel =
         new QLabel(mode == Mode::Folder ? QStringLiteral("Directory:") : QStringLiteral("File name:"), this);
     nameLabel->setBuddy(NameField);
@@ -197,10 +330,24 @@ FileChooser::FileChooser(QWidget* parent, Mode mode, const platform::ShownText& 
         button->setDefault(false);
     }
 
+    // Typed names and paths are completed from the folders' listings.
+    m_nameCompletions = new QStringListModel(this);
+    m_nameCompleter = new QCompleter(m_nameCompletions, this);
+    NameField->setCompleter(m_nameCompleter);
+    m_pathCompletions = new QStringListModel(this);
+    m_pathCompleter = new QCompleter(m_pathCompletions, this);
+    PathField->setCompleter(m_pathCompleter);
+    // A Return in a completion list with none of it taken is the field's.
+    m_nameCompleter->popup()->installEventFilter(this);
+    m_pathCompleter->popup()->installEventFilter(this);
+
     auto* top = new QHBoxLayout;
     top->addWidget(LookInLabel);
     top->addWidget(PathField, 1);
     top->addWidget(UpButton);
+    if (NewFolderButton)
+        top->addWidget(NewFolderButton);
+    top->addWidget(HiddenFilesButton);
     auto* middle = new QHBoxLayout;
     middle->addWidget(Places);
     middle->addWidget(ListPages, 1);
@@ -219,24 +366,36 @@ FileChooser::FileChooser(QWidget* parent, Mode mode, const platform::ShownText& 
         typeLabel->hide();
         FileTypeBox->hide();
     }
+    // Tab goes through the chooser as its rows read.
+    QWidget* const tabOrder[] = {PathField, UpButton,  NewFolderButton, HiddenFilesButton, Places,
+                                 EntryList, NameField, FileTypeBox,     AcceptButton,      CancelButton};
+    QWidget* before = nullptr;
+    for (QWidget* widget : tabOrder) {
+        if (!widget)
+            continue;
+        if (before)
+            setTabOrder(before, widget);
+        before = widget;
+    }
     setFilters({});
     resize(760, 460);
 
-    connect(UpButton, &QToolButton::clicked, this, [this] {
-        goToFolder(parentOf(m_folder), false);
-        NameField->clear();
-    });
+    connect(UpButton, &QToolButton::clicked, this, &FileChooser::goUp);
     connect(Places, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { goToFolder(item->data(Qt::UserRole).toString(), true); });
+            [this](QListWidgetItem* item) { goToFolder(item->data(Qt::UserRole).toString(), true, Reached::Opened); });
     connect(EntryList, &QTreeWidget::itemSelectionChanged, this, &FileChooser::takeSelection);
     connect(EntryList, &QTreeWidget::itemActivated, this, &FileChooser::activateEntry);
+    connect(EntryList, &QTreeWidget::itemChanged, this, &FileChooser::renameNewFolder);
+    connect(EntryList, &QWidget::customContextMenuRequested, this, &FileChooser::showListMenu);
     connect(NameField, &QLineEdit::textEdited, this, &FileChooser::selectTypedNames);
+    connect(NameField, &QLineEdit::textEdited, this, [this] { offerCompletion(NameField); });
+    connect(PathField, &QLineEdit::textEdited, this, [this] { offerCompletion(PathField); });
     connect(FileTypeBox, &QComboBox::currentIndexChanged, this, &FileChooser::fillList);
     connect(AcceptButton, &QPushButton::clicked, this, &FileChooser::accept);
     connect(CancelButton, &QPushButton::clicked, this, &FileChooser::reject);
 
     NameField->setFocus(Qt::OtherFocusReason);
-    goToFolder(m_startFolder, true);
+    goToFolder(m_startFolder, true, Reached::Opened);
 }
 
 void FileChooser::setAcceptText(const QString& text)
@@ -292,14 +451,36 @@ void FileChooser::goTo(const QString& folder)
     goToFolder(folder, false);
 }
 
-void FileChooser::goToFolder(const QString& folder, bool orAbove)
+void FileChooser::goUp()
+{
+    goToFolder(parentOf(m_folder), false);
+    NameField->clear();
+}
+
+void FileChooser::goThroughHistory(int step)
+{
+    const qsizetype at = m_historyAt + step;
+    if (at < 0 || at >= m_history.size())
+        return;
+    m_historyAt = at;
+    NameField->clear();
+    goToFolder(m_history.at(at), false, Reached::Opened);
+}
+
+void FileChooser::goToFolder(const QString& folder, bool orAbove, Reached how)
 {
     const QString target = QDir::cleanPath(folder);
-    if (!m_folder.isEmpty())
-        m_previousFolder = m_folder;
+    if (m_historyAt < 0 || m_history.at(m_historyAt) != target) {
+        // A folder gone to anew ends the way forward.
+        m_history.resize(m_historyAt + 1);
+        m_history.append(target);
+        m_historyAt = m_history.size() - 1;
+    }
     m_folder = target;
     PathField->setText(shownPath(target));
     m_entries.clear();
+    m_editedFolder = nullptr;
+    m_folderProblem.clear();
     EntryList->clear();
     // A look at a name typed in the folder left is no one's now.
     ++m_lookSerial;
@@ -310,15 +491,13 @@ void FileChooser::goToFolder(const QString& folder, bool orAbove)
     platform::valueBeside<platform::FolderListing>(
         this, {asFolder(target)},
         [target, orAbove] { return platform::listFolder(platform::lookUpTypedPath(target).path, orAbove); },
-        [this, serial, orAbove](const platform::FolderListing& listing) {
+        [this, serial, how](const platform::FolderListing& listing) {
             if (serial != m_listingSerial)
                 return;
-            if (!listing.isFolder && !orAbove) {
-                // No folder under that name: back to the one left.
-                QApplication::beep();
-                goToFolder(m_previousFolder.isEmpty() ? m_startFolder : m_previousFolder, true);
-                return;
-            }
+            // The chooser stays where it was sent, Up and the places
+            // working, and says why it shows nothing.
+            if (!listing.isFolder || listing.error != 0)
+                m_folderProblem = folderProblem(listing, how == Reached::Typed);
             showListing(listing);
         },
         [this, serial, target](const QString& /*heldOn*/) {
@@ -334,23 +513,30 @@ void FileChooser::goToTyped()
     const QString typed = PathField->text();
     if (typed.isEmpty())
         return;
-    goToFolder(typed.startsWith(QLatin1Char('/')) ? typed : joined(m_folder, typed), false);
+    goToFolder(typed.startsWith(QLatin1Char('/')) ? typed : joined(m_folder, typed), false, Reached::Typed);
 }
 
 void FileChooser::showListing(const platform::FolderListing& listing)
 {
+    // Where the folder asked for was left for one above it, that is the one
+    // gone to.
+    if (m_historyAt >= 0)
+        m_history[m_historyAt] = listing.folder;
     m_folder = listing.folder;
     PathField->setText(shownPath(m_folder));
     m_entries = listing.entries;
     m_listingHeld = false;
+    m_completedFolder.clear();
     fillList();
     if (!m_lookHeld)
         showList();
+    if (!m_newFolderName.isEmpty())
+        showNewFolder();
 }
 
 bool FileChooser::listed(const platform::ListedEntry& entry) const
 {
-    if (entry.name.startsWith(QLatin1Char('.')))
+    if (entry.name.startsWith(QLatin1Char('.')) && !m_hiddenFiles->isChecked())
         return false;
     if (entry.isFolder)
         return true;
@@ -369,10 +555,12 @@ bool FileChooser::listed(const platform::ListedEntry& entry) const
 
 void FileChooser::fillList()
 {
+    m_editedFolder = nullptr;
     EntryList->setSortingEnabled(false);
     EntryList->clear();
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
+    const QIcon linkIcon = style()->standardIcon(QStyle::SP_FileLinkIcon);
     const QLocale locale;
     QList<QTreeWidgetItem*> items;
     for (size_t i = 0; i < m_entries.size(); ++i) {
@@ -382,9 +570,14 @@ void FileChooser::fillList()
         auto* item = new EntryItem;
         item->isFolder = entry.isFolder;
         item->setText(NameColumn, platform::shownName(entry.name));
-        item->setIcon(NameColumn, entry.isFolder ? folderIcon : fileIcon);
+        item->setIcon(NameColumn, entry.isFolder ? folderIcon : entry.linkError != 0 ? linkIcon : fileIcon);
         item->setData(NameColumn, EntryRole, qulonglong(i));
-        if (!entry.isFolder) {
+        if (entry.linkError != 0) {
+            // Not a file of no bytes: a link that leads nowhere.
+            item->setText(SizeColumn, linkProblem(entry.linkError));
+            item->setToolTip(NameColumn,
+                             linkProblem(entry.linkError) + QStringLiteral(": ") + reasonOf(entry.linkError));
+        } else if (!entry.isFolder) {
             item->setText(SizeColumn, locale.formattedDataSize(entry.size));
             item->setTextAlignment(SizeColumn, Qt::AlignRight | Qt::AlignVCenter);
         }
@@ -407,6 +600,10 @@ void FileChooser::showHeld(const QString& text)
 
 void FileChooser::showList()
 {
+    if (!m_folderProblem.isEmpty()) {
+        showHeld(m_folderProblem);
+        return;
+    }
     ListPages->setCurrentWidget(EntryList);
 }
 
@@ -445,21 +642,24 @@ void FileChooser::selectTypedNames()
     m_takingSelection = false;
 }
 
-void FileChooser::activateEntry()
+void FileChooser::activateEntry(QTreeWidgetItem* activated)
 {
-    auto* item = static_cast<EntryItem*>(EntryList->currentItem());
-    if (!item)
-        return;
-    const size_t at = size_t(item->data(NameColumn, EntryRole).toULongLong());
-    if (at >= m_entries.size())
-        return;
-    if (item->isFolder) {
+    auto* item = static_cast<EntryItem*>(activated);
+    const QList<QTreeWidgetItem*> selected = EntryList->selectedItems();
+    const bool filesSelected = m_mode != Mode::Folder
+        && std::any_of(selected.cbegin(), selected.cend(),
+                       [](const QTreeWidgetItem* row) { return !static_cast<const EntryItem*>(row)->isFolder; });
+    if (item && item->isFolder && !filesSelected) {
+        const size_t at = size_t(item->data(NameColumn, EntryRole).toULongLong());
+        if (at >= m_entries.size())
+            return;
         NameField->clear();
         goToFolder(joined(m_folder, m_entries[at].name), false);
         return;
     }
-    NameField->setText(item->text(NameColumn));
-    accept();
+    // Files: every one selected, as the name field names them.
+    if (filesSelected || (item && m_mode != Mode::Folder))
+        accept();
 }
 
 QStringList FileChooser::typedPaths() const
@@ -494,6 +694,17 @@ QStringList FileChooser::typedPaths() const
     return paths;
 }
 
+// What the look at the names typed found: each path's kind (and a save name
+// without an extension, with it), whether each file can be read, and of a
+// save name's folder whether it stands and can be written.
+struct FileChooser::Found {
+    std::vector<platform::TypedPath> typed;
+    std::vector<platform::TypedPath> suffixed;
+    std::vector<int> readErrors;
+    platform::TypedPath saveFolder;
+    int saveFolderError = 0;
+};
+
 void FileChooser::accept()
 {
     const QStringList paths = typedPaths();
@@ -506,11 +717,9 @@ void FileChooser::accept()
     }
     // Whether each names a folder, a file or nothing (and a save name
     // without an extension, with it) is looked up beside the window.
-    struct Found {
-        std::vector<platform::TypedPath> typed;
-        std::vector<platform::TypedPath> suffixed;
-    };
     const QString suffix = m_mode == Mode::Save ? m_defaultSuffix : QString();
+    const bool opens = m_mode == Mode::OpenFile || m_mode == Mode::OpenFiles;
+    const bool saves = m_mode == Mode::Save;
     // Each path's folder, then the path as a folder: where the look is held
     // names the folder that does not answer, the path's own where it is one
     // (a mount typed).
@@ -524,69 +733,106 @@ void FileChooser::accept()
     const int serial = ++m_lookSerial;
     platform::valueBeside<Found>(
         this, lookedAt,
-        [paths, suffix] {
+        [paths, suffix, opens, saves] {
             Found found;
             for (const QString& path : paths) {
                 found.typed.push_back(platform::lookUpTypedPath(path));
-                if (!suffix.isEmpty() && found.typed.back().kind != PathKind::Folder
-                    && !nameOf(path).contains(QLatin1Char('.')))
+                const platform::TypedPath& typed = found.typed.back();
+                if (!suffix.isEmpty() && typed.kind != PathKind::Folder && !nameOf(path).contains(QLatin1Char('.')))
                     found.suffixed.push_back(platform::lookUpTypedPath(path + QLatin1Char('.') + suffix));
                 else
-                    found.suffixed.push_back(found.typed.back());
+                    found.suffixed.push_back(typed);
+                found.readErrors.push_back(opens && typed.kind == PathKind::File ? platform::readError(typed.path) : 0);
+            }
+            if (saves && found.suffixed.front().kind != PathKind::Folder) {
+                // A save name is taken only where it can be written.
+                found.saveFolder = platform::lookUpTypedPath(parentOf(found.suffixed.front().path));
+                if (found.saveFolder.kind == PathKind::Folder)
+                    found.saveFolderError = platform::writeError(found.saveFolder.path);
             }
             return found;
         },
         [this, serial](const Found& found) {
             if (serial != m_lookSerial)
                 return;
-            m_lookHeld = false;
-            if (!m_listingHeld)
-                showList();
-            answerTyped(found.typed, found.suffixed);
+            lookAnswered();
+            answerTyped(found);
         },
         [this, serial](const QString& heldOn) {
-            if (serial != m_lookSerial)
-                return;
-            m_lookHeld = true;
-            showHeld(platform::notAnsweringText(heldOn));
+            if (serial == m_lookSerial)
+                lookHeldOn(heldOn);
         });
 }
 
-void FileChooser::answerTyped(const std::vector<platform::TypedPath>& found,
-                              const std::vector<platform::TypedPath>& suffixed)
+void FileChooser::lookHeldOn(const QString& heldOn)
 {
-    if (found.empty())
+    m_lookHeld = true;
+    showHeld(platform::notAnsweringText(heldOn));
+}
+
+void FileChooser::lookAnswered()
+{
+    m_lookHeld = false;
+    if (!m_listingHeld)
+        showList();
+}
+
+void FileChooser::answerTyped(const Found& found)
+{
+    if (found.typed.empty())
         return;
     if (m_mode == Mode::Folder) {
-        if (found.front().kind != PathKind::Folder) {
-            dialogs().warning(this,
-                              QStringLiteral("%1\nDirectory not found.\nPlease verify the correct directory "
-                                             "name was given.")
-                                  .arg(platform::shownName(found.front().path)));
+        const platform::TypedPath& typed = found.typed.front();
+        if (typed.kind != PathKind::Folder) {
+            const QString name = platform::shownName(typed.path);
+            dialogs().warning(
+                this,
+                typed.kind == PathKind::Unreachable
+                    ? QStringLiteral("%1\nThe directory cannot be reached: %2.").arg(name, reasonOf(typed.error))
+                    : QStringLiteral("%1\nDirectory not found.\nPlease verify the correct "
+                                     "directory name was given.")
+                          .arg(name));
             return;
         }
-        m_chosen = {found.front().path};
+        m_chosen = {typed.path};
         QDialog::accept();
         return;
     }
     // A folder typed is entered.
-    for (const platform::TypedPath& typed : found) {
+    for (const platform::TypedPath& typed : found.typed) {
         if (typed.kind == PathKind::Folder) {
             NameField->clear();
-            goToFolder(typed.path, false);
+            goToFolder(typed.path, false, Reached::Typed);
             return;
         }
     }
     if (m_mode == Mode::Save) {
-        const platform::TypedPath& target = suffixed.front();
+        const platform::TypedPath& target = found.suffixed.front();
         if (target.kind == PathKind::Folder) {
             NameField->clear();
-            goToFolder(target.path, false);
+            goToFolder(target.path, false, Reached::Typed);
             return;
         }
-        if (target.kind == PathKind::File) {
-            const QString replace = QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                        .arg(platform::shownName(nameOf(target.path)));
+        const QString name = platform::shownName(nameOf(target.path));
+        const QString folder = quotedFolder(parentOf(target.path));
+        QString problem;
+        if (found.saveFolder.kind == PathKind::Unreachable)
+            problem = QStringLiteral("%1\nThe folder %2 cannot be reached: %3.")
+                          .arg(name, folder, reasonOf(found.saveFolder.error));
+        else if (found.saveFolder.kind != PathKind::Folder)
+            problem = QStringLiteral("%1\nThe folder %2 is not there.\nPlease verify the correct file name was given.")
+                          .arg(name, folder);
+        else if (found.saveFolderError != 0)
+            problem = QStringLiteral("%1\nThe folder %2 cannot be written: %3.")
+                          .arg(name, folder, reasonOf(found.saveFolderError));
+        else if (target.kind == PathKind::LinkLoop)
+            problem = QStringLiteral("%1\nThis link leads back into itself (a link loop).").arg(name);
+        if (!problem.isEmpty()) {
+            dialogs().warning(this, problem);
+            return;
+        }
+        if (target.kind == PathKind::File || target.kind == PathKind::BrokenLink) {
+            const QString replace = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(name);
             if (dialogs().question(this, replace, QString(), {QStringLiteral("Yes"), QStringLiteral("No")}, 1, 1) != 0)
                 return;
         }
@@ -595,17 +841,173 @@ void FileChooser::answerTyped(const std::vector<platform::TypedPath>& found,
         return;
     }
     QStringList chosen;
-    for (const platform::TypedPath& typed : found) {
-        if (typed.kind == PathKind::Missing) {
-            dialogs().warning(this,
-                              QStringLiteral("%1\nFile not found.\nPlease verify the correct file name was given.")
-                                  .arg(platform::shownName(nameOf(typed.path))));
+    for (size_t i = 0; i < found.typed.size(); ++i) {
+        const QString problem = openProblem(found.typed[i], found.readErrors[i]);
+        if (!problem.isEmpty()) {
+            dialogs().warning(this, problem);
             return;
         }
-        chosen << typed.path;
+        chosen << found.typed[i].path;
     }
     m_chosen = chosen;
     QDialog::accept();
+}
+
+void FileChooser::makeNewFolder()
+{
+    // Made beside the window, as every call in the folder shown.
+    // Its answer is taken while the folder is still the one shown.
+    const QString folder = m_folder;
+    const int serial = m_listingSerial;
+    platform::valueBeside<platform::MadeFolder>(
+        this, {asFolder(folder)}, [folder] { return platform::makeFolderIn(folder, QStringLiteral("New Folder")); },
+        [this, serial, folder](const platform::MadeFolder& made) {
+            if (serial != m_listingSerial)
+                return;
+            lookAnswered();
+            if (made.error != 0) {
+                dialogs().warning(this,
+                                  QStringLiteral("A new folder cannot be made in %1: %2.")
+                                      .arg(quotedFolder(folder), reasonOf(made.error)));
+                return;
+            }
+            // Listed again, the new folder is named there.
+            m_newFolderName = made.name;
+            m_editNewFolder = true;
+            goToFolder(folder, false);
+        },
+        [this, serial](const QString& heldOn) {
+            if (serial == m_listingSerial)
+                lookHeldOn(heldOn);
+        });
+}
+
+void FileChooser::showNewFolder()
+{
+    const QString name = std::exchange(m_newFolderName, QString());
+    const bool edit = std::exchange(m_editNewFolder, false);
+    for (int row = 0; row < EntryList->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = EntryList->topLevelItem(row);
+        const size_t at = size_t(item->data(NameColumn, EntryRole).toULongLong());
+        if (at >= m_entries.size() || m_entries[at].name != name)
+            continue;
+        EntryList->setCurrentItem(item);
+        EntryList->scrollToItem(item);
+        if (!edit)
+            return;
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        m_editedFolder = item;
+        EntryList->setFocus(Qt::OtherFocusReason);
+        EntryList->editItem(item, NameColumn);
+        return;
+    }
+}
+
+void FileChooser::renameNewFolder(QTreeWidgetItem* item, int column)
+{
+    if (item != m_editedFolder || column != NameColumn)
+        return;
+    m_editedFolder = nullptr;
+    const size_t at = size_t(item->data(NameColumn, EntryRole).toULongLong());
+    if (at >= m_entries.size())
+        return;
+    const QString from = m_entries[at].name;
+    const QString to = item->text(NameColumn).trimmed();
+    if (to.isEmpty() || to == platform::shownName(from) || to.contains(QLatin1Char('/')) || to == QLatin1String(".")
+        || to == QLatin1String("..")) {
+        fillList();
+        return;
+    }
+    // A folder chooser takes the folder by its new name.
+    if (m_mode == Mode::Folder && NameField->text() == platform::shownName(from))
+        NameField->setText(to);
+    const QString folder = m_folder;
+    const int serial = m_listingSerial;
+    platform::valueBeside<int>(
+        this, {asFolder(folder)}, [folder, from, to] { return platform::renameIn(folder, from, to); },
+        [this, serial, folder, from, to](int error) {
+            if (serial != m_listingSerial)
+                return;
+            lookAnswered();
+            if (error != 0)
+                dialogs().warning(
+                    this,
+                    QStringLiteral("The folder cannot be named \"%1\": %2.")
+                        .arg(to, error == EEXIST ? QStringLiteral("that name stands already") : reasonOf(error)));
+            // Listed again, the folder is selected under the name it has.
+            m_newFolderName = error != 0 ? from : to;
+            goToFolder(folder, false);
+        },
+        [this, serial](const QString& heldOn) {
+            if (serial == m_listingSerial)
+                lookHeldOn(heldOn);
+        });
+}
+
+void FileChooser::showListMenu(const QPoint& at)
+{
+    QMenu menu(this);
+    if (m_newFolder)
+        menu.addAction(m_newFolder);
+    menu.addAction(m_hiddenFiles);
+    dialogs().popupMenu(menu, EntryList->viewport()->mapToGlobal(at));
+}
+
+void FileChooser::offerCompletion(QLineEdit* field)
+{
+    const QString text = field->text();
+    if (text.isEmpty() || text.contains(QLatin1Char('"')))
+        return;
+    // The folder of what is typed, as it is typed, and as a path.
+    const QString typedFolder = text.left(text.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString folder = QDir::cleanPath(typedFolder.startsWith(QLatin1Char('/')) ? typedFolder
+                                               : typedFolder.isEmpty()              ? m_folder
+                                                                                    : joined(m_folder, typedFolder));
+    if (folder == m_folder && !m_listingHeld) {
+        fillCompletion(field, typedFolder, m_entries);
+        return;
+    }
+    if (folder == m_completedFolder) {
+        fillCompletion(field, typedFolder, m_completedEntries);
+        return;
+    }
+    // Another folder's names are listed beside the window; a folder that
+    // does not answer completes nothing.
+    const int serial = ++m_completionSerial;
+    platform::valueBeside<platform::FolderListing>(
+        this, {asFolder(folder)}, [folder] { return platform::listFolder(platform::lookUpTypedPath(folder).path); },
+        [this, serial, field, folder, typedFolder](const platform::FolderListing& listing) {
+            if (serial != m_completionSerial)
+                return;
+            m_completedFolder = folder;
+            m_completedEntries = listing.entries;
+            if (field->text().startsWith(typedFolder))
+                fillCompletion(field, typedFolder, m_completedEntries);
+        });
+}
+
+void FileChooser::fillCompletion(QLineEdit* field, const QString& typedFolder,
+                                 const std::vector<platform::ListedEntry>& entries)
+{
+    const bool foldersOnly = field == PathField || m_mode == Mode::Folder;
+    QStringList offered;
+    for (const platform::ListedEntry& entry : entries) {
+        if ((foldersOnly && !entry.isFolder) || !listed(entry))
+            continue;
+        offered << typedFolder + platform::shownName(entry.name) + (entry.isFolder ? QStringLiteral("/") : QString());
+    }
+    offered.sort(Qt::CaseInsensitive);
+    QStringListModel* model = field == PathField ? m_pathCompletions : m_nameCompletions;
+    QCompleter* completer = field == PathField ? m_pathCompleter : m_nameCompleter;
+    if (model->stringList() != offered)
+        model->setStringList(offered);
+    if (!field->hasFocus())
+        return;
+    completer->setCompletionPrefix(field->text());
+    if (completer->completionCount() > 0)
+        completer->complete();
+    else
+        completer->popup()->hide();
 }
 
 void FileChooser::done(int result)
@@ -613,15 +1015,102 @@ void FileChooser::done(int result)
     // Whatever still comes of a listing or a look is no one's now.
     ++m_listingSerial;
     ++m_lookSerial;
+    ++m_completionSerial;
+    if (result == QDialog::Accepted && !m_folder.isEmpty())
+        kindFolders()[m_kind].last = m_folder;
     QDialog::done(result);
+}
+
+bool FileChooser::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only keys are the chooser's (the controls' other events come while it
+    // is being made too).
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    for (QCompleter* completer : {m_nameCompleter, m_pathCompleter}) {
+        if (!completer || watched != completer->popup())
+            continue;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || completer->popup()->currentIndex().isValid())
+            return false;
+        completer->popup()->hide();
+        if (completer == m_pathCompleter)
+            goToTyped();
+        else
+            accept();
+        return true;
+    }
+    if ((watched == PathField || watched == NameField) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // The field's own text is taken: the path field's folder is gone
+            // to, the name field's names taken. (A Return in a completion
+            // list completes the text first, as the list's.)
+            m_pathCompleter->popup()->hide();
+            m_nameCompleter->popup()->hide();
+            if (watched == PathField)
+                goToTyped();
+            else
+                accept();
+            return true;
+        }
+        return false;
+    }
+    if ((watched == EntryList || watched == Places) && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::AltModifier
+            && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+            // The chooser's, not a move in the list.
+            keyPressEvent(key);
+            return true;
+        }
+        if (watched == Places) {
+            // A place's Return goes there, as its click does.
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && Places->currentItem()) {
+                goToFolder(Places->currentItem()->data(Qt::UserRole).toString(), true, Reached::Opened);
+                return true;
+            }
+            return false;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // The Return that ends the naming of a new folder is the
+            // editor's, which hands the name on after it.
+            if (m_editedFolder)
+                return true;
+            // The list's Return takes what is selected, as Open does.
+            activateEntry(EntryList->currentItem());
+            return true;
+        }
+        if (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier) {
+            goUp();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FileChooser::keyPressEvent(QKeyEvent* event)
 {
+    // Alt+Up goes to the folder above, Alt+Left and Alt+Right back and
+    // forward through the folders shown, F5 reads the folder again, from
+    // wherever the keyboard is in the chooser.
+    if (event->modifiers() == Qt::AltModifier
+        && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        if (event->key() == Qt::Key_Up)
+            goUp();
+        else
+            goThroughHistory(event->key() == Qt::Key_Left ? -1 : 1);
+        return;
+    }
+    if (event->matches(QKeySequence::Refresh)) {
+        goToFolder(m_folder, false);
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (PathField->hasFocus())
-            goToTyped();
-        else if (!EntryList->hasFocus()) // the list's own activation takes it
+        // The fields and the list take their own (eventFilter); elsewhere
+        // it is Open's.
+        if (!EntryList->hasFocus())
             accept();
         return;
     }

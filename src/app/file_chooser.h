@@ -14,6 +14,14 @@
 // `shownName`) in the list, the path field and the name field; a name
 // typed as it is shown is the file it shows, and the chooser answers with
 // the files' own names.
+//
+// What it cannot read it says in words: a folder the user may not read, a
+// file typed that cannot be opened, a link to nothing or one that leads back
+// into itself, a folder that is gone. A save name is taken only once its
+// folder stands and can be written. The save and folder choosers make new
+// folders (beside the window too); typed names and paths are completed from
+// the listings the chooser holds or makes; hidden files show on request;
+// each kind of choice remembers the last folder it was answered in.
 
 #include "platform/folder_listing.h"
 #include "platform/shown_text.h"
@@ -26,14 +34,18 @@
 
 #include <vector>
 
+class QAction;
 class QComboBox;
+class QCompleter;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
+class QStringListModel;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace kestrova {
 
@@ -43,6 +55,10 @@ class FileChooser : public QDialog {
 public:
     enum class Mode { OpenFile, OpenFiles, Folder, Save };
 
+    // An empty title is the mode's own ("Open", "Save As", "Find Directory").
+    // A kind of choice (its mode and title) opened without a start folder,
+    // or in the one it was first opened in, opens in the last folder it was
+    // answered in (else the home folder, or that start folder).
     FileChooser(QWidget* parent, Mode mode, const platform::ShownText& title, const QString& startFolder);
 
     Mode mode() const { return m_mode; }
@@ -73,6 +89,8 @@ public:
     QLabel* LookInLabel = nullptr;
     QLineEdit* PathField = nullptr;
     QToolButton* UpButton = nullptr;
+    QToolButton* NewFolderButton = nullptr; // save and folder choosers only
+    QToolButton* HiddenFilesButton = nullptr;
     QListWidget* Places = nullptr;
     QStackedWidget* ListPages = nullptr;
     QTreeWidget* EntryList = nullptr;
@@ -88,6 +106,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Filter {
@@ -95,7 +114,12 @@ private:
         QList<QRegularExpression> patterns; // empty: every file
     };
 
-    void goToFolder(const QString& folder, bool orAbove);
+    // How a folder is gone to: what its list says when it is no folder.
+    enum class Reached { Opened, Typed, Entered };
+
+    void goToFolder(const QString& folder, bool orAbove, Reached how = Reached::Entered);
+    void goUp();
+    void goThroughHistory(int step);
     void goToTyped();
     void showListing(const platform::FolderListing& listing);
     void fillList();
@@ -104,15 +128,30 @@ private:
     void showList();
     void takeSelection();
     void selectTypedNames();
-    void activateEntry();
+    void activateEntry(QTreeWidgetItem* item);
     QStringList typedPaths() const;
-    void answerTyped(const std::vector<platform::TypedPath>& found, const std::vector<platform::TypedPath>& suffixed);
+    struct Found;
+    void answerTyped(const Found& found);
+    // A look at names typed, a new folder or its name: held on a folder
+    // that does not answer (the list says so), or answered.
+    void lookHeldOn(const QString& heldOn);
+    void lookAnswered();
     void setFilters(const QStringList& nameFilters);
+    void makeNewFolder();
+    void showNewFolder();
+    void renameNewFolder(QTreeWidgetItem* item, int column);
+    void showListMenu(const QPoint& at);
+    void offerCompletion(QLineEdit* field);
+    void fillCompletion(QLineEdit* field, const QString& typedFolder,
+                        const std::vector<platform::ListedEntry>& entries);
 
     Mode m_mode;
+    QString m_kind; // the kind of choice, whose last folder is remembered
     QString m_startFolder;
     QString m_folder;
-    QString m_previousFolder;
+    // The folders shown, for Alt+Left and Alt+Right: back and forward.
+    QStringList m_history;
+    qsizetype m_historyAt = -1;
     std::vector<platform::ListedEntry> m_entries;
     std::vector<Filter> m_filters;
     bool m_executableOnly = false;
@@ -126,6 +165,25 @@ private:
     bool m_listingHeld = false;
     bool m_lookHeld = false;
     bool m_takingSelection = false;
+    QAction* m_hiddenFiles = nullptr;
+    QAction* m_newFolder = nullptr;
+    // What the list says in place of the folder's entries, where it cannot
+    // show them (a folder that is gone or may not be read).
+    QString m_folderProblem;
+    // The new folder selected in the list once it is listed (and edited
+    // there, to be named, when just made).
+    QString m_newFolderName;
+    bool m_editNewFolder = false;
+    QTreeWidgetItem* m_editedFolder = nullptr;
+    // Completion of what is typed: the folder whose names each field's
+    // completer offers, as typed, and the listing asked for it.
+    QCompleter* m_nameCompleter = nullptr;
+    QCompleter* m_pathCompleter = nullptr;
+    QStringListModel* m_nameCompletions = nullptr;
+    QStringListModel* m_pathCompletions = nullptr;
+    QString m_completedFolder;
+    std::vector<platform::ListedEntry> m_completedEntries;
+    int m_completionSerial = 0;
 };
 
 } // namespace kestrova

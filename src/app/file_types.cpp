@@ -311,7 +311,9 @@ QStringList dialogNameFilters(const QString& filterText)
     QStringList filters;
     for (const FileTypePtr& type : typesOfFilter(filterText)) {
         if (type->name() == QLatin1String(ExecutableFileTypeName)) {
-            filters << type->name() + QStringLiteral(" (*)");
+            // Its name says nothing to the user: it is offered for what it
+            // stands for.
+            filters << QStringLiteral("Executable Files (*)");
             continue;
         }
         const QStringList extensions = type->extensionList();

@@ -138,8 +138,9 @@ std::vector<FileTypePtr> typesOfFilter(const QString& filterText);
 
 // Name filters for a file dialog, one per type: "video (*.flv *.FLV ...)".
 // Dialog filters are case-sensitive on this platform, so each extension is
-// offered in lower and in upper case. The executable type is "Untitled (*)":
-// the chooser (file_chooser.h) narrows it to executable files.
+// offered in lower and in upper case. The executable type, registered as
+// "Untitled", is offered as "Executable Files (*)": the chooser
+// (file_chooser.h) narrows it to executable files.
 // Folder types are not offered.
 QStringList dialogNameFilters(const QString& filterText);
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -335,13 +336,16 @@ bool takenByBytes(const QString& path)
     return isKnownRawFolder(path);
 }
 
-std::optional<std::vector<FolderEntry>> readFolder(const QString& folder)
+std::optional<std::vector<FolderEntry>> readFolder(const QString& folder, int* error)
 {
     std::vector<FolderEntry> entries;
     const QByteArray encoded = nativeName(folder);
     std::unique_ptr<DIR, DirCloser> dir(::opendir(encoded.constData()));
-    if (!dir)
+    if (!dir) {
+        if (error)
+            *error = errno;
         return std::nullopt;
+    }
     while (const dirent* entry = ::readdir(dir.get())) {
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))

@@ -65,8 +65,8 @@ struct FolderEntry {
 };
 std::vector<FolderEntry> folderEntries(const QString& folder);
 // The same, nullopt when the folder cannot be read (an empty folder lists
-// no entries).
-std::optional<std::vector<FolderEntry>> readFolder(const QString& folder);
+// no entries); `error`, where given, then holds why (an errno).
+std::optional<std::vector<FolderEntry>> readFolder(const QString& folder, int* error = nullptr);
 
 // Notes that a name of raw bytes is in use (the engine opens, stats or makes
 // it): its folder is known to hold such names from then on.

@@ -222,7 +222,7 @@ TEST_F(FileTypesTest, DialogFiltersOfferLowerAndUpperCaseExtensions)
     EXPECT_EQ(lut,
               (QStringList{"Video/Cube (*.cube *.CUBE)", "Video/dat (*.dat *.DAT)", "Video/3dl (*.3dl *.3DL)",
                            "Video/m3d (*.m3d *.M3D)"}));
-    EXPECT_EQ(dialogNameFilters(QStringLiteral("Untitled")), QStringList{"Untitled (*)"});
+    EXPECT_EQ(dialogNameFilters(QStringLiteral("Untitled")), QStringList{"Executable Files (*)"});
     const QStringList media = dialogNameFilters(MediaFileTypes());
     EXPECT_EQ(media.size(), 72); // special/folder is not a file type to pick
     EXPECT_TRUE(media.contains(QStringLiteral("video/avi (*.avi *.AVI *.vfw *.VFW)")));
@@ -258,7 +258,7 @@ TEST_F(FileTypesTest, TheChooserListsTheFilesOfTheTypeChosen)
         QStringList listed; // folders first, then by name
     };
     const Case cases[] = {
-        {"executable", QStringLiteral("Untitled"), {"Untitled (*)"}, {"sub", "tool"}},
+        {"executable", QStringLiteral("Untitled"), {"Executable Files (*)"}, {"sub", "tool"}},
         {"3D LUT",
          LutFileTypes(),
          {"Video/Cube (*.cube *.CUBE)", "Video/dat (*.dat *.DAT)", "Video/3dl (*.3dl *.3DL)",

@@ -1,7 +1,9 @@
 // What the file chooser reads of a folder: every name by its bytes (a
 // Latin-1 "café.mkv" as itself, not the UTF-8 name of what it shows), links
-// followed for what they are, and a path typed as it is shown taken for
-// the file it shows, however deep its name of raw bytes lies.
+// followed for what they are (one to nothing, one that leads back into
+// itself, as such), a path typed as it is shown taken for the file it
+// shows, however deep its name of raw bytes lies; new folders numbered
+// beside the ones standing, and a rename that never replaces an entry.
 
 #include "platform/folder_listing.h"
 #include "platform/native_names.h"
@@ -10,6 +12,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,6 +44,7 @@ protected:
         ASSERT_TRUE(makeFileAt(root + "/\xc9t\xe9/run", 0755));
         ASSERT_EQ(::symlink("..", QByteArray(root + "/\xc9t\xe9/up").constData()), 0);
         ASSERT_EQ(::symlink("gone", QByteArray(root + "/\xc9t\xe9/broken").constData()), 0);
+        ASSERT_EQ(::symlink("loop", QByteArray(root + "/\xc9t\xe9/loop").constData()), 0);
     }
 
     QTemporaryDir dir;
@@ -54,11 +59,17 @@ TEST_F(FolderListingTest, EveryEntryIsListedByItsBytesWithWhatItIs)
         bool isFolder;
         bool isExecutable;
         qint64 size;
+        int linkError;
     };
     std::map<QByteArray, Seen> seen;
     for (const ListedEntry& entry : listing.entries)
-        seen[nativeName(entry.name)] = {entry.isFolder, entry.isExecutable, entry.size};
-    ASSERT_EQ(seen.size(), 4u);
+        seen[nativeName(entry.name)] = {entry.isFolder, entry.isExecutable, entry.size, entry.linkError};
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(listing.error, 0);
+    EXPECT_EQ(seen["broken"].linkError, ENOENT) << "a link to nothing";
+    EXPECT_EQ(seen["loop"].linkError, ELOOP) << "a link that leads back into itself";
+    EXPECT_EQ(seen["caf\xe9.mkv"].linkError, 0);
+    EXPECT_EQ(seen["up"].linkError, 0);
     EXPECT_TRUE(seen.count("caf\xe9.mkv") && !seen["caf\xe9.mkv"].isFolder && seen["caf\xe9.mkv"].size == 4
                 && !seen["caf\xe9.mkv"].isExecutable);
     EXPECT_TRUE(seen.count("run") && seen["run"].isExecutable);
@@ -89,6 +100,8 @@ TEST_F(FolderListingTest, APathTypedAsShownIsTheFileItShows)
         {"its own name", nameOfNative(root + "/\xc9t\xe9/caf\xe9.mkv"), "/\xc9t\xe9/caf\xe9.mkv", PathKind::File},
         {"a new name in it", shownRoot + QStringLiteral("/Été/new.mkv"), "/\xc9t\xe9/new.mkv", PathKind::Missing},
         {"a name of no file", shownRoot + QStringLiteral("/Ete/café.mkv"), "/Ete/caf\xc3\xa9.mkv", PathKind::Missing},
+        {"a link to nothing", shownRoot + QStringLiteral("/Été/broken"), "/\xc9t\xe9/broken", PathKind::BrokenLink},
+        {"a link loop", shownRoot + QStringLiteral("/Été/loop"), "/\xc9t\xe9/loop", PathKind::LinkLoop},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,6 +109,24 @@ TEST_F(FolderListingTest, APathTypedAsShownIsTheFileItShows)
         EXPECT_EQ(nativeName(found.path), root + c.own);
         EXPECT_EQ(found.kind, c.kind);
     }
+}
+
+TEST_F(FolderListingTest, NewFoldersAreNumberedAndARenameReplacesNothing)
+{
+    const QString folder = nameOfNative(root + "/\xc9t\xe9");
+    const QString name = QStringLiteral("New Folder");
+    EXPECT_EQ(makeFolderIn(folder, name).name, name);
+    const MadeFolder second = makeFolderIn(folder, name);
+    EXPECT_EQ(second.name, QStringLiteral("New Folder 2"));
+    EXPECT_EQ(second.error, 0);
+    EXPECT_EQ(makeFolderIn(nameOfNative(root + "/none"), name).error, ENOENT);
+
+    EXPECT_EQ(renameIn(folder, QStringLiteral("New Folder 2"), nameOfNative("caf\xe9.mkv")), EEXIST);
+    EXPECT_EQ(renameIn(folder, QStringLiteral("New Folder 2"), QStringLiteral("Clips")), 0);
+    EXPECT_EQ(lookUpTypedPath(folder + QStringLiteral("/Clips")).kind, PathKind::Folder);
+    EXPECT_EQ(lookUpTypedPath(folder + nameOfNative("/caf\xe9.mkv")).kind, PathKind::File) << "replaced";
+    EXPECT_EQ(writeError(folder), 0);
+    EXPECT_EQ(readError(folder + nameOfNative("/caf\xe9.mkv")), 0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/fake_dialogs.h"
+#include "app/file_chooser.h"
 #include "app/ui_services.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
@@ -12,6 +13,8 @@
 #include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "prefs/working_folders.h"
+#include "support/chooser_clicks.h"
+#include "support/modal_answers.h"
 #include "support/test_support.h"
 #include "ui/media/add_files_dialog.h"
 
@@ -21,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -158,6 +162,61 @@ TEST(AddFiles, PipesDevicesAndSocketsAreRefusedAtOnce)
                      notARegularFileMessage(QStringLiteral("live.ts"), QStringLiteral("a socket"))}));
     EXPECT_TRUE(BatchItems.isEmpty());
     EXPECT_EQ(WindowWait::existing(), nullptr);
+    setDialogsForTesting(nullptr);
+    setImportHost(nullptr);
+    initialiseModuleState();
+}
+
+// The program's own chooser in Add Files: clips chosen with Ctrl+A in its
+// list and Return are each a row, whatever row the list was on.
+TEST(AddFiles, ClipsChosenWithCtrlAAndReturnAreEachARow)
+{
+    if (!startWithFFmpeg()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("older")));
+    QStringList clips;
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) {
+        clips << dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(clips.size() == 1 ? kestrova::test::makeTestClip(clips.front())
+                                      : QFile::copy(clips.front(), clips.back()));
+    }
+    WaitWatcher host;
+    setImportHost(&host);
+    // The desktop's chooser; every other box answered here.
+    class DesktopChooser : public FakeDialogs {
+    public:
+        QStringList chooseFiles(QWidget* parent, const QString& start, const platform::ShownText& title,
+                                const QString& filterText, bool multiple) override
+        {
+            return DesktopDialogs().chooseFiles(parent, start, title, filterText, multiple);
+        }
+    } dialogs;
+    setDialogsForTesting(&dialogs);
+    workingFolders().AddFilesFolder = makeFile(dir.path());
+    QWidget main;
+    main.resize(1000, 580);
+    main.show();
+
+    bool listed = false;
+    kestrova::test::answerNextModal<FileChooser>([&](FileChooser& chooser) {
+        listed = kestrova::test::runEventsUntil([&] { return chooser.EntryList->topLevelItemCount() == 5; });
+        chooser.EntryList->setFocus();
+        kestrova::test::pressChooserKey(chooser.EntryList, Qt::Key_Home); // on the folder
+        kestrova::test::pressChooserKey(chooser.EntryList, Qt::Key_A, Qt::ControlModifier);
+        kestrova::test::pressChooserKey(chooser.EntryList, Qt::Key_Return);
+        if (!kestrova::test::runEventsUntil([&] { return !chooser.isVisible(); }))
+            chooser.reject();
+    });
+    AddBatchFiles(&main);
+    EXPECT_TRUE(listed);
+    ASSERT_TRUE(kestrova::test::runEventsUntil([] { return !importIsRunning(); }, 60000));
+    QStringList rows;
+    for (const BatchItemPtr& item : BatchItems)
+        rows << item->sourcePath->path();
+    EXPECT_EQ(rows, clips);
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(u'|').toStdString();
     setDialogsForTesting(nullptr);
     setImportHost(nullptr);
     initialiseModuleState();

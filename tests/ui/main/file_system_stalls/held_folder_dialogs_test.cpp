@@ -18,6 +18,7 @@
 #include "support/test_support.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -28,6 +29,7 @@
 #include <QProcess>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -311,6 +313,93 @@ const HeldDialogCase heldDialogCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(EveryChooser, HeldFolderDialogTest, ::testing::ValuesIn(heldDialogCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The chooser's other calls into a folder (a new folder made there, the
+// check that a save name's folder stands and can be written, the listing
+// that completes a name typed in it) hold the window no more than its
+// listing does: while the folder is held the window turns, its thread
+// makes no call there, and the list says that the folder does not answer
+// where the user waits on it; once it answers, the call's answer comes.
+TEST(HeldFolderChooserCalls, ANewFolderASaveCheckAndACompletionWaitBesideTheWindow)
+{
+    struct Case {
+        const char* call;
+        FileChooser::Mode mode;
+        bool opensInTheHeldFolder;
+        std::function<void(FileChooser&, const HeldFolders&)> ask;
+        bool saysSo; // the list says the folder does not answer
+        std::function<bool(FileChooser&, const HeldFolders&)> answered;
+    };
+    const auto completions = [](FileChooser& chooser) {
+        QStringList offered;
+        QCompleter* completer = chooser.NameField->completer();
+        for (int at = 0; completer->setCurrentRow(at); ++at)
+            offered << completer->currentCompletion();
+        return offered;
+    };
+    const Case cases[] = {
+        {"New Folder", FileChooser::Mode::Save, true,
+         [](FileChooser& chooser, const HeldFolders&) { chooser.NewFolderButton->click(); }, true,
+         // Listed once made (a listing of the folder, beside the window).
+         [](FileChooser& chooser, const HeldFolders&) {
+             return chooser.EntryList->findItems(QStringLiteral("New Folder"), Qt::MatchExactly).size() == 1;
+         }},
+        {"a save name's check", FileChooser::Mode::Save, false,
+         [](FileChooser& chooser, const HeldFolders& folders) {
+             typeInto(chooser.NameField, folders.held + QStringLiteral("/out.mp4"));
+         },
+         true,
+         [](FileChooser& chooser, const HeldFolders& folders) {
+             return !chooser.isVisible()
+                 && chooser.chosenFiles() == QStringList{folders.held + QStringLiteral("/out.mp4")};
+         }},
+        {"a name completed", FileChooser::Mode::OpenFiles, false,
+         [](FileChooser& chooser, const HeldFolders& folders) {
+             chooser.NameField->setFocus(Qt::OtherFocusReason);
+             for (const QChar c : folders.held + QStringLiteral("/cl")) {
+                 QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                 QApplication::sendEvent(chooser.NameField, &press);
+             }
+         },
+         false,
+         [completions](FileChooser& chooser, const HeldFolders& folders) {
+             return completions(chooser) == QStringList{folders.held + QStringLiteral("/clip.mkv")};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        HeldFolders folders;
+        ASSERT_TRUE(folders.make());
+        MainThreadBeat beat;
+        stallingFileSystemWatch(folders.held.toUtf8().constData());
+        {
+            FileChooser chooser(nullptr, c.mode, QString(), c.opensInTheHeldFolder ? folders.held : folders.start);
+            chooser.show();
+            QApplication::setActiveWindow(&chooser);
+            ASSERT_TRUE(runEventsUntil([&] { return chooser.EntryList->topLevelItemCount() > 0; }));
+            takeMainThreadCalls();
+            stallingFileSystemHold(1, patientMs(20000));
+            c.ask(chooser, folders);
+            if (c.saysSo) {
+                EXPECT_TRUE(runEventsUntil([&] {
+                    return chooser.ListPages->currentWidget() == chooser.FolderState
+                        && chooser.FolderState->text() == notAnswering(folders.held);
+                })) << chooser.FolderState->text().toStdString();
+            }
+            EXPECT_TRUE(beat.beatsOn(5)) << "the window stood still while the folder was held";
+            EXPECT_TRUE(runEventsUntil([] { return stallingFileSystemWaitingCount() > 0; }))
+                << "nothing waited on the held folder";
+            EXPECT_FALSE(c.answered(chooser, folders)) << "answered before the folder did";
+            expectNoMainThreadCall("while it was held");
+            stallingFileSystemHold(0, 0);
+            EXPECT_TRUE(runEventsUntil([&] { return c.answered(chooser, folders); })) << "its answer never came";
+            expectNoMainThreadCall("once it answered");
+            chooser.reject();
+        }
+        stallingFileSystemWatch(nullptr);
+        EXPECT_TRUE(runEventsUntil([] { return stallingFileSystemWaitingCount() == 0; }));
+    }
+}
 
 // A program of its own: a save chooser closed in a folder held for far
 // longer than any test waits, then the application's end.
