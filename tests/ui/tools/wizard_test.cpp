@@ -180,7 +180,8 @@ TEST_F(WizardTest, ContinueOnAnImportedClipCopiesBothStreams)
 
 TEST_F(WizardTest, BurnedInSubtitlesAreRefusedWhileTheVideoIsPassedThrough)
 {
-    const QString streams = QStringLiteral("Stream #0:2: Subtitle: subrip\r\nStream #0:3: Subtitle: mov_text\r\n");
+    const QString streams =
+        QStringLiteral("Stream #0:2: Subtitle: subrip\r\nStream #0:3: Subtitle: hdmv_pgs_subtitle\r\n");
     auto item = askingItem(QStringLiteral("MP4"), streams);
     const QString refusal = QStringLiteral("Video passthru is enabled.\r\n\r\nHardburning subtitles needs video "
                                            "encoding. Please disable video passthru.");
@@ -195,7 +196,7 @@ TEST_F(WizardTest, BurnedInSubtitlesAreRefusedWhileTheVideoIsPassedThrough)
         EXPECT_EQ(popup.selectedRowIndex(), 0);
         EXPECT_EQ(wizard.SelectedSubtitleStream, 0);
         EXPECT_FALSE(wizard.RadioButtonSubSoft->isEnabled() || wizard.RadioButtonSubHard->isEnabled());
-        // mov_text cannot stay soft in MP4: hard is chosen for it, and
+        // Blu-ray's pictures cannot stay soft in MP4: hard is chosen for it, and
         // refused, also a second time, when hard is already the selection.
         popup.setSelectedRowIndex(2);
         popup.setSelectedRowIndex(2);
