@@ -708,13 +708,24 @@ constexpr int kStandardHeights[] = {480, 512, 576, 608};
 
 // Why a copy of a sound that the stream table keeps (measured on a clip of
 // its own rate, from a file of its own kind) is written wrongly from this
-// source: FLV marks a PCM stream's rate with one of three flags, and ffmpeg
-// reads another rate (a phone's 8 kHz) back as 5512 Hz; ffmpeg's AVI
-// reader stamps G.726 and G.722 sound by its bytes, so that a copy of it
-// into any file that keeps the stamps runs hundreds of seconds for two.
-// Empty where the copy is written as it is.
+// source: the MPEG program stream's muxer marks PCM with one of four rates
+// and stops at the header on another (a QuickTime film's 22.05 kHz); FLV
+// marks a PCM stream's rate with one of three flags, and ffmpeg reads
+// another rate (a phone's 8 kHz) back as 5512 Hz; ffmpeg's AVI reader
+// stamps G.726 and G.722 sound by its bytes, so that a copy of it into any
+// file that keeps the stamps runs hundreds of seconds for two. Empty where
+// the copy is written as it is.
 QString copiedSoundWrittenWrongly(const BatchItem& item, const QString& codec, int rate, const QString& sourceKind)
 {
+    static const int mpegRates[] = {32000, 44100, 48000, 96000};
+    const bool mpeg = sameText(item.EncodeContainer, QStringLiteral("MPEG"))
+        || sameText(item.EncodeContainer, QStringLiteral("MPEG PS"))
+        || sameText(item.EncodeContainer, QStringLiteral("VOB"));
+    if (mpeg && sameText(codec, QStringLiteral("pcm_s16be")) && rate > 0
+        && std::find(std::begin(mpegRates), std::end(mpegRates), rate) == std::end(mpegRates))
+        return QStringLiteral("its muxer takes PCM at 32000, 44100, 48000 or 96000 Hz only, and the source's is at "
+                              "%1 Hz")
+            .arg(rate);
     static const int flvRates[] = {44100, 22050, 11025};
     if (sameText(item.EncodeContainer, QStringLiteral("FLV")) && codec.startsWith(QLatin1String("pcm_")) && rate > 0
         && std::find(std::begin(flvRates), std::end(flvRates), rate) == std::end(flvRates))

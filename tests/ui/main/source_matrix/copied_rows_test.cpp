@@ -4,13 +4,14 @@
 // Matroska, Matroska started at once while the row still looks for the
 // key frame, MP4 and MOV from HEVC), a broadcast transport stream copied
 // with a trim, a camera's timecode track, and the copies of sound and picture
-// kinds that ffmpeg writes wrongly (8-bit PCM at a phone's 8 kHz into FLV,
+// kinds that ffmpeg writes wrongly or refuses (16-bit PCM of QuickTime at
+// 22.05 kHz into MPEG, 8-bit PCM at a phone's 8 kHz into FLV,
 // G.726 and G.722 from a surveillance camera's AVI, a palette GIF into
 // Matroska). Each row is run as a user runs it (Add Files, a preset, the
 // row's settings, Start All); its output is decoded to its end against
 // what the row asks and says before Start. A row the windows refuse is
 // greyed with its reason, and the copy it stands for, made by hand with
-// ffmpeg, decodes wrong.
+// ffmpeg, is refused or decodes wrong.
 
 #include "ui/main/source_matrix/source_matrix_fixture.h"
 
@@ -71,6 +72,19 @@ std::function<bool(const QString&)> aviWithSound(const char* codec, int rate)
         return ffmpegMakes(args({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i"})
                            + QStringList{QStringLiteral("sine=frequency=440:sample_rate=%1:duration=2").arg(rate)}
                            + args({"-ac", "1", "-c:v", "mpeg4", "-q:v", "5", "-c:a", codec}) + QStringList{path});
+    };
+}
+
+// A camera's QuickTime film: H.264 beside big-endian 16-bit PCM ("twos")
+// of `channels` at `rate`.
+std::function<bool(const QString&)> bigEndianPcmMov(int channels, int rate)
+{
+    return [channels, rate](const QString& path) {
+        return ffmpegMakes(userClipInputs(2)
+                           + QStringList{QStringLiteral("-ac"), QString::number(channels), QStringLiteral("-ar"),
+                                         QString::number(rate)}
+                           + args({"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "pcm_s16be"})
+                           + QStringList{path});
     };
 }
 
@@ -186,6 +200,13 @@ const QString kAviCopy = QStringLiteral("The copy starts at the key frame at 0:1
 const QString kAheadOfSound = QStringLiteral(
     "The copied picture starts at the key frame at 0:10, ahead of its sound at the trim's start at 0:12");
 
+// The source's sound copied into the preset beside its picture encoded:
+// whole, beside the picture.
+CopiedRow copiedSound(const char* preset)
+{
+    return {preset, [](CopiedRows& t, int row, BatchItem&) { t.passThru(row, false); }, {2.0, 50, 2.0}};
+}
+
 // A copy of the source's sound into the preset, greyed for `reason`; by
 // hand its file decodes wrong.
 CopiedRow refusedSoundCopy(const char* preset, const char* reason, const char* extension)
@@ -260,6 +281,18 @@ const std::vector<CopiedCase>& copiedCases()
          {{"MP4 Container [.mp4]", {}, kTimecodeKept},
           {"MOV Container [.mov]", {}, kTimecodeKept},
           {"MXF Container [.mxf]", {}, kTimecodeKept}}},
+        {"CameraFilmWithBigEndianPcm",
+         "camera.mov",
+         bigEndianPcmMov(2, 48000),
+         {copiedSound("MPEG Container [.mpg]"), copiedSound("MPEG PS Container [.ps]"),
+          copiedSound("VOB Container [.vob]")}},
+        // The MPEG muxer stops at the header on PCM of another rate.
+        {"CameraFilmWithBigEndianPcmAt22050",
+         "camera.mov",
+         bigEndianPcmMov(1, 22050),
+         {refusedSoundCopy("MPEG Container [.mpg]", "32000, 44100, 48000 or 96000 Hz", ".mpg"),
+          refusedSoundCopy("MPEG PS Container [.ps]", "32000, 44100, 48000 or 96000 Hz", ".mpg"),
+          refusedSoundCopy("VOB Container [.vob]", "32000, 44100, 48000 or 96000 Hz", ".vob")}},
         {"PhoneVoiceInEightBitPcm",
          "voice.avi",
          aviWithSound("pcm_u8", 8000),
@@ -324,9 +357,10 @@ TEST_P(CopiedRows, RunWholeAsTheRowSaysOrAreGreyedForWhatTheyWouldWrite)
             EXPECT_TRUE(refusals[row].contains(r.refused)) << "PassThru is not greyed for \"" << r.refused.toStdString()
                                                            << "\": \"" << refusals[row].toStdString() << "\"";
             const QString byHand = sources.filePath(QStringLiteral("by hand %1%2").arg(row).arg(r.byHandExtension));
-            ASSERT_TRUE(
-                ffmpegMakes(QStringList{QStringLiteral("-i"), files[int(row)]} + r.byHand + QStringList{byHand}));
-            const Decoded decoded = decodeToEnd(byHand);
+            // ffmpeg refuses it, or its file decodes wrong.
+            const bool made =
+                ffmpegMakes(QStringList{QStringLiteral("-i"), files[int(row)]} + r.byHand + QStringList{byHand});
+            const Decoded decoded = made ? decodeToEnd(byHand) : Decoded{};
             const DecodedStream* stream = decoded.firstOf(r.refusedPicture ? "video" : "audio");
             const bool whole = stream
                 && (r.refusedPicture ? stream->frames >= 49
