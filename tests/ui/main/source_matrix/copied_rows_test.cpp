@@ -274,6 +274,8 @@ const std::vector<CopiedCase>& copiedCases()
          {trimmedCopy("MATROSKA Container [.mkv]", "The copied picture starts at the key frame at 0:10",
                       {4.0, 100, 2.0, 2.0, 0.15, {}, {kAheadOfSound}}),
           trimmedCopy("MPEG TS Container [.ts]", "The copied picture starts at the key frame at 0:10",
+                      {4.0, 100, 2.0, 2.0, 0.15, {}, {kAheadOfSound}}),
+          trimmedCopy("MP4 Container [.mp4]", "The copied picture starts at the key frame at 0:10",
                       {4.0, 100, 2.0, 2.0, 0.15, {}, {kAheadOfSound}})}},
         {"CameraFilmWithItsTimecode",
          "camera.mov",
