@@ -398,7 +398,13 @@ std::optional<double> longestSeconds(const PlannedStream& planned, const Planned
     if (!scale || (planned.kind == Kind::Sound && !plan.soundTimeScale))
         return std::nullopt;
     PlannedOutput whole = plan;
-    if (planned.copied) {
+    if (planned.copied && planned.kind == Kind::Picture && plan.copyStart && *plan.copyStart <= plan.trimStart) {
+        // A copy from the key frame before the span runs from that key
+        // frame to the span's end.
+        if (whole.trimLength)
+            whole.trimLength = *whole.trimLength + (plan.trimStart - *plan.copyStart);
+        whole.trimStart = *plan.copyStart;
+    } else if (planned.copied) {
         whole.trimStart = 0;
         whole.trimLength.reset();
     }

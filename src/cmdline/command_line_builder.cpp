@@ -535,6 +535,9 @@ public:
         if (!ownLines && !isMode(ModePreview) && !isMode(ModeComplexFilterMerge) && !isMode(ModeConcatMerge))
             m_plan.planned = planOutput(m_build, m_plan.written, m_output->path());
         m_plan.planned.decodedFromKeyFrame = m_lead && m_lead->fromKeyFrame;
+        // A copied picture that keeps the lead starts at the input's seek.
+        if (m_lead && copiesThePicture() && m_plan.planned.judged())
+            m_plan.planned.copyStart = m_lead->fromKeyFrame ? std::optional<double>(m_lead->inputSeek) : std::nullopt;
         return m_plan;
     }
 
@@ -578,7 +581,23 @@ public:
         if (m_lengthBeforeInput && m_build.SpanLength)
             m_build.SeekPiece +=
                 QLatin1String(" -t ") + numText(RoundToDecimals(m_lead->lead + *m_build.SpanLength, 1000));
+        // A copied picture has no graph to cut it: the output's seek would
+        // drop its key frame, and every picture after it up to the next.
+        // It keeps the lead, the sound's graph placing the span's sound
+        // that far after its start, and the length counts from the seek.
+        if (copiesThePicture()) {
+            m_build.DurationPiece = m_lengthBeforeInput || !m_build.SpanLength
+                ? QString()
+                : QLatin1String(" -t ") + numText(RoundToDecimals(m_lead->lead + *m_build.SpanLength, 1000));
+            return;
+        }
         m_build.DurationPiece = QLatin1String(" -ss ") + numText(m_lead->lead) + m_build.DurationPiece;
+    }
+
+    bool copiesThePicture() const
+    {
+        const auto video = m_item.video();
+        return video && isPassThru(video->codec) && !m_item.EncodeVideoStreamsObjects.empty();
     }
 
     // A copy of the picture starts at the key frame before the span, and a

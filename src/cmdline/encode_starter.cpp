@@ -425,18 +425,20 @@ void lookUpKeyFrameThenBuild(const BatchItemPtr& item, const UnderWay& start)
     // A trim of a transport or program stream is decoded from the key frame
     // before its span: the start waits for the source's packets to be read
     // for it (once; a file that changes meanwhile takes the lead on a guess).
+    // A lookup the row began for its note (or another start) is waited
+    // for, and the span looked at again once it is answered: the trim may
+    // have changed since it began.
     if (keyFrameLookupWanted(*item)) {
         const std::weak_ptr<BatchItem> held = item;
-        const bool looking = lookUpKeyFrame(item, [held, start] {
+        const auto answered = [held, start] {
             const BatchItemPtr item = held.lock();
             if (stillStarting(item, start))
-                buildEncodeStart(item, start);
+                lookUpKeyFrameThenBuild(item, start);
             else
                 endStartWithoutJob(item, start);
-        });
-        if (!looking)
-            endStartWithoutJob(item, start);
-        return;
+        };
+        if (waitForKeyFrameLookup(item, answered) || lookUpKeyFrame(item, answered))
+            return;
     }
     buildEncodeStart(item, start);
 }

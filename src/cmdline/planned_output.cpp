@@ -181,13 +181,21 @@ QString copiedTrimNote(const BatchItem& item)
         return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
     };
     const std::optional<double> key = copiedKeyFrameAt(item);
+    // A file that keeps no start of a sound's own has its sound cut from
+    // the key frame as well; a transport or program stream is seeked to
+    // its key frame, where a copied sound starts too, while the graph of
+    // an encoded one places it at the span's start.
+    const bool soundFromKeyFrame = seeksOnlyToPackets(item)
+        ? std::any_of(item.EncodeAudioStreamsObjects.begin(), item.EncodeAudioStreamsObjects.end(),
+                      [](const auto& record) { return record && isPassThru(record->codec); })
+        : keepsNoSoundStart(item);
+    if (!key && soundFromKeyFrame)
+        return QStringLiteral("The copy starts at the key frame before the trim's start at %1").arg(clock(*start));
     if (!key)
         return QStringLiteral("The copied picture starts at the key frame before the trim's start at %1, ahead of "
                               "its sound")
             .arg(clock(*start));
-    // A file that keeps no start of a sound's own has its sound cut from
-    // the key frame as well.
-    if (keepsNoSoundStart(item))
+    if (soundFromKeyFrame)
         return QStringLiteral("The copy starts at the key frame at %1, before the trim's start at %2")
             .arg(clock(*key), clock(*start));
     return QStringLiteral("The copied picture starts at the key frame at %1, ahead of its sound at the trim's start "
@@ -294,6 +302,10 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
     planSubtitleStreams(build, planned);
     planned.leadInPadded = padsSoundLeadIn(item);
     planned.copyFromKeyFrame = !build.CopyCutAtKeyFrame && copiedTrimStart(item).has_value();
+    if (build.CopyCutAtKeyFrame)
+        planned.copyStart = planned.trimStart;
+    else if (planned.copyFromKeyFrame)
+        planned.copyStart = copiedKeyFrameAt(item);
     return planned;
 }
 

@@ -117,6 +117,7 @@ void fillNewItem(BatchItem& item, const ProbeFacts& f, const File& source, const
     item.VideoResolution = f.resolution.toUpper();
     item.VideoPixelFormat = f.pixelFormat.toUpper();
     item.sourceAlphaPlane = f.alphaPlane;
+    item.sourceTimecodeTracks = f.timecodeTracks;
     item.sourceTimesStepBack = f.timesStepBack;
 
     item.Filesize = f.fileSize;

@@ -179,6 +179,8 @@ ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength)
                 break;
             case StreamKind::Data:
                 f.dataStreamList += ParseStreamNumber(line) + kCrLf;
+                if (line.contains(QLatin1String("(tmcd /"), Qt::CaseInsensitive))
+                    ++f.timecodeTracks;
                 break;
             case StreamKind::Attachment:
                 f.otherStreamList += line.trimmed() + kCrLf;

@@ -48,6 +48,9 @@ struct ProbeFacts {
     // its tag "alpha_mode" is 1 (a VP8 or VP9 picture in Matroska or WebM,
     // whose alpha the file keeps apart from the picture).
     bool alphaPlane = false;
+    // The data streams that are QuickTime timecode tracks ("Data: none
+    // (tmcd / 0x64636D74)"), a camera's.
+    int timecodeTracks = 0;
     bool videoFound = false;
     bool audioFound = false;
 

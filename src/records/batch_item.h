@@ -157,6 +157,9 @@ struct BatchItem {
     // plane beside its pictures (a VP8 or VP9 WebM's "alpha_mode" tag, read
     // at the import). ffmpeg's own decoders of those codecs leave it out.
     bool sourceAlphaPlane = false;
+    // Not a field either: how many of the source's data streams are
+    // timecode tracks (a camera's QuickTime "tmcd", read at the import).
+    int sourceTimecodeTracks = 0;
     // Not a field either: what the last preset picked for the item reset of
     // the user's own settings; the row tells it.
     PresetResetMark presetReset;

@@ -175,6 +175,10 @@ struct PlannedOutput {
     // lies that far after the picture's start, which the plan does not
     // know): no place of a sound beside it is held.
     bool copyFromKeyFrame = false;
+    // Where the copied picture starts in the source, where the key frame
+    // it starts at is known (the span's start where the line cuts every
+    // stream there): it runs from there to the span's end.
+    std::optional<double> copyStart;
 
     bool judged() const { return !streams.empty(); }
 

@@ -3,6 +3,7 @@
 #include "batch/picture_turn.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
+#include "cmdline/common/soft_subtitle_streams.h"
 #include "media/new_item.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
@@ -10,6 +11,7 @@
 #include "records/subtitle_record.h"
 #include "records/video_record.h"
 #include "rules/audio_codec_limits.h"
+#include "rules/soft_subtitles.h"
 #include "rules/stream_table.h"
 
 #include <QFileInfo>
@@ -92,24 +94,6 @@ const std::vector<PassthruRow> kRows = {
      {"h264", "flv1", "flashsv", "flashsv2"},
      {"aac", "mp3", "pcm_s16le", "pcm_s16be", "ADPCM_swf", "speex"},
      {}},
-};
-
-// The codec names a stream line may carry, with their leading blank, so
-// that each counts only where a word begins ("dvb_sub" covers dvb_subtitle).
-struct SoftSubtitleRow {
-    const char* container;
-    std::vector<const char*> accepted;
-    std::vector<const char*> refused;
-};
-
-// WebM takes WebVTT subtitles only, which no token names, so it takes none.
-const std::vector<SoftSubtitleRow> kSoftSubtitleRows = {
-    {"MP4", {" ass", " srt", " subrip"}, {" hdmv_pgs", " dvb_sub"}},
-    {"MOV", {" ass", " srt", " subrip"}, {" hdmv_pgs", " dvb_sub"}},
-    {"MKV", {" ass", " srt", " subrip", " hdmv_pgs", " dvb_sub", " dvd_sub"}, {}},
-    {"VOB", {" dvd_sub"}, {" hdmv_pgs"}},
-    {"WEBM", {}, {}},
-    {"MPEG TS", {" dvb_sub"}, {" hdmv_pgs"}},
 };
 
 void setCodec(const std::shared_ptr<VideoObject>& video, bool passthru, const QString& fallback)
@@ -202,14 +186,10 @@ void fallBackFromPassthru(BatchItem& item, qint64 audioIndex, const PassthruChec
         setCodec(video, false, check.defaultVideo);
 }
 
-bool subtitleStreamFitsContainer(const QString& container, const QString& streamText)
+bool subtitleStreamFitsContainer(const QString& container, const QString& extension, const QString& streamText)
 {
-    for (const SoftSubtitleRow& row : kSoftSubtitleRows) {
-        if (!sameText(container, QLatin1String(row.container)))
-            continue;
-        return holdsAny(streamText, row.accepted) && !holdsAny(streamText, row.refused);
-    }
-    return false;
+    const QString codec = probedSubtitleCodec(streamText);
+    return !codec.isEmpty() && softSubtitleWriting(container, extension, codec).offered();
 }
 
 void addWizardSubtitle(BatchItem& item, qint64 selectedStream, bool soft, bool hard, const QString& charset,

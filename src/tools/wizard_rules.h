@@ -72,10 +72,11 @@ void applyPassthruAnswer(BatchItem& item, qint64 audioIndex, bool videoPassthru,
 // container's fallback at once (the audio one whatever the source holds).
 void fallBackFromPassthru(BatchItem& item, qint64 audioIndex, const PassthruCheck& check);
 
-// True when the container carries the subtitle stream described by the
-// probe line `streamText` as a soft subtitle stream, by the codec named in
-// it (" subrip", " hdmv_pgs", ...).
-bool subtitleStreamFitsContainer(const QString& container, const QString& streamText);
+// True when the container preset carries the subtitle stream described by
+// the probe line `streamText` as a soft subtitle stream, as the line writes
+// it (rules/soft_subtitles.h: copied, or converted within its kind, text
+// into Matroska as SubRip, into WebM as WebVTT), by the codec named in it.
+bool subtitleStreamFitsContainer(const QString& container, const QString& extension, const QString& streamText);
 
 // The wizard's subtitle answer for the stream of row `selectedStream` (1 the
 // first subtitle stream; 0 none): the item's soft and hard records make way

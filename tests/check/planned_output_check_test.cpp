@@ -730,6 +730,32 @@ TEST(PlannedOutputCheck, EveryPictureIsCountedAndNoStreamRunsPastItsSpan)
          fromSource({from(decodedPicture("h264", 50), 0.0, 2.0), decodedSound("aac", 0.5, 2)}),
          {},
          true},
+        // Where the key frame is known (10 s, for a trim of 12 to 14 s of
+        // 20), the copy runs from it to the span's end, and no further.
+        {"a copied trim from its known key frame",
+         with(plan("out.mkv", "MKV",
+                   {counted(picture("h264", "PassThru of H264", true), P::FromSource), sound("aac", "AAC", 2)}),
+              [](PlannedOutput& p) {
+                  p.trimStart = 12.0;
+                  p.trimLength = 2.0;
+                  p.copyFromKeyFrame = true;
+                  p.copyStart = 10.0;
+              }),
+         read({from(decodedPicture("h264", 100), 0.0, 4.0), from(decodedSound("aac", 2.0, 2), 2.0, 2.0)}, 20.0, 20.0),
+         {},
+         true},
+        {"a copied trim past its span",
+         with(plan("out.avi", "AVI",
+                   {counted(picture("h264", "PassThru of H264", true), P::FromSource), sound("aac", "AAC", 2)}),
+              [](PlannedOutput& p) {
+                  p.trimStart = 12.0;
+                  p.trimLength = 2.0;
+                  p.copyFromKeyFrame = true;
+                  p.copyStart = 10.0;
+              }),
+         read({from(decodedPicture("h264", 200), 0.0, 8.0), from(decodedSound("aac", 2.0, 2), 6.0, 2.0)}, 20.0, 20.0),
+         {"^the picture written as PassThru of H264 runs 8\\.0 s of the .* asked for in out\\.avi$"},
+         false},
         // Set Audio PTS 2.0*PTS: the file states the doubled times.
         {"a sound whose times the item doubles, stated so",
          with(eachPicture("out.mkv", "MKV"),

@@ -7,7 +7,10 @@
 #include "filter_fixture.h"
 
 #include "cmdline/encode_starter.h"
+#include "cmdline/planned_output.h"
+#include "records/audio_record.h"
 #include "records/chapters_record.h"
+#include "records/video_record.h"
 
 namespace kestrova::test {
 namespace {
@@ -136,6 +139,49 @@ TEST_F(PlannedSpanTest, ThePlanHoldsTheSpanTheLineCutsAtTheSpeedItsFiltersGive)
         expectScale(planned.pictureTimeScale, c.picture, "picture");
         expectScale(planned.soundTimeScale, c.sound, "sound");
         expectScale(planned.soundSampleScale, c.samples, "samples");
+        BatchItems.clear();
+    }
+}
+
+// What the row says of a copied picture trimmed from 12 s before the key
+// frame before the span is known: where it starts, and whether its sound
+// starts there too, as the line writes it once the key frame is found.
+TEST_F(PlannedSpanTest, ACopiedTrimTellsWhereItsSoundStartsBeforeItsKeyFrameIsKnown)
+{
+    struct NoteCase {
+        const char* source;
+        const char* container;
+        const char* extension;
+        bool soundCopied;
+        const char* note; // empty: none
+    };
+    const NoteCase cases[] = {
+        {"film.mp4", "MKV", ".mkv", false,
+         "The copied picture starts at the key frame before the trim's start at 0:12, ahead of its sound"},
+        // AVI keeps no start of a sound's own: the sound is cut at the key
+        // frame with the picture.
+        {"film.mp4", "AVI", ".avi", false, "The copy starts at the key frame before the trim's start at 0:12"},
+        // An edit list cuts the copy to the span.
+        {"film.mkv", "MP4", ".mp4", false, ""},
+        // A transport stream is seeked to its key frame in every container:
+        // an encoded sound is cut to the span, a copied one starts there.
+        {"recording.ts", "MP4", ".mp4", false,
+         "The copied picture starts at the key frame before the trim's start at 0:12, ahead of its sound"},
+        {"recording.ts", "AVI", ".avi", false,
+         "The copied picture starts at the key frame before the trim's start at 0:12, ahead of its sound"},
+        {"recording.ts", "MKV", ".mkv", true, "The copy starts at the key frame before the trim's start at 0:12"},
+    };
+    for (const NoteCase& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " into " + c.container);
+        const BatchItemPtr item =
+            addFilterItem(m_dir.filePath(QLatin1String(c.source)), m_dir.path(), 20.0, RecordArray<FilterObject>());
+        item->EncodeContainer = QLatin1String(c.container);
+        item->EncodeFileExtension = QLatin1String(c.extension);
+        item->video()->codec = QStringLiteral("PassThru");
+        if (c.soundCopied)
+            item->EncodeAudioStreamsObjects.front()->codec = QStringLiteral("PassThru");
+        trimmedBetween(*item, "00:00:12", "00:00:14", "00:00:02");
+        EXPECT_EQ(copiedTrimNote(*item), QLatin1String(c.note));
         BatchItems.clear();
     }
 }

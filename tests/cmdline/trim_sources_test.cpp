@@ -9,7 +9,10 @@
 #include "filter_fixture.h"
 #include "support/decoded_length.h"
 
+#include "batch/output_reservations.h"
 #include "cmdline/common/key_frame_lookup.h"
+#include "records/video_record.h"
+#include "support/start_support.h"
 
 namespace kestrova::test {
 namespace {
@@ -310,6 +313,30 @@ TEST_F(TrimSources, AFileWithoutKeyFramesTakesItsLeadOnAGuess)
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
     EXPECT_TRUE(item->plan.encodeLine.contains(QLatin1String("-ss 5 ")) && !item->plan.planned.decodedFromKeyFrame)
         << item->plan.encodeLine.toStdString();
+}
+
+// A Start while the row's own lookup of the key frame before the span still
+// runs (the row asks for it to tell where the copy starts) waits for that
+// lookup and goes on: the job is queued, its line starts the copy at the
+// key frame found, and the row's lookup is answered too.
+TEST_F(TrimSources, AStartWhileTheRowLooksForTheKeyFrameWaitsForItsAnswer)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString source = m_dir.filePath(QStringLiteral("copied during the look.mkv"));
+    ASSERT_TRUE(makeSource(source, kKinds[2]));
+    const BatchItemPtr item = itemFor(source, QStringLiteral("started during the look"));
+    item->EncodeContainer = QStringLiteral("AVI");
+    item->EncodeFileExtension = QStringLiteral(".avi");
+    item->video()->codec = QStringLiteral("PassThru");
+    trim(*item, {"BetweenKeyFrames", 12.0, 2.0});
+    bool rowAnswered = false;
+    ASSERT_TRUE(lookUpKeyFrame(item, [&rowAnswered] { rowAnswered = true; }));
+    ASSERT_TRUE(keyFrameLookupRunning(item));
+    ASSERT_TRUE(startAndWait(item));
+    EXPECT_TRUE(rowAnswered);
+    static const QRegularExpression atKeyFrame(QStringLiteral(" -seek2any 1 -ss 10(\\.\\d+)? "));
+    EXPECT_TRUE(atKeyFrame.match(item->plan.encodeLine).hasMatch()) << item->plan.encodeLine.toStdString();
+    releaseOutputReservations(*item);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TrimSources, ::testing::ValuesIn(kKinds),

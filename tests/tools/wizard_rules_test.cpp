@@ -205,49 +205,61 @@ TEST(SoftSubtitleCompatibility, ByContainerAndCodecToken)
     const QString movText = QStringLiteral("Stream #0:7: Subtitle: mov_text (tx3g / 0x67337874)");
     struct Case {
         const char* container;
+        const char* extension;
         const QString& stream;
         bool fits;
     };
+    // As the line writes them: copied, or text converted to the
+    // container's own text (mov_text in MP4, SubRip in Matroska, WebVTT in
+    // WebM); pictures are never made text.
     const Case cases[] = {
-        {"MP4", subrip, true},
-        {"MP4", ass, true},
-        {"MP4", pgs, false},
-        {"MP4", dvb, false},
-        {"MP4", dvd, false},
-        {"MP4", movText, false},
-        {"MOV", subrip, true},
-        {"MOV", pgs, false},
-        {"mkv", pgs, true},
-        {"MKV", dvd, true},
-        {"MKV", movText, false},
-        {"VOB", dvd, true},
-        {"VOB", subrip, false},
-        {"MPEG TS", dvb, true},
-        {"MPEG TS", pgs, false},
-        {"AVI", subrip, false},
-        {"MXF", dvd, false},
-        // WebM takes no subtitle stream soft (its muxer accepts WebVTT only).
-        {"WEBM", ass, false},
-        {"WEBM", dvd, false},
+        {"MP4", ".mp4", subrip, true},
+        {"MP4", ".mp4", ass, true},
+        {"MP4", ".mp4", pgs, false},
+        {"MP4", ".mp4", dvb, false},
+        {"MP4", ".mp4", dvd, true},
+        {"MP4", ".mp4", movText, true},
+        {"MOV", ".mov", subrip, true},
+        {"MOV", ".mov", pgs, false},
+        {"mkv", ".mkv", pgs, true},
+        {"MKV", ".mkv", dvd, true},
+        // A drone's telemetry.
+        {"MKV", ".mkv", movText, true},
+        {"VOB", ".vob", dvd, true},
+        {"VOB", ".vob", subrip, false},
+        {"MPEG TS", ".ts", dvb, true},
+        {"MPEG TS", ".ts", pgs, false},
+        {"AVI", ".avi", subrip, false},
+        {"MXF", ".mxf", dvd, false},
+        {"WEBM", ".webm", ass, true},
+        {"WEBM", ".webm", subrip, true},
+        {"WEBM", ".webm", dvd, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.container) + " " + c.stream.toStdString());
-        EXPECT_EQ(subtitleStreamFitsContainer(QLatin1String(c.container), c.stream), c.fits);
+        EXPECT_EQ(subtitleStreamFitsContainer(QLatin1String(c.container), QLatin1String(c.extension), c.stream),
+                  c.fits);
     }
 }
 
-// WebM soft subtitles of the kinds the old table offered fail in ffmpeg.
-TEST_F(ToolsTest, WebmRefusesTextSubtitles)
+// WebM's muxer takes no copy of a text subtitle: its text is written as
+// WebVTT, which it keeps, so the wizard offers it soft.
+TEST_F(ToolsTest, WebmTakesTextSubtitlesAsWebVtt)
 {
     requireFFmpeg();
     const QString srt = writeText(QStringLiteral("a.srt"), QStringLiteral("1\n00:00:00,000 --> 00:00:00,500\nHi\n"));
-    QStringList args = videoSource(0.5);
-    args << QStringLiteral("-i") << srt << QStringLiteral("-map") << QStringLiteral("0:v") << QStringLiteral("-map")
-         << QStringLiteral("1") << QStringLiteral("-c:v") << QStringLiteral("libvpx") << QStringLiteral("-c:s")
-         << QStringLiteral("ass") << QStringLiteral("-y") << dir.filePath(QStringLiteral("out.webm"));
-    QString output;
-    EXPECT_NE(runTool(ffmpeg(), args, &output), 0);
-    EXPECT_FALSE(subtitleStreamFitsContainer(QStringLiteral("WEBM"), QStringLiteral("Stream #0:1: Subtitle: ass")));
+    const auto written = [&](const char* codec) {
+        QStringList args = videoSource(0.5);
+        args << QStringLiteral("-i") << srt << QStringLiteral("-map") << QStringLiteral("0:v") << QStringLiteral("-map")
+             << QStringLiteral("1") << QStringLiteral("-c:v") << QStringLiteral("libvpx") << QStringLiteral("-c:s")
+             << QLatin1String(codec) << QStringLiteral("-y") << dir.filePath(QStringLiteral("out.webm"));
+        QString output;
+        return runTool(ffmpeg(), args, &output) == 0;
+    };
+    EXPECT_FALSE(written("ass"));
+    EXPECT_TRUE(written("webvtt"));
+    EXPECT_TRUE(subtitleStreamFitsContainer(QStringLiteral("WEBM"), QStringLiteral(".webm"),
+                                            QStringLiteral("Stream #0:1: Subtitle: ass")));
 }
 
 TEST(WizardSubtitle, ReplacesTheSoftAndHardRecords)

@@ -11,6 +11,7 @@
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "records/filter_record.h"
+#include "records/video_record.h"
 
 namespace kestrova {
 
@@ -52,6 +53,16 @@ const FilterKindEntry<AudioFilterKindStep> kinds[] = {
     {"Channel Mapping", channelMap},
     {"Audio Merge", merge},
 };
+
+// The picture is copied and every sound encoded.
+bool leadKeptBesideCopiedPicture(const BatchItem& item)
+{
+    const auto video = item.video();
+    if (!video || !isPassThru(video->codec) || item.EncodeVideoStreamsObjects.empty())
+        return false;
+    return std::none_of(item.EncodeAudioStreamsObjects.begin(), item.EncodeAudioStreamsObjects.end(),
+                        [](const auto& record) { return record && isPassThru(record->codec); });
+}
 
 } // namespace
 
@@ -114,8 +125,11 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
         return QLatin1String(" -filter_complex ") + platform::quoteArg(context.filterComplex);
     }
     // A trim decoded from ahead of its span: the filters get the span's
-    // sound from its start (trimmed_span.h).
-    if (lead && !context.graph.text().isEmpty()) {
+    // sound from its start (trimmed_span.h). Beside a copied picture, which
+    // keeps the lead (no output seek cuts it), the graph cuts the sound to
+    // the span even without a filter of its own, unless a sound is copied
+    // too and starts with the picture.
+    if (lead && (!context.graph.text().isEmpty() || leadKeptBesideCopiedPicture(build.item))) {
         context.graph.nodes.insert(context.graph.nodes.begin(), spanHeadNode(*lead, true));
         context.graph.add(spanTailNode(*lead, true));
     }

@@ -706,6 +706,37 @@ std::pair<int, int> probedSoundShape(const QString& streamText)
 // of the vertical interval.
 constexpr int kStandardHeights[] = {480, 512, 576, 608};
 
+// Why a copy of a sound that the stream table keeps (measured on a clip of
+// its own rate, from a file of its own kind) is written wrongly from this
+// source: the MPEG program stream's muxer marks PCM with one of four rates
+// and stops at the header on another (a QuickTime film's 22.05 kHz); FLV
+// marks a PCM stream's rate with one of three flags, and ffmpeg reads
+// another rate (a phone's 8 kHz) back as 5512 Hz; ffmpeg's AVI reader
+// stamps G.726 and G.722 sound by its bytes, so that a copy of it into any
+// file that keeps the stamps runs hundreds of seconds for two. Empty where
+// the copy is written as it is.
+QString copiedSoundWrittenWrongly(const BatchItem& item, const QString& codec, int rate, const QString& sourceKind)
+{
+    static const int mpegRates[] = {32000, 44100, 48000, 96000};
+    const bool mpeg = sameText(item.EncodeContainer, QStringLiteral("MPEG"))
+        || sameText(item.EncodeContainer, QStringLiteral("MPEG PS"))
+        || sameText(item.EncodeContainer, QStringLiteral("VOB"));
+    if (mpeg && sameText(codec, QStringLiteral("pcm_s16be")) && rate > 0
+        && std::find(std::begin(mpegRates), std::end(mpegRates), rate) == std::end(mpegRates))
+        return QStringLiteral("its muxer takes PCM at 32000, 44100, 48000 or 96000 Hz only, and the source's is at "
+                              "%1 Hz")
+            .arg(rate);
+    static const int flvRates[] = {44100, 22050, 11025};
+    if (sameText(item.EncodeContainer, QStringLiteral("FLV")) && codec.startsWith(QLatin1String("pcm_")) && rate > 0
+        && std::find(std::begin(flvRates), std::end(flvRates), rate) == std::end(flvRates))
+        return QStringLiteral("FLV takes PCM at 44100, 22050 or 11025 Hz, and the source's is at %1 Hz").arg(rate);
+    if ((sameText(codec, QStringLiteral("adpcm_g726")) || sameText(codec, QStringLiteral("adpcm_g722")))
+        && sameText(sourceKind, QStringLiteral(".avi")) && !sameText(item.EncodeContainer, QStringLiteral("AVI")))
+        return QStringLiteral("ffmpeg reads the times of such sound in an AVI file wrongly, so that its copy would "
+                              "run far past its length (AVI alone takes it as it is)");
+    return {};
+}
+
 // The copies ("PassThru") that the stream table of the ffmpeg in use does
 // not take into the item's container: ffmpeg's muxer refuses them, or
 // writes a file whose stream reads back as data, as another codec, short
@@ -738,6 +769,20 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
                                 "settings): it takes pictures of PAL's or NTSC's size only (576 or 480 lines), and "
                                 "the source's have %3. Choose a video codec to encode.")
                      .arg(container, codec, QString::number(int(height)))});
+        // Matroska's reader joins a GIF's pictures into one where each is
+        // stored as its change to the one before, as a palette GIF's are
+        // (ffmpeg's own and most others): 1 of 50 pictures is read back.
+        if (cell && cell->kept() && sameText(codec, QStringLiteral("gif"))
+            && sameText(container, QStringLiteral("MKV")))
+            problems.push_back(
+                {ChoiceField{ChoiceRecord::Video, "codec"},
+                 QStringLiteral("%1 does not carry a copy of the source's GIF pictures: it reads a GIF's pictures "
+                                "that are stored as changes to the one before back as one")
+                     .arg(named),
+                 QStringLiteral("The %1 container cannot carry the source's GIF pictures as they are (PassThru in "
+                                "the video settings): it reads a GIF's pictures that are stored as changes to the "
+                                "one before back as one picture. Choose a video codec to encode.")
+                     .arg(named)});
         if (cell && !cell->kept())
             problems.push_back(
                 {ChoiceField{ChoiceRecord::Video, "codec"},
@@ -804,7 +849,18 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
                      .arg(container, codec, intText(qint64(i) + 1))});
             continue;
         }
-        if (!cell || cell->kept())
+        if (cell && cell->kept()) {
+            if (const QString wrong = copiedSoundWrittenWrongly(item, codec, rate, kind); !wrong.isEmpty())
+                problems.push_back(
+                    {ChoiceField{ChoiceRecord::Audio, "codec", int(i)},
+                     QStringLiteral("%1 does not carry a copy of the source's %2 sound: %3").arg(named, codec, wrong),
+                     QStringLiteral("The %1 container does not take a copy of the source's %2 sound: %3; audio "
+                                    "stream %4 cannot be copied into it (PassThru in the audio settings). Choose an "
+                                    "audio codec to encode.")
+                         .arg(named, codec, wrong, intText(qint64(i) + 1))});
+            continue;
+        }
+        if (!cell)
             continue;
         problems.push_back(
             {ChoiceField{ChoiceRecord::Audio, "codec", int(i)},

@@ -184,6 +184,23 @@ QStringList bitsLeftOut(const BatchItem& item)
     return parts;
 }
 
+// Whether the output writes the source's timecode as one of its own: the
+// MP4 and QuickTime muxers make a timecode track of the timecode the
+// output's metadata holds, MXF's muxer writes it in its header; the line
+// copies it with the metadata, unless the item removes that.
+bool keepsTimecode(const BatchItem& item)
+{
+    if (const auto metadata = item.metadata(); metadata && metadata->Remove && !metadata->Copy)
+        return false;
+    if (sameText(item.EncodeContainer, QStringLiteral("MXF")))
+        return true;
+    static const char* const timecodeTracks[] = {".mp4", ".m4v", ".mov"};
+    return (sameText(item.EncodeContainer, QStringLiteral("MP4"))
+            || sameText(item.EncodeContainer, QStringLiteral("MOV")))
+        && std::any_of(std::begin(timecodeTracks), std::end(timecodeTracks),
+                       [&item](const char* e) { return sameText(item.EncodeFileExtension, QLatin1String(e)); });
+}
+
 // The deinterlacers of the filter chain, by their display names.
 bool isDeinterlacer(const QString& filterType)
 {
@@ -374,6 +391,9 @@ QString notKeptText(const BatchItem& item, bool transparencyKept, const QStringL
         }
         subtitlesLeft = subtitleStreams - subtitlesKept.size();
         dataLeft = streamLines(item.DataStreams).size();
+        // The timecode tracks the output makes of its metadata again.
+        if (keepsTimecode(item))
+            dataLeft = std::max<qsizetype>(0, dataLeft - item.sourceTimecodeTracks);
     } else {
         attachments = 0;
     }

@@ -66,6 +66,9 @@ std::map<FileSpan, std::optional<KeyFrameSeek>>& kept()
 struct Lookup {
     std::weak_ptr<BatchItem> item;
     std::unique_ptr<platform::AsyncRun> run;
+    // What runs once it is answered: the caller's, then those that came
+    // to wait for it (a start while the row's lookup runs).
+    std::vector<std::function<void()>> done;
 };
 
 std::vector<std::unique_ptr<Lookup>>& running()
@@ -97,7 +100,8 @@ const ModuleStateReset resetKeyFrames([] {
 });
 
 // The lookup is over: it leaves the running ones (its run released on a
-// later turn, as it may still be in its callback).
+// later turn, as it may still be in its callback), and what waited for it
+// runs.
 void endLookup(Lookup* self)
 {
     auto& lookups = running();
@@ -107,24 +111,26 @@ void endLookup(Lookup* self)
         return;
     if (at->get()->run)
         at->get()->run.release()->deleteLater();
+    const std::vector<std::function<void()>> waiting = std::move(at->get()->done);
     lookups.erase(at);
+    for (const std::function<void()>& done : waiting) {
+        if (done)
+            done();
+    }
 }
 
 // The decoder reads the source's packets for the key frame before the span;
 // what it finds is kept for the file as `identity` gives it.
-void runKeyFrameLookup(Lookup* self, const QString& path, const SourceIdentity& identity, double spanStart,
-                       std::function<void()> done)
+void runKeyFrameLookup(Lookup* self, const QString& path, const SourceIdentity& identity, double spanStart)
 {
     const FileSpan key{path, identity.size, identity.changedMs, qint64(std::llround(spanStart * 1e6))};
     self->run = std::make_unique<platform::AsyncRun>(
         engine::outputDecoders().program(),
         QStringList{QStringLiteral("--key-frame-before"), QString::number(key.startUs), path}, kKeyFrameLookupLimitMs,
-        [self, key, done = std::move(done)](const platform::RunResult& result) {
+        [self, key](const platform::RunResult& result) {
             const bool answered = result.started && !result.crashed && !result.timedOut && result.exitCode == 0;
             kept()[key] = answered ? keyFrameOfAnswer(result.output) : std::nullopt;
             endLookup(self);
-            if (done)
-                done();
         });
 }
 
@@ -201,26 +207,36 @@ bool lookUpKeyFrame(const BatchItemPtr& item, std::function<void()> done)
     auto lookup = std::make_unique<Lookup>();
     Lookup* const self = lookup.get();
     lookup->item = item;
+    lookup->done.push_back(std::move(done));
     running().push_back(std::move(lookup));
     // The source as it is now, looked at beside the window, is the file
     // the find is kept for.
     platform::valueBeside<std::optional<SourceIdentity>>(
         QCoreApplication::instance(), platform::withTheirFolders({path}), [path] { return lookAtSource(path); },
-        [self, path, spanStart, done = std::move(done)](const std::optional<SourceIdentity>& identity) mutable {
+        [self, path, spanStart](const std::optional<SourceIdentity>& identity) {
             if (!stillRunning(self))
                 return;
             noteSourceAsLooked(path, identity);
             if (identity) {
-                runKeyFrameLookup(self, path, *identity, spanStart, std::move(done));
+                runKeyFrameLookup(self, path, *identity, spanStart);
                 return;
             }
             // No file to read: nothing is found, and the start goes on to
             // be refused for its source.
             endLookup(self);
-            if (done)
-                done();
         });
     return true;
+}
+
+bool waitForKeyFrameLookup(const BatchItemPtr& item, std::function<void()> done)
+{
+    for (const std::unique_ptr<Lookup>& lookup : running()) {
+        if (lookup->item.lock() == item) {
+            lookup->done.push_back(std::move(done));
+            return true;
+        }
+    }
+    return false;
 }
 
 void lookUpCopyStartSoon(const BatchItemPtr& item)

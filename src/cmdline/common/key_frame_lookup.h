@@ -62,6 +62,11 @@ bool keyFrameLookupWanted(const BatchItem& item);
 // well), unless the item's lookup is already running (false, and `done` is
 // dropped).
 bool lookUpKeyFrame(const BatchItemPtr& item, std::function<void()> done);
+// Has `done` run once the item's running lookup is answered, on a later
+// turn of the event loop, beside what that lookup's own caller asked for
+// (a start while the row's lookup runs); false, and `done` dropped, where
+// none runs for the item.
+bool waitForKeyFrameLookup(const BatchItemPtr& item, std::function<void()> done);
 // Starts the lookup the row of a copy of a trimmed picture wants for its
 // note of where the copy starts (copiedTrimStart in trimmed_span.h), on a
 // later turn of the event loop, where nothing is known for its span and

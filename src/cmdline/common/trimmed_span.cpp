@@ -200,9 +200,15 @@ std::optional<double> keyFrameSeekStart(const BatchItem& item)
 std::optional<double> copiedTrimStart(const BatchItem& item)
 {
     const auto video = item.video();
-    if (!item.sourcePath || !video || !isPassThru(video->codec) || item.EncodeVideoStreamsObjects.empty()
-        || seeksOnlyToPackets(item))
+    if (!item.sourcePath || !video || !isPassThru(video->codec) || item.EncodeVideoStreamsObjects.empty())
         return std::nullopt;
+    // A transport or program stream is seeked to where its key frame is
+    // decoded, the lead before the span kept in every container: a cut at
+    // the span's start would leave the copy without its key frame.
+    if (seeksOnlyToPackets(item)) {
+        const std::optional<double> start = writtenSpan(item).start;
+        return start && *start > 0 ? start : std::nullopt;
+    }
     const TrimmingTexts trim = trimmingTexts(item);
     if (!trim.trims || !trim.start || !(*trim.start > 0))
         return std::nullopt;

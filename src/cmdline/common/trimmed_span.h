@@ -58,10 +58,11 @@ bool seeksOnlyToPackets(const BatchItem& item);
 std::optional<double> keyFrameSeekStart(const BatchItem& item);
 
 // A copy of the picture cut by a trim starts at the key frame before the
-// span, unless its container cuts it by an edit list (MP4, MOV, 3GP, M4V):
-// the span's start where the item copies a picture so (a trim that starts
-// after the source's start, of a source whose seek lands on its key
-// frames); nullopt otherwise.
+// span, unless its container cuts it by an edit list (MP4, MOV, 3GP, M4V)
+// and its source's seek lands on its key frames: the span's start where
+// the item copies a picture so (a trim that starts after the source's
+// start; a transport or program stream in every container, as it is
+// seeked to its key frame); nullopt otherwise.
 std::optional<double> copiedTrimStart(const BatchItem& item);
 
 // Where such a copy starts: the time the key frame before the span is

@@ -221,7 +221,7 @@ bool WindowWizard::checkSubtitlesCompatibility(const BatchItemPtr& item, const Q
 {
     if (!item)
         return false;
-    const bool fits = subtitleStreamFitsContainer(item->EncodeContainer, rowText);
+    const bool fits = subtitleStreamFitsContainer(item->EncodeContainer, item->EncodeFileExtension, rowText);
     if (PopupMenuSelectSubtitleStream->selectedRowIndex() < 1) {
         RadioButtonSubSoft->setEnabled(false);
         RadioButtonSubHard->setEnabled(false);

@@ -180,7 +180,8 @@ TEST_F(WizardTest, ContinueOnAnImportedClipCopiesBothStreams)
 
 TEST_F(WizardTest, BurnedInSubtitlesAreRefusedWhileTheVideoIsPassedThrough)
 {
-    const QString streams = QStringLiteral("Stream #0:2: Subtitle: subrip\r\nStream #0:3: Subtitle: mov_text\r\n");
+    const QString streams =
+        QStringLiteral("Stream #0:2: Subtitle: subrip\r\nStream #0:3: Subtitle: hdmv_pgs_subtitle\r\n");
     auto item = askingItem(QStringLiteral("MP4"), streams);
     const QString refusal = QStringLiteral("Video passthru is enabled.\r\n\r\nHardburning subtitles needs video "
                                            "encoding. Please disable video passthru.");
@@ -195,7 +196,7 @@ TEST_F(WizardTest, BurnedInSubtitlesAreRefusedWhileTheVideoIsPassedThrough)
         EXPECT_EQ(popup.selectedRowIndex(), 0);
         EXPECT_EQ(wizard.SelectedSubtitleStream, 0);
         EXPECT_FALSE(wizard.RadioButtonSubSoft->isEnabled() || wizard.RadioButtonSubHard->isEnabled());
-        // mov_text cannot stay soft in MP4: hard is chosen for it, and
+        // Blu-ray's pictures cannot stay soft in MP4: hard is chosen for it, and
         // refused, also a second time, when hard is already the selection.
         popup.setSelectedRowIndex(2);
         popup.setSelectedRowIndex(2);
@@ -266,6 +267,72 @@ TEST_F(WizardTest, ASoftStreamReplacesTheRecordsAndIsEncodedAlone)
     EXPECT_FALSE(prefs().PrefShowPassthruWizard);
 
     EXPECT_EQ(streamCodecs(encode(item), "subtitle").size(), 1);
+}
+
+// A subtitle stream the container keeps as the line writes it is offered
+// soft, and is there in the file: a drone's mov_text telemetry into
+// Matroska (as SubRip), a film's subtitle tracks into WebM (as WebVTT).
+TEST_F(WizardTest, ASubtitleStreamTheLineWritesIsOfferedSoftAndKept)
+{
+    requireFFmpeg();
+    struct Case {
+        const char* name;
+        const char* sourceCodec; // of the source's two subtitle tracks
+        const char* sourceFile;
+        const char* container;
+        const char* extension;
+        const char* written; // the output's subtitle codec
+        const char* video;   // the source's, one the container may copy (the wizard asks then)
+        const char* audio;
+    };
+    const Case cases[] = {
+        {"drone telemetry", "mov_text", "drone.mp4", "MKV", ".mkv", "subrip", "mpeg4", "aac"},
+        {"film subtitles", "subrip", "film.mkv", "WEBM", ".webm", "webvtt", "libvpx", "libopus"},
+    };
+    const QString srt =
+        writeText(QStringLiteral("telemetry.srt"),
+                  QStringLiteral("1\n00:00:00,000 --> 00:00:00,800\nF/2.8, SS 1000, ISO 100, H 30.0m\n"));
+    QDir(dir.path()).mkpath(QStringLiteral("out"));
+    workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+    prefs().PrefShowPassthruWizard = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = dir.filePath(QLatin1String(c.sourceFile));
+        QStringList args = videoSource(1);
+        args << audioSource(1).mid(2) << QStringLiteral("-i") << srt << QStringLiteral("-i") << srt;
+        for (const char* map : {"0:v", "1:a", "2:s", "3:s"})
+            args << QStringLiteral("-map") << QLatin1String(map);
+        args << QStringLiteral("-c:v") << QLatin1String(c.video) << QStringLiteral("-c:a") << QLatin1String(c.audio)
+             << QStringLiteral("-c:s") << QLatin1String(c.sourceCodec) << QStringLiteral("-y") << source;
+        ASSERT_EQ(runTool(ffmpeg(), args), 0);
+        BatchItems.clear();
+        ImportFilesToBatch({makeFile(source)});
+        runEventsUntil([] { return !importIsRunning(); }, 60000);
+        ASSERT_EQ(BatchItems.count(), 1);
+        const BatchItemPtr item = BatchItems.at(0);
+        item->EncodeContainer = QLatin1String(c.container);
+        item->EncodeFileExtension = QLatin1String(c.extension);
+        bool offered = false;
+        answerNextModal<WindowWizard>([&](WindowWizard& wizard) {
+            wizard.PopupMenuSelectSubtitleStream->setSelectedRowIndex(2);
+            offered = wizard.RadioButtonSubSoft->isEnabled();
+            wizard.RadioButtonSubSoft->click();
+            wizard.ContinueButton->click();
+        });
+        WindowWizard::InitialiseWizard(true); // the batch row's wizard button
+        EXPECT_TRUE(offered);
+        ASSERT_EQ(item->EncodeSubtitleObjects.size(), 1u);
+        EXPECT_EQ(item->EncodeSubtitleObjects[0]->Type, QStringLiteral("Soft"));
+        const QString output = encode(item);
+        EXPECT_EQ(streamCodecs(output, "subtitle"), QStringList{QLatin1String(c.written)});
+        // Its event reads back.
+        QString events;
+        runTool(ffmpeg(),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), output, QStringLiteral("-map"),
+                 QStringLiteral("0:s:0"), QStringLiteral("-f"), QStringLiteral("srt"), QStringLiteral("-")},
+                &events);
+        EXPECT_TRUE(events.contains(QLatin1String("ISO 100"))) << events.toStdString();
+    }
 }
 
 TEST_F(WizardTest, AWizardKeptHiddenAsksWithTheAnswerItShows)

@@ -1,0 +1,423 @@
+// The copies users make and the streams their sources hold beside the
+// picture, one table of rows: a long-GOP film copied with a trim from
+// between its key frames into each kind of container (AVI, MPEG TS and
+// Matroska, Matroska started at once while the row still looks for the
+// key frame, MP4 and MOV from HEVC), a broadcast transport stream copied
+// with a trim, a camera's timecode track, and the copies of sound and picture
+// kinds that ffmpeg writes wrongly or refuses (16-bit PCM of QuickTime at
+// 22.05 kHz into MPEG, 8-bit PCM at a phone's 8 kHz into FLV,
+// G.726 and G.722 from a surveillance camera's AVI, a palette GIF into
+// Matroska). Each row is run as a user runs it (Add Files, a preset, the
+// row's settings, Start All); its output is decoded to its end against
+// what the row asks and says before Start. A row the windows refuse is
+// greyed with its reason, and the copy it stands for, made by hand with
+// ffmpeg, is refused or decodes wrong.
+
+#include "ui/main/source_matrix/source_matrix_fixture.h"
+
+#include "controls/control_layer.h"
+
+namespace kestrova::test {
+namespace {
+
+class CopiedRows;
+
+bool ffmpegMakes(const QStringList& arguments)
+{
+    return media_detail::ffmpegRun(arguments);
+}
+
+// 20 s of moving pictures with a key frame every 10 s (libx264's and
+// libx265's default at 25 fps), beside a stereo tone, coded with `codec`.
+QStringList longGop(const char* codec)
+{
+    QStringList a = args({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=20", "-f", "lavfi", "-i",
+                          "sine=frequency=440:sample_rate=48000:duration=20", "-ac", "2", "-pix_fmt", "yuv420p"});
+    if (QLatin1String(codec) == QLatin1String("libx265"))
+        a << args({"-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+                   "keyint=250:min-keyint=250:scenecut=0:log-level=error"});
+    else
+        a << args({"-c:v", "libx264", "-preset", "ultrafast", "-g", "250", "-sc_threshold", "0"});
+    return a;
+}
+
+bool makeLongGopMp4(const QString& path)
+{
+    return ffmpegMakes(longGop("libx264") + args({"-c:a", "aac"}) + QStringList{path});
+}
+
+bool makeLongGopHevc(const QString& path)
+{
+    return ffmpegMakes(longGop("libx265") + args({"-c:a", "aac"}) + QStringList{path});
+}
+
+// A broadcast recording: H.264 and MP2 in a transport stream.
+bool makeBroadcastTs(const QString& path)
+{
+    return ffmpegMakes(longGop("libx264") + args({"-c:a", "mp2", "-f", "mpegts"}) + QStringList{path});
+}
+
+// A camera's QuickTime film with its timecode track.
+bool makeTimecodeMov(const QString& path)
+{
+    return makeUserClip(path, 2,
+                        args({"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-timecode", "10:00:00:00"}));
+}
+
+// 2 s of MPEG-4 pictures beside a mono tone at `rate` coded as `codec`, in
+// AVI: a surveillance camera's or an old camera's film.
+std::function<bool(const QString&)> aviWithSound(const char* codec, int rate)
+{
+    return [codec, rate](const QString& path) {
+        return ffmpegMakes(args({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i"})
+                           + QStringList{QStringLiteral("sine=frequency=440:sample_rate=%1:duration=2").arg(rate)}
+                           + args({"-ac", "1", "-c:v", "mpeg4", "-q:v", "5", "-c:a", codec}) + QStringList{path});
+    };
+}
+
+// A camera's QuickTime film: H.264 beside big-endian 16-bit PCM ("twos")
+// of `channels` at `rate`.
+std::function<bool(const QString&)> bigEndianPcmMov(int channels, int rate)
+{
+    return [channels, rate](const QString& path) {
+        return ffmpegMakes(userClipInputs(2)
+                           + QStringList{QStringLiteral("-ac"), QString::number(channels), QStringLiteral("-ar"),
+                                         QString::number(rate)}
+                           + args({"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "pcm_s16be"})
+                           + QStringList{path});
+    };
+}
+
+// An animated GIF of 50 pictures made as users make them: ffmpeg's own
+// palette, each picture after the first stored as its change.
+bool makePaletteGif(const QString& path)
+{
+    return ffmpegMakes(args({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=2", "-filter_complex",
+                             "split[a][b];[a]palettegen[p];[b][p]paletteuse"})
+                       + QStringList{path});
+}
+
+// What a row asks of its output; a refused row instead names its reason.
+struct Ask {
+    double pictureSeconds = 0; // 0: no picture
+    int pictures = -1;         // -1: not counted
+    double soundSeconds = 0;   // 0: no sound
+    double soundAfterPicture = 0;
+    // How far the picture may run from its length: an edit list's decode
+    // shows a few pictures past the span.
+    double slack = 0.15;
+    // The timecode the file states ("10:00:00:00"); empty: not judged.
+    QString timecode = {};
+    // Texts the row shows before Start, each a part of its texts.
+    QStringList told = {};
+    // Texts it must not show.
+    QStringList notTold = {};
+};
+
+struct CopiedRow {
+    const char* preset;
+    std::function<void(CopiedRows& test, int row, BatchItem& item)> choose;
+    Ask ask;
+    // A copy the windows grey: which list (true: the picture's), the part
+    // of the reason the row gives, and the copy by hand that shows it
+    // (ffmpeg's arguments after the input, the output's extension).
+    bool refusedPicture = false;
+    QString refused = {};
+    QStringList byHand = {};
+    const char* byHandExtension = "";
+};
+
+struct CopiedCase {
+    const char* name;
+    const char* file;
+    std::function<bool(const QString& path)> make;
+    std::vector<CopiedRow> rows;
+};
+
+void PrintTo(const CopiedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CopiedRows : public SourceMatrixFixture, public ::testing::WithParamInterface<CopiedCase> {
+public:
+    void select(int row) { selectRow(row); }
+
+    void passThru(int row, bool picture)
+    {
+        selectRow(row);
+        EXPECT_TRUE(choosePassThru(picture)) << "PassThru is not offered";
+    }
+
+    // Waits, the window answering, for the row to show `text`.
+    void waitForTheRowToTell(int row, const QString& text)
+    {
+        EXPECT_TRUE(runEventsUntil([&] { return rowText(rowTexts(row)).contains(text); }, 60000))
+            << "the row never tells \"" << text.toStdString() << "\": " << rowText(rowTexts(row)).toStdString();
+    }
+
+    // The reason the PassThru row of the list is greyed with; empty where
+    // it is offered.
+    static QString passThruRefusal(bool picture)
+    {
+        PopupMenuAdv* list = picture ? WindowVideoSettings::instance().Convert_VideoCodec
+                                     : WindowAudioSettings::instance().Convert_AudioCodec;
+        for (int i = 0; i < list->rowCount(); ++i) {
+            if (list->rowText(i) == QLatin1String("PassThru"))
+                return rowAvailable(*list, i) ? QString() : rowUnavailableReason(*list, i);
+        }
+        return QStringLiteral("no PassThru row");
+    }
+};
+
+// The trim from 12 to 14 s, as the trim window stores it: between the key
+// frames at 10 and 20 s.
+void trimTwelveToFourteen(BatchItem& item)
+{
+    item.EncodeTrimming = true;
+    item.EncodeTrimmingStart = QStringLiteral("00:00:12");
+    item.EncodeTrimmingStop = QStringLiteral("00:00:14");
+    item.EncodeTrimmingLength = QStringLiteral("00:00:02");
+    item.EncodeTrimmingStartFrame = QStringLiteral("00");
+    item.EncodeTrimmingStopFrame = QStringLiteral("00");
+}
+
+// The picture copied with the trim, the row given the time to find the key
+// frame before the span and tell `note`; none: started at once.
+CopiedRow trimmedCopy(const char* preset, const char* note, Ask ask)
+{
+    return {preset,
+            [note](CopiedRows& t, int row, BatchItem& item) {
+                t.passThru(row, true);
+                trimTwelveToFourteen(item);
+                if (note)
+                    t.waitForTheRowToTell(row, QLatin1String(note));
+            },
+            std::move(ask)};
+}
+
+const QString kAviCopy = QStringLiteral("The copy starts at the key frame at 0:10, before the trim's start at 0:12");
+const QString kAheadOfSound = QStringLiteral(
+    "The copied picture starts at the key frame at 0:10, ahead of its sound at the trim's start at 0:12");
+
+// The source's sound copied into the preset beside its picture encoded:
+// whole, beside the picture.
+CopiedRow copiedSound(const char* preset)
+{
+    return {preset, [](CopiedRows& t, int row, BatchItem&) { t.passThru(row, false); }, {2.0, 50, 2.0}};
+}
+
+// A copy of the source's sound into the preset, greyed for `reason`; by
+// hand its file decodes wrong.
+CopiedRow refusedSoundCopy(const char* preset, const char* reason, const char* extension)
+{
+    return {preset,
+            [](CopiedRows& t, int row, BatchItem&) { t.select(row); },
+            {},
+            false,
+            QLatin1String(reason),
+            args({"-map", "0:a", "-c", "copy"}),
+            extension};
+}
+
+// The camera's timecode, in the file and not told as lost.
+const Ask kTimecodeKept{2.0, 50, 2.0, 0, 0.15, QStringLiteral("10:00:00:00"), {}, {QStringLiteral("data stream")}};
+
+// The timecode a file states, of its format or of a stream of it.
+QString statedTimecode(const QString& path)
+{
+    const QJsonObject description = probe(path);
+    const QString format = description.value(QStringLiteral("format"))
+                               .toObject()
+                               .value(QStringLiteral("tags"))
+                               .toObject()
+                               .value(QStringLiteral("timecode"))
+                               .toString();
+    if (!format.isEmpty())
+        return format;
+    for (const QJsonValue& stream : description.value(QStringLiteral("streams")).toArray()) {
+        const QString own =
+            stream.toObject().value(QStringLiteral("tags")).toObject().value(QStringLiteral("timecode")).toString();
+        if (!own.isEmpty())
+            return own;
+    }
+    return {};
+}
+
+const std::vector<CopiedCase>& copiedCases()
+{
+    static const std::vector<CopiedCase> cases{
+        {"LongGopFilmTrimmedFromBetweenKeyFrames",
+         "film.mp4",
+         makeLongGopMp4,
+         {// AVI plays its sound from the picture's start: both start at the
+          // key frame and run to the span's end.
+          trimmedCopy("AVI Container [.avi]", "The copy starts at the key frame at 0:10",
+                      {4.0, 100, 4.0, 0, 0.15, {}, {kAviCopy}, {QStringLiteral("ahead of its sound")}}),
+          trimmedCopy("MPEG TS Container [.ts]", "The copied picture starts at the key frame at 0:10",
+                      {4.0, 100, 2.0, 2.0, 0.15, {}, {kAheadOfSound}}),
+          trimmedCopy("MATROSKA Container [.mkv]", "The copied picture starts at the key frame at 0:10",
+                      {4.0, 100, 2.0, 2.0, 0.15, {}, {kAheadOfSound}}),
+          // Start All while the row still looks for the key frame: the
+          // start waits for the look and goes on.
+          trimmedCopy("MATROSKA Container [.mkv]", nullptr, {4.0, 100, 2.0, 2.0})}},
+        {"LongGopHevcTrimmedIntoEditLists",
+         "screen.mkv",
+         makeLongGopHevc,
+         // An edit list cuts the copy to the span.
+         {trimmedCopy("MP4 Container [.mp4]", nullptr, {2.0, -1, 2.0, 0, 0.25, {}, {}, {QStringLiteral("key frame")}}),
+          trimmedCopy("MOV Container [.mov]", nullptr,
+                      {2.0, -1, 2.0, 0, 0.25, {}, {}, {QStringLiteral("key frame")}})}},
+        {"BroadcastRecordingTrimmed",
+         "recording.ts",
+         makeBroadcastTs,
+         {trimmedCopy("MATROSKA Container [.mkv]", "The copied picture starts at the key frame at 0:10",
+                      {4.0, 100, 2.0, 2.0, 0.15, {}, {kAheadOfSound}}),
+          trimmedCopy("MPEG TS Container [.ts]", "The copied picture starts at the key frame at 0:10",
+                      {4.0, 100, 2.0, 2.0, 0.15, {}, {kAheadOfSound}}),
+          trimmedCopy("MP4 Container [.mp4]", "The copied picture starts at the key frame at 0:10",
+                      {4.0, 100, 2.0, 2.0, 0.15, {}, {kAheadOfSound}})}},
+        {"CameraFilmWithItsTimecode",
+         "camera.mov",
+         makeTimecodeMov,
+         {{"MP4 Container [.mp4]", {}, kTimecodeKept},
+          {"MOV Container [.mov]", {}, kTimecodeKept},
+          {"MXF Container [.mxf]", {}, kTimecodeKept}}},
+        {"CameraFilmWithBigEndianPcm",
+         "camera.mov",
+         bigEndianPcmMov(2, 48000),
+         {copiedSound("MPEG Container [.mpg]"), copiedSound("MPEG PS Container [.ps]"),
+          copiedSound("VOB Container [.vob]")}},
+        // The MPEG muxer stops at the header on PCM of another rate.
+        {"CameraFilmWithBigEndianPcmAt22050",
+         "camera.mov",
+         bigEndianPcmMov(1, 22050),
+         {refusedSoundCopy("MPEG Container [.mpg]", "32000, 44100, 48000 or 96000 Hz", ".mpg"),
+          refusedSoundCopy("MPEG PS Container [.ps]", "32000, 44100, 48000 or 96000 Hz", ".mpg"),
+          refusedSoundCopy("VOB Container [.vob]", "32000, 44100, 48000 or 96000 Hz", ".vob")}},
+        {"PhoneVoiceInEightBitPcm",
+         "voice.avi",
+         aviWithSound("pcm_u8", 8000),
+         {refusedSoundCopy("FLV Container [.flv]", "44100, 22050 or 11025 Hz", ".flv")}},
+        {"SurveillanceCameraG726",
+         "camera.avi",
+         aviWithSound("g726", 8000),
+         {refusedSoundCopy("MATROSKA Container [.mkv]", "AVI", ".mkv")}},
+        {"SurveillanceCameraG722",
+         "camera.avi",
+         aviWithSound("g722", 16000),
+         {refusedSoundCopy("MATROSKA Container [.mkv]", "AVI", ".mkv")}},
+        {"PaletteGif",
+         "animation.gif",
+         makePaletteGif,
+         {{"MATROSKA Container [.mkv]",
+           [](CopiedRows& t, int row, BatchItem&) { t.select(row); },
+           {},
+           true,
+           QStringLiteral("GIF"),
+           args({"-map", "0:v", "-c", "copy"}),
+           ".mkv"}}},
+    };
+    return cases;
+}
+
+TEST_P(CopiedRows, RunWholeAsTheRowSaysOrAreGreyedForWhatTheyWouldWrite)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const CopiedCase& c = GetParam();
+    const QString original = sources.filePath(QStringLiteral("original-") + QLatin1String(c.file));
+    ASSERT_TRUE(c.make(original)) << "could not make " << c.file;
+    const QString file = QLatin1String(c.file);
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    QStringList files;
+    std::vector<const char*> presets;
+    for (const CopiedRow& r : c.rows) {
+        files << copyOf(original, file.left(dot) + QStringLiteral(" %1").arg(files.size()) + file.mid(dot));
+        ASSERT_FALSE(files.back().isEmpty());
+        presets.push_back(r.preset);
+    }
+    std::vector<QString> toldBefore(c.rows.size());
+    std::vector<QString> refusals(c.rows.size());
+    const std::vector<BatchItemPtr> items = run(files, presets, [&](int row, BatchItem& item) {
+        const CopiedRow& r = c.rows[size_t(row)];
+        if (r.choose)
+            r.choose(*this, row, item);
+        if (!r.refused.isEmpty()) {
+            runEventsUntil([&] { return !passThruRefusal(r.refusedPicture).isEmpty(); }, 10000);
+            refusals[size_t(row)] = passThruRefusal(r.refusedPicture);
+        }
+        toldBefore[size_t(row)] = rowText(rowTexts(row));
+    });
+    ASSERT_EQ(items.size(), c.rows.size());
+    for (size_t row = 0; row < items.size(); ++row) {
+        const CopiedRow& r = c.rows[row];
+        const BatchItem& item = *items[row];
+        SCOPED_TRACE(QStringLiteral("%1, row %2").arg(QLatin1String(r.preset)).arg(row).toStdString());
+        if (!r.refused.isEmpty()) {
+            // Greyed with its reason, and the copy made by hand is wrong.
+            EXPECT_TRUE(refusals[row].contains(r.refused)) << "PassThru is not greyed for \"" << r.refused.toStdString()
+                                                           << "\": \"" << refusals[row].toStdString() << "\"";
+            const QString byHand = sources.filePath(QStringLiteral("by hand %1%2").arg(row).arg(r.byHandExtension));
+            // ffmpeg refuses it, or its file decodes wrong.
+            const bool made =
+                ffmpegMakes(QStringList{QStringLiteral("-i"), files[int(row)]} + r.byHand + QStringList{byHand});
+            const Decoded decoded = made ? decodeToEnd(byHand) : Decoded{};
+            const DecodedStream* stream = decoded.firstOf(r.refusedPicture ? "video" : "audio");
+            const bool whole = stream
+                && (r.refusedPicture ? stream->frames >= 49
+                                     : std::abs(stream->soundSeconds() - 2.0) < 0.1
+                            && std::abs(stream->pictureSeconds() - 2.0) < 0.2);
+            EXPECT_FALSE(whole) << "the copy by hand is whole: " << decoded.facts().toStdString();
+            continue;
+        }
+        const QString shown = toldBefore[row] + QStringLiteral(" | ") + item.plan.mendNotes.join(QStringLiteral(" | "));
+        const Decoded decoded = decodeToEnd(outputOf(item));
+        QStringList wrong;
+        for (const QString& told : r.ask.told) {
+            if (!shown.contains(told))
+                wrong << QStringLiteral("the row does not tell \"%1\"").arg(told);
+        }
+        for (const QString& told : r.ask.notTold) {
+            if (shown.contains(told))
+                wrong << QStringLiteral("the row tells \"%1\"").arg(told);
+        }
+        const DecodedStream* picture = decoded.firstOf("video");
+        const DecodedStream* sound = decoded.firstOf("audio");
+        if (!decoded.opened || !decoded.errors.isEmpty())
+            wrong << QStringLiteral("does not decode cleanly: %1").arg(decoded.errors.left(300));
+        if (r.ask.pictureSeconds > 0) {
+            if (!picture)
+                wrong << QStringLiteral("no picture");
+            else if (std::abs(picture->pictureSeconds() - r.ask.pictureSeconds) > r.ask.slack
+                     || (r.ask.pictures >= 0 && std::abs(picture->frames - r.ask.pictures) > 1))
+                wrong << QStringLiteral("the picture is not the row's");
+        }
+        if (r.ask.soundSeconds > 0) {
+            if (!sound)
+                wrong << QStringLiteral("no sound");
+            else if (std::abs(sound->soundSeconds() - r.ask.soundSeconds) > 0.15)
+                wrong << QStringLiteral("the sound is not the row's length");
+            else if (picture && std::abs(sound->first - picture->first - r.ask.soundAfterPicture) > 0.15)
+                wrong << QStringLiteral("the sound is not in its place beside the picture");
+        }
+        if (!r.ask.timecode.isEmpty() && statedTimecode(outputOf(item)) != r.ask.timecode)
+            wrong << QStringLiteral("timecode \"%1\"").arg(statedTimecode(outputOf(item)));
+        const bool green = item.IsConverted && !item.failure.isSet();
+        const std::string facts = QStringLiteral("%1 -> %2 (%3)\n  told: %4\n  decoded: %5\n  wrong: %6\n  line: %7")
+                                      .arg(QFileInfo(files[int(row)]).fileName(), QFileInfo(outputOf(item)).fileName(),
+                                           green ? QStringLiteral("green") : item.failure.reason(), shown,
+                                           decoded.facts(), wrong.join(QStringLiteral(", ")), item.plan.encodeLine)
+                                      .toStdString();
+        if (qEnvironmentVariableIsSet("KESTROVA_MATRIX_FACTS"))
+            std::cout << facts << std::endl;
+        EXPECT_TRUE(green && wrong.isEmpty()) << facts;
+        EXPECT_EQ(trash.moved().contains(files[int(row)]), green) << facts;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CopiedRows, ::testing::ValuesIn(copiedCases()),
+                         [](const ::testing::TestParamInfo<CopiedCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kestrova::test
