@@ -511,7 +511,7 @@ private:
             // and layout from the map.
             if (!value.isEmpty() && !(inOrder && !value.contains(QLatin1Char(' '))))
                 c.piece += audioStreamOption(c, " -ac ", " -ac:a:") + value;
-            if (!given.isEmpty())
+            if (!given.isEmpty() && (named || !value.isEmpty()))
                 c.piece += audioStreamOption(c, " -ch_layout ", " -ch_layout:a:") + argText(given);
             m_status += QLatin1String("  ") + r.channels;
             return;

@@ -99,11 +99,11 @@ std::vector<Case> allCases()
 {
     std::vector<Case> cases;
     for (const Source* s : {&kTwoSoundsSecondShort, &kTwoSoundsFirstShort}) {
-        const QString which = s == &kTwoSoundsSecondShort ? QStringLiteral("SecondShort") : QStringLiteral("FirstShort");
+        const QString which =
+            s == &kTwoSoundsSecondShort ? QStringLiteral("SecondShort") : QStringLiteral("FirstShort");
         cases.push_back({caseName("MXF_" + which), s, QStringLiteral("MXF"), {}, {}, {}, {}, true});
         cases.push_back({caseName("DVPAL_" + which), s, QStringLiteral("MOV"), {}, {}, {}, {}, true, "DV PAL [.dv]"});
-        cases.push_back(
-            {caseName("DVNTSC_" + which), s, QStringLiteral("MOV"), {}, {}, {}, {}, true, "DV NTSC [.dv]"});
+        cases.push_back({caseName("DVNTSC_" + which), s, QStringLiteral("MOV"), {}, {}, {}, {}, true, "DV NTSC [.dv]"});
     }
     // GXF plays 720x576 at 25 a second; its other rows play at another speed.
     const ChoiceField fps{ChoiceRecord::Video, "fps"};
@@ -112,7 +112,13 @@ std::vector<Case> allCases()
             const bool original = QLatin1String(row) == QLatin1String("Original");
             const bool plays25 = QLatin1String(row) == QLatin1String("25fps PAL") || (original && s == &kCamera25);
             cases.push_back({caseName(QStringLiteral("GXF_") + (s == &kCamera25 ? "Camera25_" : "Camera2997_") + row),
-                             s, QStringLiteral("GXF"), QStringLiteral("MPEG2VIDEO"), {}, fps, QString::fromLatin1(row), plays25});
+                             s,
+                             QStringLiteral("GXF"),
+                             QStringLiteral("MPEG2VIDEO"),
+                             {},
+                             fps,
+                             QString::fromLatin1(row),
+                             plays25});
         }
     const ChoiceField channels{ChoiceRecord::Audio, "channels", 0};
     for (const char* codec : {"AC3", "EAC3"})
@@ -252,7 +258,8 @@ TEST_P(EncodedRows, AnOfferedRowRunsWholeAndAGreyedOneFailsByHand)
     const QString line = item->plan.encodeLine;
     batchScheduler().start(item);
     ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 300000)) << line.toStdString();
-    ASSERT_TRUE(item->IsConverted) << line.toStdString() << "\n" << item->EncodeTerminalOutput.right(1500).toStdString();
+    ASSERT_TRUE(item->IsConverted) << line.toStdString() << "\n"
+                                   << item->EncodeTerminalOutput.right(1500).toStdString();
     const QString output = item->outputFile->path();
     EXPECT_EQ(decodeErrors(output), QString()) << line.toStdString();
     const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
