@@ -1111,14 +1111,26 @@ void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& proble
     const auto thin = std::find_if(rule.thin.begin(), rule.thin.end(),
                                    [&](const SizeCell& cell) { return cell.tooThin(size.width, size.height); });
     const bool tooThin = !small && !large && !unframed && !pastArea && thin != rule.thin.end();
-    if (!small && !large && !unframed && !pastArea && !tooThin)
+    // MPEG-2's sequence header keeps the lowest 12 bits of each side apart
+    // from the two above them: a side of a multiple of 4096 is read back as
+    // 0, and the file decodes to no picture ("Picture size 0x4320 is
+    // invalid"). ffmpeg's encoder writes it all the same where a line
+    // lowers its strictness for another stream.
+    const auto lostSide = [](double side) { return side >= 4096 && qint64(side) % 4096 == 0; };
+    const bool sideLost = !small && !large && !unframed && !pastArea && !tooThin
+        && encoder == QLatin1String("mpeg2video") && (lostSide(size.width) || lostSide(size.height));
+    if (!small && !large && !unframed && !pastArea && !tooThin && !sideLost)
         return;
     // A size the filters make is one the user never typed: the row names it.
     const QString filtered = encoded->from == PictureSizeFrom::Filters
         ? QStringLiteral(", and the video filters leave %1 pictures").arg(size.text())
         : QString();
     QString refused;
-    if (tooThin) {
+    if (sideLost) {
+        refused = QStringLiteral("%1 codes no side of a multiple of 4096 (its header keeps the lowest 12 bits of a "
+                                 "side apart, and they would be 0: the file decodes to no picture); %2 has one%3")
+                      .arg(encoderDisplayName(video->codec, encoder), size.text(), filtered);
+    } else if (tooThin) {
         const bool wide = thin->thinWidest > 0 && size.width > thin->thinWidest && size.height < thin->thinWideHeight;
         const QString edge = wide ? QStringLiteral("wider than %1 only at heights of at least %2")
                                         .arg(thin->thinWidest)

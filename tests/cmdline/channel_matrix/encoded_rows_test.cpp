@@ -40,11 +40,12 @@ namespace {
 // container.
 struct Source {
     const char* file;
-    const char* rate; // "25", "30000/1001"
+    const char* rate; // "25", "30000/1001"; null: sound alone
     double seconds;
     struct Track {
         double seconds;
         const char* layout;
+        int rate = 48000;
     };
     std::vector<Track> tracks;
 };
@@ -54,22 +55,32 @@ const Source kTwoSoundsFirstShort{"two sounds first short.mkv", "25", 3.0, {{1.8
 const Source kCamera25{"camera 25.mp4", "25", 5.0, {{5.0, "stereo"}}};
 const Source kCamera2997{"camera 29.97.mp4", "30000/1001", 5.0, {{5.0, "stereo"}}};
 const Source kFilm51{"film 5.1.mkv", "25", 1.0, {{1.0, "5.1"}}};
+// A dictaphone's or a phone call's 8 kHz mono sound beside a picture.
+const Source kPhoneCall8k{"call 8k.mp4", "25", 1.0, {{1.0, "mono", 8000}}};
+const Source kStereo8k{"stereo 8k.mp4", "25", 1.0, {{1.0, "stereo", 8000}}};
+const Source kShortClip{"short clip.mp4", "25", 0.2, {{0.2, "stereo"}}};
+const Source kRecording8k{"recording 8k.wav", nullptr, 1.0, {{1.0, "mono", 8000}}};
 
 bool makeSource(const QString& path, const Source& s)
 {
-    QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("testsrc2=s=320x240:r=%1:d=%2").arg(QLatin1String(s.rate)).arg(s.seconds)};
+    QStringList args;
+    if (s.rate)
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("testsrc2=s=320x240:r=%1:d=%2").arg(QLatin1String(s.rate)).arg(s.seconds);
     for (size_t t = 0; t < s.tracks.size(); ++t)
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-             << QStringLiteral("sine=f=%1:r=48000:d=%2,aformat=channel_layouts=%3")
+             << QStringLiteral("sine=f=%1:r=%4:d=%2,aformat=channel_layouts=%3")
                     .arg(330 + 110 * int(t))
                     .arg(s.tracks[t].seconds)
-                    .arg(QLatin1String(s.tracks[t].layout));
-    for (size_t i = 0; i <= s.tracks.size(); ++i)
+                    .arg(QLatin1String(s.tracks[t].layout))
+                    .arg(s.tracks[t].rate);
+    for (size_t i = 0; i < s.tracks.size() + (s.rate ? 1 : 0); ++i)
         args << QStringLiteral("-map") << QString::number(i);
-    args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
-         << QStringLiteral("ultrafast") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
-         << QStringLiteral("-c:a") << QStringLiteral("aac") << path;
+    if (s.rate)
+        args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+             << QStringLiteral("ultrafast") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+    args << QStringLiteral("-c:a")
+         << (path.endsWith(QLatin1String(".wav")) ? QStringLiteral("pcm_s16le") : QStringLiteral("aac")) << path;
     return media_detail::ffmpegRun(args);
 }
 
@@ -126,6 +137,33 @@ std::vector<Case> allCases()
             cases.push_back({caseName(QStringLiteral("MKV_") + codec + "_" + row), &kFilm51, QStringLiteral("MKV"),
                              QStringLiteral("H264"), QString::fromLatin1(codec), channels, QString::fromLatin1(row),
                              true});
+    // MPEG-2's header holds no side of a multiple of 4096; the sides
+    // beside them it codes.
+    const ChoiceField size{ChoiceRecord::Video, "resolution"};
+    for (const char* container : {"MPEG", "MXF", "MKV"})
+        for (const auto& [row, offered] : {std::pair{"8192x4320", false}, {"4096x2160", false}, {"8176x4320", true}})
+            cases.push_back({caseName(QStringLiteral("MPEG2_") + container + "_" + row),
+                             &kShortClip,
+                             QLatin1String(container),
+                             QStringLiteral("MPEG2VIDEO"),
+                             {},
+                             size,
+                             QString::fromLatin1(row),
+                             offered});
+    // SMPTE 302M codes 48 kHz sound in pairs of channels.
+    for (const char* video : {"MPEG2VIDEO", "MPEG4", "MPEG1VIDEO"})
+        for (const auto& [s, name] : {std::pair{&kPhoneCall8k, "Call8k"},
+                                      {&kStereo8k, "Stereo8k"},
+                                      {&kRecording8k, "Recording8k"},
+                                      {&kFilm51, "Film51"}})
+            cases.push_back({caseName(QStringLiteral("TS_S302M_") + video + "_" + name),
+                             s,
+                             QStringLiteral("MPEG TS"),
+                             QLatin1String(video),
+                             QStringLiteral("SMPTE 302M"),
+                             {},
+                             {},
+                             true});
     return cases;
 }
 
@@ -159,12 +197,9 @@ protected:
     // Stores the row's value as its handler would.
     static void store(BatchItem& item, const Case& c)
     {
-        if (!c.field.name || !*c.field.name)
-            return;
-        if (c.field.is(ChoiceRecord::Video, "fps"))
-            item.video()->fps = c.value.toString();
-        else if (c.field.is(ChoiceRecord::Audio, "channels"))
-            item.EncodeAudioStreamsObjects.at(size_t(c.field.audioIndex))->channels = c.value.toString();
+        if (c.field.name) {
+            ASSERT_TRUE(setChoiceField(item, c.field, c.value));
+        }
     }
 };
 
@@ -247,8 +282,12 @@ TEST_P(EncodedRows, AnOfferedRowRunsWholeAndAGreyedOneFailsByHand)
         if (runLine(item->plan.encodeLine, &log) != 0)
             return;
         const QString output = item->outputFile->path();
+        // A file that decodes with errors, or to no picture, is not whole.
+        if (!decodeErrors(output).isEmpty())
+            return;
         const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
-        ASSERT_TRUE(picture) << item->plan.encodeLine.toStdString();
+        if (!picture || picture->frames == 0)
+            return;
         EXPECT_GT(std::abs(picture->seconds - sourceSeconds), 0.15)
             << "by hand the file plays as the source: " << item->plan.encodeLine.toStdString();
         return;
@@ -262,10 +301,12 @@ TEST_P(EncodedRows, AnOfferedRowRunsWholeAndAGreyedOneFailsByHand)
                                    << item->EncodeTerminalOutput.right(1500).toStdString();
     const QString output = item->outputFile->path();
     EXPECT_EQ(decodeErrors(output), QString()) << line.toStdString();
-    const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
-    ASSERT_TRUE(picture) << line.toStdString();
-    // Every picture, at a speed that keeps the source's length.
-    EXPECT_NEAR(picture->seconds, sourceSeconds, 0.1) << line.toStdString();
+    if (c.source->rate) {
+        const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
+        ASSERT_TRUE(picture) << line.toStdString();
+        // Every picture, at a speed that keeps the source's length.
+        EXPECT_NEAR(picture->seconds, sourceSeconds, 0.1) << line.toStdString();
+    }
     if (c.container == QLatin1String("GXF")) {
         EXPECT_NEAR(playedRate(output), 25.0, 0.01) << line.toStdString();
     }
