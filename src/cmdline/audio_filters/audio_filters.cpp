@@ -75,6 +75,16 @@ std::optional<double> soundFilledLength(const AudioFilterContext& context)
     return std::ceil(seconds * 1000) / 1000;
 }
 
+// The item's first sound is encoded as WMA.
+bool writesWmaSound(const BatchItem& item)
+{
+    if (item.EncodeAudioStreamsObjects.empty() || !item.EncodeAudioStreamsObjects.front())
+        return false;
+    const QString& codec = item.EncodeAudioStreamsObjects.front()->codec;
+    return sameText(codec, QStringLiteral("WMA2")) || sameText(codec, QStringLiteral("WMAV1"))
+        || sameText(codec, QStringLiteral("WMAV2"));
+}
+
 } // namespace
 
 AudioFilterKindStep audioFilterKindFor(const QString& filterType)
@@ -136,6 +146,12 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
         if (const std::optional<double> whole = soundFilledLength(context); whole)
             context.append(QStringLiteral("apad=whole_dur=") + cmdtext::numText(*whole));
     }
+    // ffmpeg's WMA decoder takes the first frame of each stream (2048
+    // samples at most) as the encoder's delay, and gives the sound that
+    // much short: a sound of less than two frames (a clip of one picture)
+    // decodes to none. A frame of silence after the sound keeps all of it.
+    if (context.filterComplex.isEmpty() && writesWmaSound(context.item))
+        context.append(QStringLiteral("apad=pad_len=2048"));
     // The packets a muxer takes in its buffer, sized after every filter.
     context.append(build.SoundPacketFilter);
     if (!context.filterComplex.isEmpty()) {

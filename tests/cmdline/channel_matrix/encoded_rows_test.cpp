@@ -48,6 +48,8 @@ struct Source {
         int rate = 48000;
     };
     std::vector<Track> tracks;
+    const char* size = "320x240";
+    bool grain = false; // the noise of a high ISO over every picture
 };
 
 const Source kTwoSoundsSecondShort{"two sounds second short.mkv", "25", 3.0, {{3.0, "stereo"}, {1.8, "stereo"}}};
@@ -59,6 +61,10 @@ const Source kFilm51{"film 5.1.mkv", "25", 1.0, {{1.0, "5.1"}}};
 const Source kPhoneCall8k{"call 8k.mp4", "25", 1.0, {{1.0, "mono", 8000}}};
 const Source kStereo8k{"stereo 8k.mp4", "25", 1.0, {{1.0, "stereo", 8000}}};
 const Source kShortClip{"short clip.mp4", "25", 0.2, {{0.2, "stereo"}}};
+// A grainy 1080p film, as a camera at a high ISO records it.
+const Source kGrain1080{"grain 1080p.mp4", "25", 0.2, {{0.2, "stereo"}}, "1920x1080", true};
+// A single picture with its share of sound, as a clip cut to one frame.
+const Source kOneFrame{"one frame.mp4", "25", 0.04, {{0.04, "stereo"}}};
 const Source kRecording8k{"recording 8k.wav", nullptr, 1.0, {{1.0, "mono", 8000}}};
 
 bool makeSource(const QString& path, const Source& s)
@@ -66,7 +72,10 @@ bool makeSource(const QString& path, const Source& s)
     QStringList args;
     if (s.rate)
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-             << QStringLiteral("testsrc2=s=320x240:r=%1:d=%2").arg(QLatin1String(s.rate)).arg(s.seconds);
+             << QStringLiteral("testsrc2=s=%3:r=%1:d=%2%4")
+                    .arg(QLatin1String(s.rate))
+                    .arg(s.seconds)
+                    .arg(QLatin1String(s.size), s.grain ? QStringLiteral(",noise=alls=60:allf=t") : QString());
     for (size_t t = 0; t < s.tracks.size(); ++t)
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
              << QStringLiteral("sine=f=%1:r=%4:d=%2,aformat=channel_layouts=%3")
@@ -78,7 +87,8 @@ bool makeSource(const QString& path, const Source& s)
         args << QStringLiteral("-map") << QString::number(i);
     if (s.rate)
         args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
-             << QStringLiteral("ultrafast") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+             << QStringLiteral("ultrafast") << QStringLiteral("-crf") << QStringLiteral("16")
+             << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
     args << QStringLiteral("-c:a")
          << (path.endsWith(QLatin1String(".wav")) ? QStringLiteral("pcm_s16le") : QStringLiteral("aac")) << path;
     return media_detail::ffmpegRun(args);
@@ -146,6 +156,30 @@ std::vector<Case> allCases()
                              &kShortClip,
                              QLatin1String(container),
                              QStringLiteral("MPEG2VIDEO"),
+                             {},
+                             size,
+                             QString::fromLatin1(row),
+                             offered});
+    // WMA from a clip of one picture (its sound less than two WMA frames).
+    cases.push_back({"WMA2_OneFrame", &kOneFrame, QStringLiteral("ASF"), {}, {}, {}, {}, true, "WMA2 [.wma]"});
+    for (const char* codec : {"WMAV2", "WMAV1"})
+        cases.push_back({caseName(QStringLiteral("ASF_") + codec + "_OneFrame"),
+                         &kOneFrame,
+                         QStringLiteral("ASF"),
+                         {},
+                         QLatin1String(codec),
+                         {},
+                         {},
+                         true});
+    // RealMedia's rows from a grainy 1080p film (a camera's high ISO): its
+    // own size runs; at the source's size its Bitrate Preset is past what
+    // a 64 kB packet carries, which Start refuses.
+    for (const char* codec : {"RV20", "RV10"})
+        for (const auto& [row, offered] : {std::pair{"720x576 (PAL)", true}, {"Original", false}})
+            cases.push_back({caseName(QStringLiteral("RealMedia_") + codec + "_Grain1080_" + row),
+                             &kGrain1080,
+                             QStringLiteral("RealMedia"),
+                             QLatin1String(codec),
                              {},
                              size,
                              QString::fromLatin1(row),
@@ -301,7 +335,8 @@ TEST_P(EncodedRows, AnOfferedRowRunsWholeAndAGreyedOneFailsByHand)
                                    << item->EncodeTerminalOutput.right(1500).toStdString();
     const QString output = item->outputFile->path();
     EXPECT_EQ(decodeErrors(output), QString()) << line.toStdString();
-    if (c.source->rate) {
+    // The picture, where the row writes one (a sound preset writes none).
+    if (c.source->rate && !item->EncodeVideoStreamsObjects.empty()) {
         const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
         ASSERT_TRUE(picture) << line.toStdString();
         // Every picture, at a speed that keeps the source's length.
