@@ -61,15 +61,27 @@ QString containerReadLayout(const QString& codec, const QString& extension, cons
                 return true;
         return false;
     };
-    const bool sideRead = (sameText(codec, QStringLiteral("FLAC")) && !among({".flac", ".mkv", ".mka", ".webm"}))
-        || (codec.startsWith(QLatin1String("PCM"), Qt::CaseInsensitive) && among({".caf", ".aiff"}));
+    // FLAC outside its own file and Matroska keeps no channel mask: its
+    // decoder gives FLAC's own layout of the count (a 6.0 or hexagonal
+    // source as 5.1(side)).
+    if (sameText(codec, QStringLiteral("FLAC")) && !among({".flac", ".mkv", ".mka", ".webm"}) && !layout.isEmpty()) {
+        static const char* const flacLayouts[] = {"mono",      "stereo",    "3.0", "quad",
+                                                  "5.0(side)", "5.1(side)", "6.1", "7.1"};
+        const int count = audioLayoutChannels(layout);
+        if (count >= 1 && count <= int(std::size(flacLayouts)))
+            return QLatin1String(flacLayouts[count - 1]);
+        return layout;
+    }
+    const bool sideRead = codec.startsWith(QLatin1String("PCM"), Qt::CaseInsensitive) && among({".caf", ".aiff"});
     if (sideRead && layout == QLatin1String("5.1"))
         return QStringLiteral("5.1(side)");
     if (sideRead && layout == QLatin1String("5.0"))
         return QStringLiteral("5.0(side)");
+    // A program stream's LPCM states its count only: it decodes in ffmpeg's
+    // own layout of the count.
     if (sameText(codec, QStringLiteral("PCM_S16BE")) && among({".mpg", ".mpeg", ".m2v", ".ps", ".m2p", ".vob"})
-        && layout == QLatin1String("5.1(side)"))
-        return QStringLiteral("5.1");
+        && !layout.isEmpty())
+        return defaultAudioLayout(audioLayoutChannels(layout));
     // Matroska keeps no layout of PCM: it decodes in ffmpeg's own layout of
     // its count (a 5.1(side) or 7.1(wide) source as 5.1 or 7.1). 64-bit
     // PCM goes in with a WAVE header, whose channel mask keeps its layout.
@@ -177,28 +189,63 @@ int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool 
     return coded;
 }
 
-QString writtenAudioLayout(const AudioObject& record, const BatchItem& item, bool libopus, bool* named,
-                           const QString& filtered)
+namespace {
+
+// The layout the codec writes the record's sound in, before the container
+// keeps it.
+struct CodedLayout {
+    QString codec;
+    QString layout;
+    bool mustName = false; // the encoder would refuse the layout that reaches it, or write another
+    bool mapped = false;   // channels without a layout, put in order by the line's channel map
+};
+
+CodedLayout codedAudioLayout(const AudioObject& record, const BatchItem& item, bool libopus, const QString& filtered)
 {
-    if (named)
-        *named = false;
+    CodedLayout coded;
+    coded.codec = writtenAudioCodec(record, item);
     const QString before = filtered.isEmpty() ? layoutBeforeTheRow(item) : filtered;
     const int written =
         writtenAudioChannels(record, item, libopus, filtered.isEmpty() ? 0 : audioLayoutChannels(before));
     if (written <= 0)
-        return QString();
+        return coded;
     QString reaching = before;
     if (!isOriginal(record.channels) || written != audioLayoutChannels(before)) {
         // Channels without a layout are taken in order into the codec's
         // own layout of the count; a count written alone gives ffmpeg's.
         if (sourceChannelsWithoutLayout(item) && audioFilterChannels(item) == 0 && filtered.isEmpty()
-            && isOriginal(record.channels))
-            return audioCodecLayoutOfCount(writtenAudioCodec(record, item), written, libopus);
+            && isOriginal(record.channels)) {
+            coded.layout = audioCodecLayoutOfCount(coded.codec, written, libopus);
+            coded.mapped = true;
+            return coded;
+        }
         reaching = defaultAudioLayout(written);
     }
-    const QString codec = writtenAudioCodec(record, item);
-    return containerReadLayout(codec, item.EncodeFileExtension,
-                               audioCodecWrittenLayout(codec, reaching, libopus, named));
+    coded.layout = audioCodecWrittenLayout(coded.codec, reaching, libopus, &coded.mustName);
+    return coded;
+}
+
+} // namespace
+
+QString writtenAudioLayout(const AudioObject& record, const BatchItem& item, bool libopus, bool* named,
+                           const QString& filtered)
+{
+    const CodedLayout coded = codedAudioLayout(record, item, libopus, filtered);
+    if (named)
+        *named = coded.mustName;
+    if (coded.layout.isEmpty())
+        return QString();
+    return containerReadLayout(coded.codec, item.EncodeFileExtension, coded.layout);
+}
+
+QString namedAudioLayout(const AudioObject& record, const BatchItem& item, bool libopus, const QString& filtered)
+{
+    const CodedLayout coded = codedAudioLayout(record, item, libopus, filtered);
+    if (coded.mapped || coded.layout.isEmpty())
+        return QString();
+    if (!coded.mustName && audioLayoutChannels(coded.layout) <= 2)
+        return QString();
+    return audioCodecGivenLayout(coded.codec, coded.layout);
 }
 
 int writtenAudioRate(const AudioObject& record, const BatchItem& item, bool libopus)

@@ -63,6 +63,19 @@ int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool 
 QString writtenAudioLayout(const AudioObject& record, const BatchItem& item, bool libopus, bool* named = nullptr,
                            const QString& filtered = QString());
 
+// The layout the line names for the encoder of the record's sound
+// ("-ch_layout"), as the encoder takes it (rules/audio_codec_limits.h):
+// the one it writes, wherever that has more than two channels or
+// writtenAudioLayout sets *named. A surround sound is named even where the
+// source's file states the same layout: a source that states none (a
+// camera's six-channel AAC, which ffmpeg shows as the 5.1 it guesses)
+// reaches the encoder as bare channels, which AAC refuses and others write
+// in a layout of their own choosing, and so does a count written alone (an
+// AC-3 "4.0" would be quad(side)). Empty where the line names none (channels
+// put in order by the line's channel map name their layout there).
+QString namedAudioLayout(const AudioObject& record, const BatchItem& item, bool libopus,
+                         const QString& filtered = QString());
+
 // The sample rate (Hz) the line writes for the audio record: its rate
 // row's, else the source's as the codec takes it; 0 when not known.
 int writtenAudioRate(const AudioObject& record, const BatchItem& item, bool libopus);

@@ -558,6 +558,24 @@ QString audioCodecWrittenLayout(const QString& codec, const QString& reaching, b
     return own;
 }
 
+QString audioCodecGivenLayout(const QString& codec, const QString& written)
+{
+    struct Given {
+        const char* codec;
+        const char* written;
+        const char* given;
+    };
+    static const Given given[] = {
+        {"TRUEHD", "5.1(side)", "5.1"},
+        {"TRUEHD", "5.0(side)", "5.0"},
+        {"PCM_DVD", "5.1", "5.1(side)"},
+    };
+    for (const Given& g : given)
+        if (isCodec(codec, g.codec) && written == QLatin1String(g.written))
+            return QLatin1String(g.given);
+    return written;
+}
+
 QString audioCodecLayoutOfCount(const QString& codec, int channels, bool libopus)
 {
     const CodecLayouts* layouts = layoutsOf(codec, libopus);

@@ -94,6 +94,12 @@ QString audioCodecWrittenLayout(const QString& codec, const QString& reaching, b
 // channels without a layout written in that count.
 QString audioCodecLayoutOfCount(const QString& codec, int channels, bool libopus = false);
 
+// The name the encoder takes `written` (a layout audioCodecWrittenLayout
+// gives) under, where the line names it: TrueHD writes the 5.1 it is given
+// as 5.1(side) and refuses to be given 5.1(side), and DVD audio takes only
+// the 5.1(side) it writes as 5.1. `written` itself for the others.
+QString audioCodecGivenLayout(const QString& codec, const QString& written);
+
 // A short text of what the codec takes in the list ("32000, 44100 or 48000
 // Hz", "at most 640 kbit/s", "1 to 6 channels"), for messages.
 QString audioCodecLimitText(const QString& codec, AudioList list, bool libopus = false);

@@ -101,8 +101,8 @@ TEST_F(AudioCodecTest, Pieces)
         // (and for 5.1): "Original" writes the codec's least, 32 a channel.
         {"a layout the table does not know writes no channel option",
          [](BatchItem& i) { audio(i).channels = QStringLiteral("quad"); }, " -c:a aac -ab 128k"},
-        {"aac keeps the eight channels of a 7.1 source", [](BatchItem& i) { i.AudioChannels = QStringLiteral("7.1"); },
-         " -c:a aac -ab 256k"},
+        {"aac keeps the eight channels of a 7.1 source, named",
+         [](BatchItem& i) { i.AudioChannels = QStringLiteral("7.1"); }, " -c:a aac -ab 256k -ch_layout 7.1"},
         {"two streams each addressed by their audio specifier",
          [](BatchItem& i) {
              audio(i).bitrate = QStringLiteral("192kbit/s");

@@ -25,9 +25,9 @@ namespace kestrova::test {
 inline bool makeSurroundSound(const QString& path, const QString& layout, double seconds = 1.0,
                               const QString& codec = QStringLiteral("pcm_s16le"))
 {
-    static const std::pair<const char*, int> counts[] = {{"mono", 1},      {"stereo", 2}, {"2.1", 3}, {"3.0", 3},
-                                                         {"4.0", 4},       {"quad", 4},   {"5.0", 5}, {"5.1", 6},
-                                                         {"5.1(side)", 6}, {"6.1", 7},    {"7.1", 8}, {"7.1(wide)", 8}};
+    static const std::pair<const char*, int> counts[] = {
+        {"mono", 1}, {"stereo", 2},    {"2.1", 3}, {"3.0", 3},       {"4.0", 4}, {"quad", 4}, {"5.0", 5},
+        {"5.1", 6},  {"5.1(side)", 6}, {"6.0", 6}, {"hexagonal", 6}, {"6.1", 7}, {"7.1", 8},  {"7.1(wide)", 8}};
     int channels = 0;
     for (const auto& [name, count] : counts)
         if (layout == QLatin1String(name))

@@ -1,6 +1,7 @@
 #include "cmdline/audio_filters/audio_filters.h"
 
 #include "batch/text_compare.h"
+#include "batch/time_helpers.h"
 #include "check/output_length.h"
 #include "cmdline/audio_filters/audio_filter_kinds.h"
 #include "cmdline/common/filter_kinds.h"
@@ -12,6 +13,9 @@
 #include "records/batch_item.h"
 #include "records/filter_record.h"
 #include "records/video_record.h"
+
+#include <cmath>
+#include <optional>
 
 namespace kestrova {
 
@@ -62,6 +66,34 @@ bool leadKeptBesideCopiedPicture(const BatchItem& item)
         return false;
     return std::none_of(item.EncodeAudioStreamsObjects.begin(), item.EncodeAudioStreamsObjects.end(),
                         [](const auto& record) { return record && isPassThru(record->codec); });
+}
+
+// The length (seconds) to which MXF and DV fill each sound with silence:
+// the span written (at the speed of the chain's tempo), else the source's
+// whole length, which no stream of it passes. None for the other
+// containers, and where the length is not known.
+std::optional<double> soundFilledLength(const AudioFilterContext& context)
+{
+    const BatchItem& item = context.item;
+    if (!sameText(item.EncodeFileExtension, QStringLiteral(".dv"))
+        && !sameText(item.EncodeContainer, QStringLiteral("MXF")))
+        return std::nullopt;
+    double seconds = writtenSpan(item).length.value_or(timeTextSeconds(item.PlayTime));
+    if (!(seconds > 0))
+        return std::nullopt;
+    if (context.tempo > 0)
+        seconds /= context.tempo;
+    return std::ceil(seconds * 1000) / 1000;
+}
+
+// The item's first sound is encoded as WMA.
+bool writesWmaSound(const BatchItem& item)
+{
+    if (item.EncodeAudioStreamsObjects.empty() || !item.EncodeAudioStreamsObjects.front())
+        return false;
+    const QString& codec = item.EncodeAudioStreamsObjects.front()->codec;
+    return sameText(codec, QStringLiteral("WMA2")) || sameText(codec, QStringLiteral("WMAV1"))
+        || sameText(codec, QStringLiteral("WMAV2"));
 }
 
 } // namespace
@@ -116,7 +148,21 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
             context.graph.nodes.insert(context.graph.nodes.begin(), stamped);
         }
         context.append(QStringLiteral("aresample=async=1:first_pts=0"));
+        // MXF and DV write each picture with its share of every sound, and
+        // end the file with the first stream that ends: a sound shorter
+        // than the picture (a second track recorded apart) would cut the
+        // picture and the other sounds off at its end. Each sound is
+        // filled with silence to the length written; the file ends with
+        // the picture.
+        if (const std::optional<double> whole = soundFilledLength(context); whole)
+            context.append(QStringLiteral("apad=whole_dur=") + cmdtext::numText(*whole));
     }
+    // ffmpeg's WMA decoder takes the first frame of each stream (2048
+    // samples at most) as the encoder's delay, and gives the sound that
+    // much short: a sound of less than two frames (a clip of one picture)
+    // decodes to none. A frame of silence after the sound keeps all of it.
+    if (context.filterComplex.isEmpty() && writesWmaSound(context.item))
+        context.append(QStringLiteral("apad=pad_len=2048"));
     // The packets a muxer takes in its buffer, sized after every filter.
     context.append(build.SoundPacketFilter);
     if (!context.filterComplex.isEmpty()) {

@@ -488,6 +488,7 @@ private:
         const int written = writtenChannels(r);
         bool named = false;
         const QString layout = writtenAudioLayout(r, m_item, libopus(), &named, files);
+        const QString given = namedAudioLayout(r, m_item, libopus(), files);
         const bool inOrder = files.isEmpty() && takeFirstChannels(written, count, r);
         if (!r.channels.trimmed().isEmpty() && !sameText(r.channels.trimmed(), QStringLiteral("Original"))) {
             static const std::pair<const char*, const char*> layouts[] = {
@@ -510,8 +511,8 @@ private:
             // and layout from the map.
             if (!value.isEmpty() && !(inOrder && !value.contains(QLatin1Char(' '))))
                 c.piece += audioStreamOption(c, " -ac ", " -ac:a:") + value;
-            if (named)
-                c.piece += audioStreamOption(c, " -ch_layout ", " -ch_layout:a:") + argText(layout);
+            if (!given.isEmpty() && (named || !value.isEmpty()))
+                c.piece += audioStreamOption(c, " -ch_layout ", " -ch_layout:a:") + argText(given);
             m_status += QLatin1String("  ") + r.channels;
             return;
         }
@@ -521,9 +522,11 @@ private:
         if (written > 0 && written != count && !inOrder)
             c.piece += audioStreamOption(c, " -ac ", " -ac:a:") + intText(written);
         // A layout the encoder would refuse, or write in another count of
-        // channels, is written as the codec's own layout of the count.
-        if (named)
-            c.piece += audioStreamOption(c, " -ch_layout ", " -ch_layout:a:") + argText(layout);
+        // channels, is written as the codec's own layout of the count; a
+        // surround sound is named, whether or not the source's file states
+        // its layout.
+        if (!given.isEmpty())
+            c.piece += audioStreamOption(c, " -ch_layout ", " -ch_layout:a:") + argText(given);
         // The layout the file holds where it is not the one that reaches the
         // row (DVD audio holds a 5.1(side) source as 5.1).
         if (!layout.isEmpty() && (written != count || named || !sameText(layout, reaching.trimmed())))

@@ -223,6 +223,32 @@ std::vector<RowVerdict> choiceRowVerdicts(const BatchItem& item, const ChoiceFie
     return verdicts;
 }
 
+std::vector<RowVerdict> choiceRowStartVerdicts(const BatchItem& item, const ChoiceField& field,
+                                               const QList<QVariant>& values)
+{
+    std::vector<RowVerdict> verdicts = choiceRowVerdicts(item, field, values, true);
+    if (!field.name)
+        return verdicts;
+    QSet<QString> own;
+    for (const ChoiceProblem& p : encoderChoiceProblems(item))
+        if (!p.mend)
+            own.insert(p.message);
+    BatchItem trial = item;
+    QSet<QString> copied;
+    copyRecordOf(trial, field.record, field.audioIndex, copied);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!verdicts[size_t(i)].taken || !setChoiceField(trial, field, values.at(i)))
+            continue;
+        for (const ChoiceProblem& p : encoderChoiceProblems(trial)) {
+            if (!p.mend && !own.contains(p.message)) {
+                verdicts[size_t(i)] = {false, p.refused};
+                break;
+            }
+        }
+    }
+    return verdicts;
+}
+
 void setChoiceMendsForTesting(bool on)
 {
     mendsOn = on;

@@ -56,6 +56,15 @@ struct RowVerdict {
 std::vector<RowVerdict> choiceRowVerdicts(const BatchItem& item, const ChoiceField& field,
                                           const QList<QVariant>& values, bool fieldOnly = false);
 
+// As choiceRowVerdicts, where a row is also not taken when it leaves the
+// item refused at Start for another of its settings as they stand: a
+// problem without a mend, of any field, that the item does not have now
+// (Opus for a 6.1 source in MPEG TS, whose "Original" channels the
+// container then refuses). For the lists that set the row alone, with no
+// window to change the other settings beside it.
+std::vector<RowVerdict> choiceRowStartVerdicts(const BatchItem& item, const ChoiceField& field,
+                                               const QList<QVariant>& values);
+
 // The tests: with false, the builder writes the stored values as they are,
 // neither mended nor checked, so that a test can show what a row not taken
 // would do.

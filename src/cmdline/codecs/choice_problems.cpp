@@ -1033,6 +1033,27 @@ void checkSoundBesidePicture(const BatchItem& item, std::vector<ChoiceProblem>& 
 // picture at another constant rate, chosen or the source's, stops at the
 // header. (MPEG-2 codes a few rates of its own, which ffmpeg gives the
 // nearest of: the rate is the one it codes.)
+// The rate (pictures a second) the encoder of the item's picture codes:
+// the frame rate row's, else the source's, as the encoder takes it; 0
+// where it is not known. *chosen: the row sets it.
+double encodedFrameRate(const BatchItem& item, bool* chosen)
+{
+    const auto video = item.video();
+    const auto advanced = item.advanced();
+    *chosen = false;
+    if (!video || !advanced)
+        return 0;
+    *chosen = cmdtext::number(video->fps) > 0;
+    const double rate =
+        *chosen ? cmdtext::number(video->fps) : std::max(cmdtext::number(item.VideoFPS), item.sourceHighestFrameRate);
+    if (rate <= 0)
+        return 0;
+    const QString written = encoderFrameRate(videoEncoderName(*video, *advanced), frameRateText(rate));
+    const qsizetype slash = written.indexOf(QLatin1Char('/'));
+    return slash < 0 ? cmdtext::number(written)
+                     : cmdtext::number(written.left(slash)) / std::max(1.0, cmdtext::number(written.mid(slash + 1)));
+}
+
 void checkMxfFrameRate(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 {
     const auto video = item.video();
@@ -1040,15 +1061,10 @@ void checkMxfFrameRate(const BatchItem& item, std::vector<ChoiceProblem>& proble
     if (!sameText(item.EncodeContainer, QStringLiteral("MXF")) || !video || !advanced || isPassThru(video->codec)
         || item.VideoStreams.trimmed().isEmpty())
         return;
-    const bool chosen = cmdtext::number(video->fps) > 0;
-    double rate =
-        chosen ? cmdtext::number(video->fps) : std::max(cmdtext::number(item.VideoFPS), item.sourceHighestFrameRate);
+    bool chosen = false;
+    const double rate = encodedFrameRate(item, &chosen);
     if (rate <= 0)
         return;
-    const QString written = encoderFrameRate(videoEncoderName(*video, *advanced), frameRateText(rate));
-    const qsizetype slash = written.indexOf(QLatin1Char('/'));
-    rate = slash < 0 ? cmdtext::number(written)
-                     : cmdtext::number(written.left(slash)) / std::max(1.0, cmdtext::number(written.mid(slash + 1)));
     static const std::pair<int, int> packages[] = {{24000, 1001}, {24, 1}, {25, 1},  {30000, 1001},  {30, 1},
                                                    {48000, 1001}, {48, 1}, {50, 1},  {60000, 1001},  {60, 1},
                                                    {72000, 1001}, {72, 1}, {75, 1},  {90000, 1001},  {90, 1},
@@ -1067,6 +1083,42 @@ void checkMxfFrameRate(const BatchItem& item, std::vector<ChoiceProblem>& proble
                             .arg(named,
                                  chosen ? QStringLiteral("the frame rate in the video settings")
                                         : QStringLiteral("the source's rate"))});
+}
+
+// GXF's muxer writes PAL's and NTSC's pictures only, and its file plays
+// them at their own rate, whatever the rate coded: 25 a second at 576
+// lines, 30000/1001 at 480. Pictures coded at another rate would play
+// slower or faster than their sound (60 pictures of 2 s at 29.97 play for
+// 2.4 s at PAL's size; 50 a second for twice their length).
+void checkGxfFrameRate(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+{
+    const auto video = item.video();
+    if (!takesStandardSizesOnly(item.EncodeContainer) || !video || isPassThru(video->codec)
+        || item.VideoStreams.trimmed().isEmpty())
+        return;
+    const std::optional<PictureSize> size = writtenPictureSize(*video, item);
+    if (!size || (size->height != 576 && size->height != 480))
+        return;
+    bool chosen = false;
+    const double rate = encodedFrameRate(item, &chosen);
+    const bool pal = size->height == 576;
+    const double plays = pal ? 25.0 : 30000.0 / 1001;
+    if (rate <= 0 || std::abs(rate - plays) < 0.01)
+        return;
+    const QString named = cmdtext::numText(std::round(rate * 1000) / 1000);
+    const QString sizeName = pal ? QStringLiteral("720x576 (PAL)") : QStringLiteral("720x480 (NTSC)");
+    const QString own = pal ? QStringLiteral("25") : QStringLiteral("29.97");
+    const QString refused = QStringLiteral("GXF plays %1 pictures at %2 a second: %3 a second would play at the wrong "
+                                           "speed")
+                                .arg(sizeName, own, named);
+    problems.push_back(
+        {ChoiceField{ChoiceRecord::Video, "fps"}, refused,
+         QStringLiteral("The GXF container plays %1 pictures at %2 a second (720x576 at 25, 720x480 at 29.97), "
+                        "whatever the rate they are coded at: %3 pictures a second (%4) would play at the wrong "
+                        "speed beside their sound. Choose %2 pictures a second, or the other picture size.")
+             .arg(sizeName, own, named,
+                  chosen ? QStringLiteral("the frame rate in the video settings")
+                         : QStringLiteral("the source's rate"))});
 }
 
 // The smallest and largest sides the encoder codes (the stream table's
@@ -1115,14 +1167,26 @@ void checkEncoderSides(const BatchItem& item, std::vector<ChoiceProblem>& proble
     const auto thin = std::find_if(rule.thin.begin(), rule.thin.end(),
                                    [&](const SizeCell& cell) { return cell.tooThin(size.width, size.height); });
     const bool tooThin = !small && !large && !unframed && !pastArea && thin != rule.thin.end();
-    if (!small && !large && !unframed && !pastArea && !tooThin)
+    // MPEG-2's sequence header keeps the lowest 12 bits of each side apart
+    // from the two above them: a side of a multiple of 4096 is read back as
+    // 0, and the file decodes to no picture ("Picture size 0x4320 is
+    // invalid"). ffmpeg's encoder writes it all the same where a line
+    // lowers its strictness for another stream.
+    const auto lostSide = [](double side) { return side >= 4096 && qint64(side) % 4096 == 0; };
+    const bool sideLost = !small && !large && !unframed && !pastArea && !tooThin
+        && encoder == QLatin1String("mpeg2video") && (lostSide(size.width) || lostSide(size.height));
+    if (!small && !large && !unframed && !pastArea && !tooThin && !sideLost)
         return;
     // A size the filters make is one the user never typed: the row names it.
     const QString filtered = encoded->from == PictureSizeFrom::Filters
         ? QStringLiteral(", and the video filters leave %1 pictures").arg(size.text())
         : QString();
     QString refused;
-    if (tooThin) {
+    if (sideLost) {
+        refused = QStringLiteral("%1 codes no side of a multiple of 4096 (its header keeps the lowest 12 bits of a "
+                                 "side apart, and they would be 0: the file decodes to no picture); %2 has one%3")
+                      .arg(encoderDisplayName(video->codec, encoder), size.text(), filtered);
+    } else if (tooThin) {
         const bool wide = thin->thinWidest > 0 && size.width > thin->thinWidest && size.height < thin->thinWideHeight;
         const QString edge = wide ? QStringLiteral("wider than %1 only at heights of at least %2")
                                         .arg(thin->thinWidest)
@@ -1220,6 +1284,7 @@ void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProble
     checkFlvSpeex(item, problems);
     checkSoundBesidePicture(item, problems);
     checkMxfFrameRate(item, problems);
+    checkGxfFrameRate(item, problems);
     checkEncoderSides(item, problems);
     checkFiltersBesideCopy(item, problems);
     checkTableCopies(item, problems);

@@ -13,6 +13,7 @@
 #include "batch/editing_selection.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
+#include "cmdline/codecs/choice_mends.h"
 #include "controls/canvas.h"
 #include "controls/list_box.h"
 #include "controls/owner_draw_list.h"
@@ -582,19 +583,30 @@ bool removeSetting(MainWindow& window, int row)
 // The codec button: a menu of the stream's codecs, applied through the
 // stream window's codec popup. The rows the popup shows unavailable for the
 // item as it stands (its container and other choices) are greyed in the
-// menu too, with the same reason as their tooltip.
+// menu too, with the same reason as their tooltip. A pick from the menu
+// sets the codec alone, so a row that would leave the item refused at
+// Start for the stream's other settings as they stand (Opus for a 6.1
+// source in MPEG TS, its "Original" channels) is greyed with that reason.
 void codecQuickPick(MainWindow& window, int row)
 {
     const QPoint at(window.x() + window.SettingsListbox->mapTo(&window, QPoint(0, 0)).x() + 40, QCursor::pos().y() - 8);
-    const auto pick = [&](PopupMenuAdv& popup) -> int {
+    const auto pick = [&](PopupMenuAdv& popup, const ChoiceField& field) -> int {
         refreshChoicesNow();
+        QList<QVariant> values;
+        for (int i = 0; i < popup.rowCount(); ++i)
+            values << QVariant(popup.rowText(i));
+        const BatchItemPtr item = selectedItem();
+        const std::vector<RowVerdict> atStart =
+            item ? choiceRowStartVerdicts(*item, field, values) : std::vector<RowVerdict>(size_t(values.size()));
         QMenu menu;
         menu.setToolTipsVisible(true);
         for (int i = 0; i < popup.rowCount(); ++i) {
             QAction* action = menu.addAction(popup.rowText(i));
             action->setData(i);
-            action->setEnabled(rowAvailable(popup, i));
-            action->setToolTip(rowUnavailableReason(popup, i));
+            const bool available = rowAvailable(popup, i);
+            const RowVerdict& started = atStart[size_t(i)];
+            action->setEnabled(available && started.taken);
+            action->setToolTip(available ? started.reason : rowUnavailableReason(popup, i));
         }
         QAction* chosen = popupListMenu(menu, at);
         return chosen && chosen->isEnabled() ? chosen->data().toInt() : -1;
@@ -603,7 +615,7 @@ void codecQuickPick(MainWindow& window, int row)
     if (rowKind(tag) == QLatin1Char('V')) {
         LoadVideoSettings(selectedItem());
         PopupMenuAdv& popup = *WindowVideoSettings::instance().Convert_VideoCodec;
-        const int chosen = pick(popup);
+        const int chosen = pick(popup, ChoiceField{ChoiceRecord::Video, "codec"});
         if (chosen >= 0) {
             editingSelection().SelectedAudioStreamIndex = 0;
             popup.setSelectedRowIndex(chosen);
@@ -613,7 +625,8 @@ void codecQuickPick(MainWindow& window, int row)
         editingSelection().SelectedAudioStreamIndex = tagIndex(tag);
         LoadAudioSettings(selectedItem(), editingSelection().SelectedAudioStreamIndex);
         PopupMenuAdv& popup = *WindowAudioSettings::instance().Convert_AudioCodec;
-        const int chosen = pick(popup);
+        const int chosen =
+            pick(popup, ChoiceField{ChoiceRecord::Audio, "codec", int(editingSelection().SelectedAudioStreamIndex)});
         if (chosen >= 0)
             popup.setSelectedRowIndex(chosen);
     }

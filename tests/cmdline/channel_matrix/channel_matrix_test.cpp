@@ -1,6 +1,7 @@
 // Every sound encoder the windows offer, in every container that takes it,
 // over every channel layout a source brings (mono, stereo, 5.1, 5.1(side),
-// 7.1, twelve tracks without a layout) or a Channel Mapping gives (mono,
+// 6.0, hexagonal, 7.1, twelve tracks without a layout, a camera's six
+// channel AAC whose file states no layout) or a Channel Mapping gives (mono,
 // stereo, 5.1, 5.1(side), 7.1 of a 7.1 source): the source is imported as
 // a user adds it, the container's rules and the codec row are picked as
 // the windows pick them, and the real builder's line runs through ffmpeg.
@@ -44,15 +45,28 @@ struct Layout {
     // A filter of stereo sound only over the source (ffmpeg mixes it down
     // ahead of it); null for none.
     const char* stereoFilter = nullptr;
+    // The source's sound codec, in an MP4 ("aac": ffmpeg writes 6.0 and
+    // hexagonal AAC with a channel list of its own, and the file then
+    // states no layout, as phones and cameras write it); null for a WAV.
+    const char* sourceCodec = nullptr;
 };
 
 const Layout layouts[] = {
-    {"Mono", "mono", nullptr},      {"Stereo", "stereo", nullptr},
-    {"Surround51", "5.1", nullptr}, {"Surround51Side", "5.1(side)", nullptr},
-    {"Surround71", "7.1", nullptr}, {"TwelveTracks", "12 channels", nullptr},
-    {"MappedMono", "7.1", "mono"},  {"MappedStereo", "7.1", "stereo"},
-    {"Mapped51", "7.1", "5.1"},     {"Mapped51Side", "7.1", "5.1(side)"},
-    {"Mapped71", "7.1", "7.1"},     {"Earwax51", "5.1", nullptr, "Earwax"},
+    {"Mono", "mono", nullptr},
+    {"Stereo", "stereo", nullptr},
+    {"Surround51", "5.1", nullptr},
+    {"Surround51Side", "5.1(side)", nullptr},
+    {"Surround71", "7.1", nullptr},
+    {"TwelveTracks", "12 channels", nullptr},
+    {"Six", "6.0", nullptr},
+    {"Hexagonal", "hexagonal", nullptr},
+    {"CameraSix", "6.0", nullptr, nullptr, "aac"},
+    {"MappedMono", "7.1", "mono"},
+    {"MappedStereo", "7.1", "stereo"},
+    {"Mapped51", "7.1", "5.1"},
+    {"Mapped51Side", "7.1", "5.1(side)"},
+    {"Mapped71", "7.1", "7.1"},
+    {"Earwax51", "5.1", nullptr, "Earwax"},
 };
 
 struct Combination {
@@ -175,16 +189,19 @@ class ChannelMatrix : public MatrixTest, public ::testing::WithParamInterface<Co
 protected:
     // The source of a layout, made and imported once for the process; the
     // cases take a working copy of its item.
-    static BatchItemPtr importedSource(const QString& layout)
+    static BatchItemPtr importedSource(const Layout& l)
     {
         static std::map<QString, BatchItemPtr> imported;
-        BatchItemPtr& item = imported[layout];
+        const QString layout = QLatin1String(l.source);
+        const QString codec = l.sourceCodec ? QLatin1String(l.sourceCodec) : QStringLiteral("pcm_s16le");
+        const QString name = QString::fromStdString(caseName(layout + "_" + codec))
+            + (l.sourceCodec ? QStringLiteral(".mp4") : QStringLiteral(".wav"));
+        BatchItemPtr& item = imported[name];
         if (item)
             return item;
-        const QString name = QString::fromStdString(caseName(layout)) + QStringLiteral(".wav");
         const QString path = clipMadeOnce(name, [&](const QString& file) {
             return layout == QLatin1String("12 channels") ? makeUnlaidTracks(file, 12, kSourceSeconds)
-                                                          : makeSurroundSound(file, layout, kSourceSeconds);
+                                                          : makeSurroundSound(file, layout, kSourceSeconds, codec);
         });
         if (path.isEmpty())
             return nullptr;
@@ -229,7 +246,7 @@ TEST_P(ChannelMatrix, RunsAsTheRowSaysOrIsGreyedOrRefused)
     if (!ffmpegHasEncoder(encoderOf(c.audioCodec))) {
         GTEST_SKIP() << "this ffmpeg has no " << encoderOf(c.audioCodec).toStdString() << " encoder";
     }
-    const BatchItemPtr source = importedSource(QLatin1String(c.layout->source));
+    const BatchItemPtr source = importedSource(*c.layout);
     ASSERT_TRUE(source);
     m_folder = m_dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(m_folder));

@@ -6,6 +6,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/editing_selection.h"
+#include "cmdline/codecs/encoder_checks.h"
 #include "controls/screen_keeper.h"
 #include "controls/time_selector.h"
 #include "media/new_item.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -737,6 +739,40 @@ TEST_F(SettingsListTest, TheCodecMenuGreysTheCodecsTheContainerDoesNotCarry)
               QStringList({"AC3 | FLV does not carry AC3", "EAC3 | FLV does not carry EAC3",
                            "PCM_S24LE | FLV does not carry PCM_S24LE", "DTS | FLV does not carry DTS"}));
     EXPECT_EQ(flv->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("AAC"));
+
+    // A 6.1 sound in MPEG TS: the stream window offers Opus (its channel
+    // list then greys "Original"), but a pick from the menu keeps the
+    // source's channels, which Start refuses: the menu greys it with
+    // Start's reason, and a click on it picks nothing.
+    const BatchItemPtr ts = makeItem(QStringLiteral("clip.ts"));
+    ts->EncodeContainer = QStringLiteral("MPEG TS");
+    ts->EncodeFileExtension = QStringLiteral(".ts");
+    ts->AudioChannels = QStringLiteral("6.1");
+    ts->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AC3");
+    ts->EncodeAudioStreamsObjects[0]->channels = QStringLiteral("Original");
+    selectWithRules(ts);
+    ASSERT_GE(codecs.indexOfRow(QStringLiteral("OPUS")), 0);
+    EXPECT_TRUE(rowAvailable(codecs, codecs.indexOfRow(QStringLiteral("OPUS"))));
+    drive = [&](QMenu& menu) {
+        QAction* opus = actionOf(menu, QStringLiteral("OPUS"));
+        ASSERT_TRUE(opus);
+        clickIn(&menu, menu.actionGeometry(opus).center());
+    };
+    clickButton(rowOf(QStringLiteral("A0")), 100, 30);
+    const QStringList opusRow = rows.filter(QRegularExpression(QStringLiteral("^OPUS")));
+    ASSERT_EQ(opusRow.size(), 1) << rows.join('\n').toStdString();
+    EXPECT_TRUE(opusRow[0].startsWith(QStringLiteral("OPUS | ")) && opusRow[0].contains(QStringLiteral("6.1")))
+        << opusRow[0].toStdString();
+    EXPECT_EQ(ts->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("AC3"));
+    for (const QString& row : rows)
+        if (!row.contains(QStringLiteral(" | "))) {
+            // Every row the menu offers, set alone, Start takes.
+            BatchItem trial = *ts;
+            trial.EncodeAudioStreamsObjects[0] = std::make_shared<AudioObject>(*ts->EncodeAudioStreamsObjects[0]);
+            trial.EncodeAudioStreamsObjects[0]->codec = row;
+            for (const ChoiceProblem& p : encoderChoiceProblems(trial))
+                EXPECT_TRUE(p.mend.has_value()) << row.toStdString() << ": " << p.message.toStdString();
+        }
 }
 
 TEST_F(SettingsListTest, TheChaptersRowExportsTheSourcesChaptersOnce)

@@ -1,0 +1,368 @@
+// The encoded rows that depend on what the source brings beside the
+// container: two sound tracks of other lengths into MXF and DV, a
+// camera's 25 and 29.97 fps clips at each rate row of GXF, a 5.1 film at
+// AC-3's and E-AC-3's "4.0" row. Each source is imported as Add Files
+// does, the container's rules and the rows picked as the windows pick
+// them. A row offered is started with Start and run by the scheduler to
+// its end: the job ends green and the file decodes whole, every picture
+// and every sound at the length and layout the row gives. A row greyed
+// says why, and stored as it stands (the builder's mends and checks off)
+// its line fails or writes a file other than the row would say.
+
+#include "records/records.h"
+#include "rules/format_matrix/matrix_fixture.h"
+
+#include "cmdline/codecs/choice_mends.h"
+#include "cmdline/encode_starter.h"
+#include "engine/batch_scheduler.h"
+#include "engine/main_engine.h"
+#include "media/import_driver.h"
+#include "prefs/working_folders.h"
+#include "presets/builtin_presets.h"
+#include "presets/preset_loader.h"
+#include "records/audio_record.h"
+#include "records/video_record.h"
+#include "support/cut_and_multitrack_media.h"
+#include "support/decoded_length.h"
+#include "support/start_support.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cmath>
+#include <functional>
+
+namespace kestrova::test {
+namespace {
+
+// A source as users bring it: `seconds` of a 320x240 picture at `rate`
+// beside sound tracks of their own lengths and layouts, in `file`'s
+// container.
+struct Source {
+    const char* file;
+    const char* rate; // "25", "30000/1001"; null: sound alone
+    double seconds;
+    struct Track {
+        double seconds;
+        const char* layout;
+        int rate = 48000;
+    };
+    std::vector<Track> tracks;
+    const char* size = "320x240";
+    bool grain = false; // the noise of a high ISO over every picture
+};
+
+const Source kTwoSoundsSecondShort{"two sounds second short.mkv", "25", 3.0, {{3.0, "stereo"}, {1.8, "stereo"}}};
+const Source kTwoSoundsFirstShort{"two sounds first short.mkv", "25", 3.0, {{1.8, "stereo"}, {3.0, "stereo"}}};
+const Source kCamera25{"camera 25.mp4", "25", 5.0, {{5.0, "stereo"}}};
+const Source kCamera2997{"camera 29.97.mp4", "30000/1001", 5.0, {{5.0, "stereo"}}};
+const Source kFilm51{"film 5.1.mkv", "25", 1.0, {{1.0, "5.1"}}};
+// A dictaphone's or a phone call's 8 kHz mono sound beside a picture.
+const Source kPhoneCall8k{"call 8k.mp4", "25", 1.0, {{1.0, "mono", 8000}}};
+const Source kStereo8k{"stereo 8k.mp4", "25", 1.0, {{1.0, "stereo", 8000}}};
+const Source kShortClip{"short clip.mp4", "25", 0.2, {{0.2, "stereo"}}};
+// A grainy 1080p film, as a camera at a high ISO records it.
+const Source kGrain1080{"grain 1080p.mp4", "25", 0.2, {{0.2, "stereo"}}, "1920x1080", true};
+// A single picture with its share of sound, as a clip cut to one frame.
+const Source kOneFrame{"one frame.mp4", "25", 0.04, {{0.04, "stereo"}}};
+const Source kRecording8k{"recording 8k.wav", nullptr, 1.0, {{1.0, "mono", 8000}}};
+
+bool makeSource(const QString& path, const Source& s)
+{
+    QStringList args;
+    if (s.rate)
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("testsrc2=s=%3:r=%1:d=%2%4")
+                    .arg(QLatin1String(s.rate))
+                    .arg(s.seconds)
+                    .arg(QLatin1String(s.size), s.grain ? QStringLiteral(",noise=alls=60:allf=t") : QString());
+    for (size_t t = 0; t < s.tracks.size(); ++t)
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("sine=f=%1:r=%4:d=%2,aformat=channel_layouts=%3")
+                    .arg(330 + 110 * int(t))
+                    .arg(s.tracks[t].seconds)
+                    .arg(QLatin1String(s.tracks[t].layout))
+                    .arg(s.tracks[t].rate);
+    for (size_t i = 0; i < s.tracks.size() + (s.rate ? 1 : 0); ++i)
+        args << QStringLiteral("-map") << QString::number(i);
+    if (s.rate)
+        args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+             << QStringLiteral("ultrafast") << QStringLiteral("-crf") << QStringLiteral("16")
+             << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+    args << QStringLiteral("-c:a")
+         << (path.endsWith(QLatin1String(".wav")) ? QStringLiteral("pcm_s16le") : QStringLiteral("aac")) << path;
+    return media_detail::ffmpegRun(args);
+}
+
+struct Case {
+    std::string name;
+    const Source* source;
+    QString container;
+    QString videoCodec; // the video codec row; empty: the container's own
+    QString audioCodec; // the audio codec row; empty: the container's own
+    // The row judged: the field and the value the row stores; an empty
+    // field judges the codecs picked.
+    ChoiceField field{ChoiceRecord::Video, nullptr};
+    QVariant value;
+    // The row is offered for this source (else greyed, or refused at Start).
+    bool offered;
+    // The built-in preset picked after the import ("DV PAL [.dv]"); null
+    // for the container's own rules alone.
+    const char* preset = nullptr;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<Case> allCases()
+{
+    std::vector<Case> cases;
+    for (const Source* s : {&kTwoSoundsSecondShort, &kTwoSoundsFirstShort}) {
+        const QString which =
+            s == &kTwoSoundsSecondShort ? QStringLiteral("SecondShort") : QStringLiteral("FirstShort");
+        cases.push_back({caseName("MXF_" + which), s, QStringLiteral("MXF"), {}, {}, {}, {}, true});
+        cases.push_back({caseName("DVPAL_" + which), s, QStringLiteral("MOV"), {}, {}, {}, {}, true, "DV PAL [.dv]"});
+        cases.push_back({caseName("DVNTSC_" + which), s, QStringLiteral("MOV"), {}, {}, {}, {}, true, "DV NTSC [.dv]"});
+    }
+    // GXF plays 720x576 at 25 a second; its other rows play at another speed.
+    const ChoiceField fps{ChoiceRecord::Video, "fps"};
+    for (const Source* s : {&kCamera25, &kCamera2997})
+        for (const char* row : {"Original", "25fps PAL", "29.97fps NTSC", "50fps", "59.94fps", "24fps"}) {
+            const bool original = QLatin1String(row) == QLatin1String("Original");
+            const bool plays25 = QLatin1String(row) == QLatin1String("25fps PAL") || (original && s == &kCamera25);
+            cases.push_back({caseName(QStringLiteral("GXF_") + (s == &kCamera25 ? "Camera25_" : "Camera2997_") + row),
+                             s,
+                             QStringLiteral("GXF"),
+                             QStringLiteral("MPEG2VIDEO"),
+                             {},
+                             fps,
+                             QString::fromLatin1(row),
+                             plays25});
+        }
+    const ChoiceField channels{ChoiceRecord::Audio, "channels", 0};
+    for (const char* codec : {"AC3", "EAC3"})
+        for (const char* row : {"4.0", "5.0", "5.1"})
+            cases.push_back({caseName(QStringLiteral("MKV_") + codec + "_" + row), &kFilm51, QStringLiteral("MKV"),
+                             QStringLiteral("H264"), QString::fromLatin1(codec), channels, QString::fromLatin1(row),
+                             true});
+    // MPEG-2's header holds no side of a multiple of 4096; the sides
+    // beside them it codes.
+    const ChoiceField size{ChoiceRecord::Video, "resolution"};
+    for (const char* container : {"MPEG", "MXF", "MKV"})
+        for (const auto& [row, offered] : {std::pair{"8192x4320", false}, {"4096x2160", false}, {"8176x4320", true}})
+            cases.push_back({caseName(QStringLiteral("MPEG2_") + container + "_" + row),
+                             &kShortClip,
+                             QLatin1String(container),
+                             QStringLiteral("MPEG2VIDEO"),
+                             {},
+                             size,
+                             QString::fromLatin1(row),
+                             offered});
+    // WMA from a clip of one picture (its sound less than two WMA frames).
+    cases.push_back({"WMA2_OneFrame", &kOneFrame, QStringLiteral("ASF"), {}, {}, {}, {}, true, "WMA2 [.wma]"});
+    for (const char* codec : {"WMAV2", "WMAV1"})
+        cases.push_back({caseName(QStringLiteral("ASF_") + codec + "_OneFrame"),
+                         &kOneFrame,
+                         QStringLiteral("ASF"),
+                         {},
+                         QLatin1String(codec),
+                         {},
+                         {},
+                         true});
+    // RealMedia's rows from a grainy 1080p film (a camera's high ISO): its
+    // own size runs; at the source's size its Bitrate Preset is past what
+    // a 64 kB packet carries, which Start refuses.
+    for (const char* codec : {"RV20", "RV10"})
+        for (const auto& [row, offered] : {std::pair{"720x576 (PAL)", true}, {"Original", false}})
+            cases.push_back({caseName(QStringLiteral("RealMedia_") + codec + "_Grain1080_" + row),
+                             &kGrain1080,
+                             QStringLiteral("RealMedia"),
+                             QLatin1String(codec),
+                             {},
+                             size,
+                             QString::fromLatin1(row),
+                             offered});
+    // SMPTE 302M codes 48 kHz sound in pairs of channels.
+    for (const char* video : {"MPEG2VIDEO", "MPEG4", "MPEG1VIDEO"})
+        for (const auto& [s, name] : {std::pair{&kPhoneCall8k, "Call8k"},
+                                      {&kStereo8k, "Stereo8k"},
+                                      {&kRecording8k, "Recording8k"},
+                                      {&kFilm51, "Film51"}})
+            cases.push_back({caseName(QStringLiteral("TS_S302M_") + video + "_" + name),
+                             s,
+                             QStringLiteral("MPEG TS"),
+                             QLatin1String(video),
+                             QStringLiteral("SMPTE 302M"),
+                             {},
+                             {},
+                             true});
+    return cases;
+}
+
+class EncodedRows : public MatrixTest, public ::testing::WithParamInterface<Case> {
+protected:
+    static QString sourceFile(const Source& s)
+    {
+        return clipMadeOnce(QLatin1String(s.file), [&](const QString& file) { return makeSource(file, s); });
+    }
+
+    BatchItemPtr importFor(const QString& source, const QString& container)
+    {
+        BatchItems.clear();
+        m_folder = m_dir.filePath(QStringLiteral("out"));
+        if (!QDir().mkpath(m_folder))
+            return nullptr;
+        workingFolders().OutputPath = makeFile(m_folder);
+        ImportFilesToBatch({makeFile(source)});
+        if (!runEventsUntil([] { return !importIsRunning(); }, 60000) || BatchItems.count() != 1)
+            return nullptr;
+        const BatchItemPtr item = BatchItems.at(0);
+        giveToRules(item);
+        setRulesHost(&model);
+        item->EncodeContainer = container;
+        if (const ContainerRules* rules = findVideoContainer(container))
+            item->EncodeFileExtension = rules->video->extensions.toStringList().first();
+        applyContainer(container);
+        return item;
+    }
+
+    // Stores the row's value as its handler would.
+    static void store(BatchItem& item, const Case& c)
+    {
+        if (c.field.name) {
+            ASSERT_TRUE(setChoiceField(item, c.field, c.value));
+        }
+    }
+};
+
+// The pictures a second the file plays its picture at, as ffprobe reads it.
+double playedRate(const QString& path)
+{
+    for (const auto& value : streamsOf(path)) {
+        const QJsonObject s = value.toObject();
+        if (s.value(QStringLiteral("codec_type")).toString() != QLatin1String("video"))
+            continue;
+        const QStringList parts = s.value(QStringLiteral("r_frame_rate")).toString().split(QLatin1Char('/'));
+        if (parts.size() == 2 && parts[1].toDouble() > 0)
+            return parts[0].toDouble() / parts[1].toDouble();
+    }
+    return 0;
+}
+
+QString layoutOfSound(const QString& path, int index)
+{
+    int n = 0;
+    for (const auto& value : streamsOf(path)) {
+        const QJsonObject s = value.toObject();
+        if (s.value(QStringLiteral("codec_type")).toString() == QLatin1String("audio") && n++ == index)
+            return s.value(QStringLiteral("channel_layout")).toString();
+    }
+    return {};
+}
+
+TEST_P(EncodedRows, AnOfferedRowRunsWholeAndAGreyedOneFailsByHand)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const Case& c = GetParam();
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    const QString source = sourceFile(*c.source);
+    ASSERT_FALSE(source.isEmpty());
+    const BatchItemPtr item = importFor(source, c.container);
+    ASSERT_TRUE(item);
+    if (c.preset) {
+        const BuiltinPreset* preset = findBuiltinPreset(QLatin1String(c.preset));
+        ASSERT_TRUE(preset);
+        applyPresetText(builtinPresetText(*preset), *item);
+    }
+    if (!c.videoCodec.isEmpty())
+        model.pickVideoCodec(c.videoCodec);
+    if (!c.audioCodec.isEmpty()) {
+        const QStringList rows = model.control(ctl::Convert_AudioCodec).rows;
+        ASSERT_GE(rows.indexOf(c.audioCodec), 0) << rows.join(',').toStdString();
+        model.pickAudioCodec(rows.indexOf(c.audioCodec));
+    }
+    bool taken = true;
+    QString reason;
+    if (c.field.name && *c.field.name) {
+        const RowVerdict verdict = choiceRowVerdicts(*item, c.field, {c.value}, true).front();
+        taken = verdict.taken;
+        reason = verdict.reason;
+    }
+    store(*item, c);
+    const double sourceSeconds = c.source->seconds;
+
+    if (!taken || !c.offered) {
+        // Greyed with its reason, or refused at Start with it.
+        if (taken) {
+            EXPECT_FALSE(startAndWait(item)) << "offered, and Start takes it";
+            reason = m_host.messages.join('\n');
+        }
+        EXPECT_EQ(c.offered, false) << "greyed: " << reason.toStdString();
+        EXPECT_GT(reason.size(), 20) << reason.toStdString();
+        // By hand: the row's line as it stands runs to a file other than
+        // the row says, or fails.
+        setChoiceMendsForTesting(false);
+        QString refused;
+        try {
+            BuildFFmpegCommandLine(item);
+        } catch (const CommandLineBuildError& e) {
+            refused = e.message();
+        }
+        setChoiceMendsForTesting(true);
+        ASSERT_EQ(refused, QString());
+        QString log;
+        if (runLine(item->plan.encodeLine, &log) != 0)
+            return;
+        const QString output = item->outputFile->path();
+        // A file that decodes with errors, or to no picture, is not whole.
+        if (!decodeErrors(output).isEmpty())
+            return;
+        const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
+        if (!picture || picture->frames == 0)
+            return;
+        EXPECT_GT(std::abs(picture->seconds - sourceSeconds), 0.15)
+            << "by hand the file plays as the source: " << item->plan.encodeLine.toStdString();
+        return;
+    }
+
+    ASSERT_TRUE(startAndWait(item)) << m_host.messages.join('\n').toStdString();
+    const QString line = item->plan.encodeLine;
+    batchScheduler().start(item);
+    ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 300000)) << line.toStdString();
+    ASSERT_TRUE(item->IsConverted) << line.toStdString() << "\n"
+                                   << item->EncodeTerminalOutput.right(1500).toStdString();
+    const QString output = item->outputFile->path();
+    EXPECT_EQ(decodeErrors(output), QString()) << line.toStdString();
+    // The picture, where the row writes one (a sound preset writes none).
+    if (c.source->rate && !item->EncodeVideoStreamsObjects.empty()) {
+        const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
+        ASSERT_TRUE(picture) << line.toStdString();
+        // Every picture, at a speed that keeps the source's length.
+        EXPECT_NEAR(picture->seconds, sourceSeconds, 0.1) << line.toStdString();
+    }
+    if (c.container == QLatin1String("GXF")) {
+        EXPECT_NEAR(playedRate(output), 25.0, 0.01) << line.toStdString();
+    }
+    // Every sound the file holds, whole: a track shorter than the picture
+    // is filled out with silence, never cut nor cutting the others.
+    const qsizetype sounds = streamCodecs(output, "audio").size();
+    ASSERT_GE(sounds, 1) << line.toStdString();
+    for (qsizetype a = 0; a < sounds; ++a) {
+        const std::optional<DecodedStream> sound = decodedStream(output, QStringLiteral("a:%1").arg(a));
+        ASSERT_TRUE(sound) << line.toStdString();
+        EXPECT_GE(sound->seconds, sourceSeconds - 0.1) << "sound " << a << ": " << line.toStdString();
+    }
+    if (c.field.is(ChoiceRecord::Audio, "channels")) {
+        // The layout the row names.
+        EXPECT_EQ(layoutOfSound(output, 0), item->plan.written.audioLayout) << line.toStdString();
+        EXPECT_TRUE(item->plan.written.audioLayout.startsWith(c.value.toString())) << line.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, EncodedRows, ::testing::ValuesIn(allCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+} // namespace
+} // namespace kestrova::test
