@@ -568,6 +568,11 @@ void WatchFolderController::appendJobLog(const QString& text)
     saveWatchFolder();
 }
 
+void WatchFolderController::noteFile(const QString& path, const QString& text)
+{
+    appendLog(fileEntry(path, text));
+}
+
 void WatchFolderController::watchedJobEnded(const QString& path, const QString& logEntry, WatchedJobEnd end,
                                             const QString& failure, const QString& output)
 {

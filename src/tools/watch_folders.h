@@ -197,6 +197,8 @@ public:
     void closeAll();
     // An entry of the encoding engine, appended; the files are then saved.
     void appendJobLog(const QString& text);
+    // An entry on a watched file ("<time>  -  <path>", then the text).
+    void noteFile(const QString& path, const QString& text);
     // The job of an item made from `path` ended: its entry appended, and
     // the file's row done unless the program's end stopped it. `output` is
     // the file the job wrote or was to write. A job that failed for a cause
