@@ -869,25 +869,37 @@ void WatchFolderController::requestLook(const QString& key, int what)
     const quint64 generation = m_lookGeneration;
     platform::workBeside(
         this, {key},
-        [answer, ask = std::move(ask), services = std::move(services)] {
-            *answer = lookAtWatchedFiles(ask, services);
-        },
+        [answer, ask = std::move(ask), services = std::move(services)] { *answer = lookAtWatchedFiles(ask, services); },
         [this, key, what, answer, generation] { lookAnswered(key, what, *answer, generation); },
-        [this, key](const QString& heldOn) { folderHeld(key, heldOn); }, m_services.lookBound);
+        [this, key](const QString&) { folderHeld(key); }, m_services.lookBound);
 }
 
-void WatchFolderController::folderHeld(const QString& key, const QString& heldOn)
+void WatchFolderController::folderHeld(const QString& key)
 {
     FolderLooks& folder = m_looks[key];
     if (folder.toldHeld || !folder.out)
         return;
     folder.toldHeld = true;
-    appendLog(logTime() + QStringLiteral("  -  ") + platform::notAnsweringText(heldOn)
+    // The folder the look was for, whichever of its paths holds it.
+    appendLog(logTime() + QStringLiteral("  -  ") + platform::notAnsweringText(key + QLatin1Char('/'))
               + QStringLiteral(" Its files wait until it answers; the other folders go on.\n\n"));
     emit foldersChanged();
-    // A hand-over does not wait for it.
+    // A hand-over does not wait for it, nor do the files read elsewhere.
     if (m_handOverWaits.count(key))
         handOverLookCame(key, nullptr);
+    else if (m_enabled
+             && std::any_of(m_readings.begin(), m_readings.end(),
+                            [&](const auto& reading) { return lookKey(reading.first) == key; })
+             && !readingsWaited())
+        handOverSettled();
+}
+
+bool WatchFolderController::readingsWaited() const
+{
+    if (!m_lengthChecks.empty())
+        return true;
+    return std::any_of(m_readings.begin(), m_readings.end(),
+                       [this](const auto& reading) { return !folderDoesNotAnswer(lookKey(reading.first)); });
 }
 
 void WatchFolderController::lookAnswered(const QString& key, int what, const WatchLookAnswer& answer,
@@ -942,7 +954,7 @@ void WatchFolderController::lookAnswered(const QString& key, int what, const Wat
     // after it.
     if (m_handOverWaits.count(key))
         handOverLookCame(key, &answer);
-    else if ((what & LookReading) && m_enabled && !checkingLength())
+    else if ((what & LookReading) && m_enabled && !readingsWaited())
         handOverSettled(key, &answer);
     else if (what & LookHandOver)
         handOverAll({{key, answer}});
@@ -1105,8 +1117,7 @@ bool WatchFolderController::takeAsReturned(size_t index, const platform::FileSta
     return true;
 }
 
-bool WatchFolderController::takeAsRenamed(size_t index, const platform::FileStamp& stamp,
-                                          const WatchLookAnswer& answer)
+bool WatchFolderController::takeAsRenamed(size_t index, const platform::FileStamp& stamp, const WatchLookAnswer& answer)
 {
     PendingFile& row = m_rows[index];
     // Once, when the file is first measured; a file sent before that

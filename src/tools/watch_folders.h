@@ -326,7 +326,10 @@ private:
     void requestLook(const QString& key, int what);
     WatchLookAsk askFor(const QString& key, int what) const;
     void lookAnswered(const QString& key, int what, const WatchLookAnswer& answer, quint64 generation);
-    void folderHeld(const QString& key, const QString& heldOn);
+    void folderHeld(const QString& key);
+    // A reading runs, or waits for its folder's look (one that does not
+    // answer aside: the other folders' files do not wait for it).
+    bool readingsWaited() const;
     // The stamp a row holds; none before it was measured.
     static std::optional<platform::FileStamp> rowStamp(const PendingFile& row);
     // The last row of the file whose job is not done; null when none.
