@@ -4,6 +4,7 @@
 #include "ui/tools/dropped_files.h"
 
 #include "app/appearance.h"
+#include "app/dialogs.h"
 #include "app/file_types.h"
 #include "app/fonts.h"
 #include "app/image_assets.h"
@@ -20,11 +21,13 @@
 #include "controls/page_panel.h"
 #include "controls/window_focus.h"
 #include "platform/network_status.h"
+#include "platform/quit_signals.h"
 #include "platform/thread_beside.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/update_check.h"
+#include "records/batch_item.h"
 #include "ui/aux/window_about.h"
 #include "ui/aux/window_update.h"
 #include "ui/ffmpeg/window_ffmpeg_manager.h"
@@ -326,9 +329,44 @@ void MainWindow::Event_Open()
     // frame of the window has no use for them.
 }
 
+namespace {
+
+// The rows of the converting items, when every one of them is a job the
+// user stopped that has not ended yet (its ending may wait on a folder
+// that does not answer, for ever on a dead mount); none otherwise.
+QStringList stoppedJobsStillEnding()
+{
+    QStringList rows;
+    for (const BatchItemPtr& item : BatchItems) {
+        if (!item || !item->IsConverting)
+            continue;
+        if (item->status != StatusStopRequested)
+            return {};
+        const QString name = item->sourcePath ? item->sourcePath->name() : QString();
+        rows << (item->StatusText.isEmpty() ? name : name + QStringLiteral(": ") + item->StatusText);
+    }
+    return rows;
+}
+
+} // namespace
+
 bool MainWindow::Event_CancelClose(bool appQuitting)
 {
     if (AnyItemConverting() && !m_endAsked) {
+        if (const QStringList stopping = stoppedJobsStillEnding(); !stopping.isEmpty()) {
+            // Only stopped jobs hold the quit: the user may end them with
+            // the program, as the system's quit signals do; what they leave
+            // is cleared at the next start.
+            const int quit = dialogs().question(
+                this, QStringLiteral("A stopped job has not ended yet."),
+                stopping.join(QLatin1Char('\n'))
+                    + QStringLiteral("\n\nQuit Kestrova anyway? The job ends with it, and what it leaves behind is "
+                                     "cleared at the next start."),
+                {QStringLiteral("Quit"), QStringLiteral("Cancel")}, 1, 1);
+            if (quit == 0 && !platform::QuitSignals::requestQuit())
+                QTimer::singleShot(0, this, [this] { quitWhenJobsHaveStopped(); });
+            return true;
+        }
         showMessageBox(QStringLiteral("Encoding is in progress.\n\nYou cannot quit Kestrova when encoding is in "
                                       "progress.\nPlease wait until encoding is finished or cancel converting first."),
                        QString(), this);
