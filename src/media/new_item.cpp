@@ -273,10 +273,17 @@ void takeWatchedSubtitleUnasked(BatchItem& item, const File& candidate)
 
 void handleAssociatedSubtitle(const BatchItemPtr& item)
 {
+    const BatchItem& it = requireObject(item, "new item");
+    if (prefs().PrefSubsAutoAdding < SubsAutoAddingAsk)
+        return;
+    handleAssociatedSubtitle(item, findAssociatedSubtitleFile(it.sourcePath));
+}
+
+void handleAssociatedSubtitle(const BatchItemPtr& item, const File& candidate)
+{
     BatchItem& it = requireObject(item, "new item");
     if (prefs().PrefSubsAutoAdding < SubsAutoAddingAsk)
         return;
-    const File candidate = findAssociatedSubtitleFile(it.sourcePath);
     if (!candidate)
         return;
     if (prefs().PrefSubsAutoAdding == SubsAutoAddingAsk && it.fromWatchFolder) {

@@ -76,6 +76,9 @@ QString subtitlesWizardDescription();
 // subtitle where it carries the file as one, else the question's own
 // answer, none), and the watch log says which.
 void handleAssociatedSubtitle(const BatchItemPtr& item);
+// The same with the subtitle file found beside the source already (by the
+// import's look beside the window); none: there is none.
+void handleAssociatedSubtitle(const BatchItemPtr& item, const File& candidate);
 
 // Removes the item's soft and hard subtitle records (records of another
 // type stay, in their order).

@@ -51,7 +51,8 @@
 // that finds the cause gone (OutsideRetakesKept times in a run), or at the
 // next start.
 //
-// The log keeps its last LogLinesKept lines and is saved at every entry;
+// The log keeps its last LogLinesKept lines and is saved with every step
+// that added entries (once for the many entries of a large drop);
 // the files each folder holds are saved as they change (watchKnown.dat), so
 // that files that came while the program was closed are listed when the
 // folders are watched again.
