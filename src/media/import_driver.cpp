@@ -548,7 +548,10 @@ void ImportRun::lookAtFiles()
     platform::valueBeside<std::vector<ImportFileLook>>(
         this, folders, [files = request_.files] { return lookAtImportFiles(files); },
         [this](std::vector<ImportFileLook> looks) { filesLooked(std::move(looks)); },
-        [](const QString& heldOn) { importHost().showProgress(platform::notAnsweringText(heldOn)); });
+        // Every path looked at is a folder: the one named is the folder itself.
+        [](const QString& heldOn) {
+            importHost().showProgress(platform::notAnsweringText(heldOn + QLatin1Char('/')));
+        });
 }
 
 void ImportRun::filesLooked(std::vector<ImportFileLook> looks)
