@@ -20,7 +20,9 @@
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "controls/window_focus.h"
+#include "engine/after_job.h"
 #include "platform/network_status.h"
+#include "platform/path_look.h"
 #include "platform/quit_signals.h"
 #include "platform/thread_beside.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -42,6 +44,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
@@ -331,17 +334,31 @@ void MainWindow::Event_Open()
 
 namespace {
 
+// Whether a look of the item's job is held in its output's or its source's
+// folder (a folder that does not answer, for ever on a dead mount).
+bool waitsOnAFolder(const BatchItem& item)
+{
+    for (const File& file : {item.outputFile, item.sourcePath}) {
+        if (file && platform::folderIsHeld(QFileInfo(file->path()).absolutePath()))
+            return true;
+    }
+    return false;
+}
+
 // The rows of the converting items, when every one of them is a job the
-// user stopped that has not ended yet (its ending may wait on a folder
-// that does not answer, for ever on a dead mount); none otherwise.
-QStringList stoppedJobsStillEnding()
+// user stopped that has not ended yet, or one that waits on a folder that
+// does not answer; none otherwise. *held: one of them waits on a folder.
+QStringList jobsThatCannotEnd(bool* held)
 {
     QStringList rows;
+    *held = false;
     for (const BatchItemPtr& item : BatchItems) {
         if (!item || !item->IsConverting)
             continue;
-        if (item->status != StatusStopRequested)
+        const bool waits = waitsOnAFolder(*item);
+        if (item->status != StatusStopRequested && !waits)
             return {};
+        *held = *held || waits;
         const QString name = item->sourcePath ? item->sourcePath->name() : QString();
         rows << (item->StatusText.isEmpty() ? name : name + QStringLiteral(": ") + item->StatusText);
     }
@@ -353,17 +370,30 @@ QStringList stoppedJobsStillEnding()
 bool MainWindow::Event_CancelClose(bool appQuitting)
 {
     if (AnyItemConverting() && !m_endAsked) {
-        if (const QStringList stopping = stoppedJobsStillEnding(); !stopping.isEmpty()) {
-            // Only stopped jobs hold the quit: the user may end them with
-            // the program, as the system's quit signals do; what they leave
-            // is cleared at the next start.
+        bool held = false;
+        if (const QStringList stopping = jobsThatCannotEnd(&held); !stopping.isEmpty()) {
+            // Only jobs the user stopped, or that wait on a folder that does
+            // not answer, hold the quit: the user may end them with the
+            // program, as the system's quit signals do; what they leave is
+            // cleared at the next start.
             const int quit = dialogs().question(
-                this, QStringLiteral("A stopped job has not ended yet."),
+                this,
+                held ? QStringLiteral("A job waits on a folder that does not answer.")
+                     : QStringLiteral("A stopped job has not ended yet."),
                 stopping.join(QLatin1Char('\n'))
                     + QStringLiteral("\n\nQuit Kestrova anyway? The job ends with it, and what it leaves behind is "
                                      "cleared at the next start."),
                 {QStringLiteral("Quit"), QStringLiteral("Cancel")}, 1, 1);
-            if (quit == 0 && !platform::QuitSignals::requestQuit())
+            if (quit != 0)
+                return true;
+            // The user's stop is how the stopped ones end: a watched
+            // folder's file among them is done, not taken again at the next
+            // start (one that only waits is taken again, as at any end).
+            for (const BatchItemPtr& item : BatchItems) {
+                if (item && item->IsConverting && item->fromWatchFolder && item->status == StatusStopRequested)
+                    engine::logToWatchFolders(*item, QStringLiteral("Encoding cancelled by user."));
+            }
+            if (!platform::QuitSignals::requestQuit())
                 QTimer::singleShot(0, this, [this] { quitWhenJobsHaveStopped(); });
             return true;
         }

@@ -1,9 +1,10 @@
-// A job the user stopped whose output folder never answers again (a dead
-// mount): its ending waits there for ever. The window's close asks whether
-// to quit anyway, and "Quit" ends the program as a quit signal does, within
-// its time; the next start clears what the job left in the folder. The
-// program runs as a child of this test, whose file system holds its main
-// thread's calls there too, as a dead mount holds every caller.
+// A job whose output folder never answers again (a dead mount), stopped by
+// the user or not: its ending waits there for ever. The window's close asks
+// whether to quit anyway, and "Quit" ends the program as a quit signal
+// does, within its time; the next start clears what a stopped job left in
+// the folder. The program runs as a child of this test, whose file system
+// holds its main thread's calls there too, as a dead mount holds every
+// caller.
 
 #include "app/application.h"
 #include "app/dialogs.h"
@@ -57,7 +58,9 @@ struct QuittingDialogs : PrintedDialogs {
 // Stop, and once the stop has waited a while, the window's close.
 class HeldStopStartup : public MainWindowStartup {
 public:
-    HeldStopStartup(QString source, QString out) : m_source(std::move(source)), m_out(std::move(out)) {}
+    HeldStopStartup(QString source, QString out, bool stop)
+        : m_source(std::move(source)), m_out(std::move(out)), m_stop(stop)
+    {}
 
     void show() override
     {
@@ -92,10 +95,12 @@ private:
                 stallingFileSystemWatch(out.constData());
                 stallingFileSystemHoldMainThread(1);
                 stallingFileSystemHold(1, 600000);
-                item->Engine->requestStop(); // the row's Stop
+                if (m_stop)
+                    item->Engine->requestStop(); // the row's Stop
                 clock->start();
                 m_step = 2;
-            } else if (m_step == 2 && clock->elapsed() > 1500) {
+            } else if (m_step == 2
+                       && (item->StatusText.contains(QStringLiteral("does not answer")) || clock->elapsed() > 30000)) {
                 say(QStringLiteral("stopped job: ") + item->StatusText);
                 say(QStringLiteral("closing"));
                 m_step = 3;
@@ -107,6 +112,7 @@ private:
 
     QString m_source;
     QString m_out;
+    bool m_stop = false;
     int m_step = 0;
 };
 
@@ -116,8 +122,9 @@ int heldStopProgram(int argc, char** argv)
     platform::setNetworkStatusForTesting(&offline);
     static QuittingDialogs dialogs;
     setDialogsForTesting(&dialogs);
-    HeldStopStartup window{argc > 3 ? QString::fromLocal8Bit(argv[2]) : QString(),
-                           argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString()};
+    HeldStopStartup window{argc > 4 ? QString::fromLocal8Bit(argv[2]) : QString(),
+                           argc > 4 ? QString::fromLocal8Bit(argv[3]) : QString(),
+                           argc > 4 && QByteArray(argv[4]) == "stop"};
     return runProgram(argc, argv, window);
 }
 
@@ -143,15 +150,20 @@ std::optional<QString> waitForLine(QProcess& program, const QByteArray& start, Q
     return found;
 }
 
-TEST(HeldStopQuitTest, TheCloseEndsAStoppedJobWhoseFolderNeverAnswersAndTheNextStartClearsWhatItLeft)
+class HeldStopQuitTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HeldStopQuitTest, TheCloseEndsAJobWhoseFolderNeverAnswersAndTheNextStartClearsWhatItLeft)
 {
+    const bool stopped = GetParam();
     if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty()) {
         GTEST_SKIP() << "ffmpeg and ffprobe are needed";
     }
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString source = home.filePath(QStringLiteral("clip.mp4"));
-    ASSERT_TRUE(makeTestClip(source, 20));
+    // Long enough to be held as it encodes, short enough to end its run
+    // while held where it is not stopped.
+    ASSERT_TRUE(makeTestClip(source, 4));
     const QString out = home.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(out));
     const auto start = [&home](QProcess& program, const QStringList& arguments) {
@@ -163,12 +175,12 @@ TEST(HeldStopQuitTest, TheCloseEndsAStoppedJobWhoseFolderNeverAnswersAndTheNextS
     };
 
     QProcess first;
-    ASSERT_TRUE(start(first, {source, out}));
+    ASSERT_TRUE(start(first, {source, out, stopped ? QStringLiteral("stop") : QStringLiteral("run")}));
     QByteArray output;
     ASSERT_TRUE(waitForLine(first, "encoding", &output)) << output.toStdString();
-    const std::optional<QString> stopped = waitForLine(first, "stopped job: ", &output);
-    ASSERT_TRUE(stopped) << output.toStdString();
-    EXPECT_TRUE(stopped->contains(QStringLiteral("does not answer"))) << stopped->toStdString();
+    const std::optional<QString> row = waitForLine(first, "stopped job: ", &output);
+    ASSERT_TRUE(row) << output.toStdString();
+    EXPECT_TRUE(row->contains(QStringLiteral("does not answer"))) << row->toStdString();
     ASSERT_TRUE(waitForLine(first, "closing", &output)) << output.toStdString();
     QElapsedTimer clock;
     clock.start();
@@ -180,23 +192,31 @@ TEST(HeldStopQuitTest, TheCloseEndsAStoppedJobWhoseFolderNeverAnswersAndTheNextS
         waitForEnd(first);
     }
     ASSERT_TRUE(ended) << "the close waits on the stopped job\n" << output.toStdString();
-    EXPECT_TRUE(output.contains("question: A stopped job has not ended yet.")) << output.toStdString();
+    EXPECT_TRUE(output.contains("question: A job waits on a folder that does not answer.")) << output.toStdString();
     EXPECT_FALSE(output.contains("message: Encoding is in progress")) << output.toStdString();
     EXPECT_LE(gone, patientMs(2000)) << output.toStdString();
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0) << "ended by its own way out, not by its deadline\n" << output.toStdString();
-    EXPECT_FALSE(QDir(out).isEmpty()) << "the stopped job's output is left for the next start";
+    EXPECT_FALSE(QDir(out).isEmpty()) << "the job's output is left for the next start";
 
     QProcess next;
     ASSERT_TRUE(start(next, {}));
     QByteArray nextOutput;
     ASSERT_TRUE(waitForLine(next, "ready", &nextOutput)) << nextOutput.toStdString();
-    EXPECT_TRUE(runEventsUntil([&] { return QDir(out).isEmpty(); }, 60000))
-        << QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ').toStdString() << "\n"
-        << nextOutput.toStdString();
+    // A stopped job's output is unfinished: it goes.
+    if (stopped) {
+        EXPECT_TRUE(runEventsUntil([&] { return QDir(out).isEmpty(); }, 60000))
+            << QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ').toStdString() << "\n"
+            << nextOutput.toStdString();
+    }
     ::kill(pid_t(next.processId()), SIGTERM);
     EXPECT_TRUE(waitForEnd(next));
 }
+
+INSTANTIATE_TEST_SUITE_P(Job, HeldStopQuitTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Stopped" : "EndingHeld");
+                         });
 
 } // namespace
 } // namespace kestrova::test
