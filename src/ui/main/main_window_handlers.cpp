@@ -15,6 +15,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/batch_state.h"
+#include "batch/program_end.h"
 #include "controls/anchors.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
@@ -334,10 +335,13 @@ void MainWindow::Event_Open()
 
 namespace {
 
-// Whether a look of the item's job is held in its output's or its source's
-// folder (a folder that does not answer, for ever on a dead mount).
+// Whether the item's job waits on a folder that does not answer (for ever
+// on a dead mount): its row says so, or a look is held in its output's or
+// its source's folder.
 bool waitsOnAFolder(const BatchItem& item)
 {
+    if (platform::isNotAnsweringText(item.StatusText))
+        return true;
     for (const File& file : {item.outputFile, item.sourcePath}) {
         if (file && platform::folderIsHeld(QFileInfo(file->path()).absolutePath()))
             return true;
@@ -386,6 +390,9 @@ bool MainWindow::Event_CancelClose(bool appQuitting)
                 {QStringLiteral("Quit"), QStringLiteral("Cancel")}, 1, 1);
             if (quit != 0)
                 return true;
+            // The program ends from here on: nothing new starts, and the
+            // watch files are written once, at the very end.
+            markProgramEnding();
             // The user's stop is how the stopped ones end: a watched
             // folder's file among them is done, not taken again at the next
             // start (one that only waits is taken again, as at any end).
