@@ -353,12 +353,16 @@ int runProgram(int argc, char** argv, StartupWindow& window)
                                           *removed, *removed == 1 ? "" : "s");
         return written > 0 ? std::min(size_t(written), room) : 0;
     });
+    // 0 for the user's own request (QuitSignals::requestQuit).
     int endSignal = 0;
-    QObject::connect(&quitSignals, &platform::QuitSignals::quitRequested, &app, [&window, &endSignal](int number) {
-        if (endSignal == 0)
-            endSignal = number;
-        window.quitWhenJobsHaveStopped();
-    });
+    bool endRequested = false;
+    QObject::connect(&quitSignals, &platform::QuitSignals::quitRequested, &app,
+                     [&window, &endSignal, &endRequested](int number) {
+                         endRequested = true;
+                         if (endSignal == 0)
+                             endSignal = number;
+                         window.quitWhenJobsHaveStopped();
+                     });
 
     // The default window, then the application's Open event, once the loop
     // runs (errors in either reach the central handling).
@@ -370,11 +374,13 @@ int runProgram(int argc, char** argv, StartupWindow& window)
     const int removed = releaseAllOutputReservations();
     const bool journalGoes = nothingLeftForTheNextStart();
     closeReservationJournal();
-    if (endSignal != 0) {
+    if (endRequested) {
         // The end takes every thread down: none waits behind the machine's
-        // other work for it.
+        // other work for it (nor for a thread that a folder which does not
+        // answer holds).
         platform::putThreadsFirstForTheEnd();
-        tellEndBySignal(endSignal, removed, journalGoes);
+        if (endSignal != 0)
+            tellEndBySignal(endSignal, removed, journalGoes);
         // What the end had to do is done and on the disk: the program goes
         // at once, within the time it promised, rather than take down its
         // windows and the application object one by one on a machine that

@@ -42,6 +42,7 @@ public:
         if (dontShowAnymore)
             prefs().PrefSubsAutoAdding = SubsAutoAddingIgnore;
     }
+    void noteWatchedFile(const QString& path, const QString& text) override { watchNotes << path + u'\n' + text; }
     void refreshBatchList() override { ++refreshed; }
     BatchItemPtr selectedItem() override { return selected; }
     // The item becomes the selected one, as the batch list makes it.
@@ -70,6 +71,8 @@ public:
     QStringList messages;
     QStringList progress;
     QStringList subtitleDescriptions;
+    // "<path>\n<text>" of each watch-log note.
+    QStringList watchNotes;
     std::pair<qint64, qint64> filterPlaced{-1, -1};
     std::vector<BatchItemPtr> wizardItems;
     std::vector<BatchItemPtr> started;

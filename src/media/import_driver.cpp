@@ -16,6 +16,7 @@
 #include "media/thumbnail.h"
 #include "platform/checked_read.h"
 #include "platform/checked_save.h"
+#include "platform/path_look.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
@@ -122,19 +123,45 @@ private:
     qint64 count_ = 0;
 };
 
+// What the import needs of a file's place, looked at beside the window
+// before anything else is done with it (a folder of the user's may not
+// answer): whether it is something other than a regular file, its length,
+// and the subtitle file of its name beside it.
+struct ImportFileLook {
+    std::optional<QString> notRegularKind;
+    qint64 size = 0;
+    File subtitle;
+};
+
+std::vector<ImportFileLook> lookAtImportFiles(const std::vector<File>& files)
+{
+    std::vector<ImportFileLook> looks(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        const File& file = files[i];
+        if (!file || isSkippedSideFile(file->name()) || isPresetFile(file->name()))
+            continue;
+        looks[i].notRegularKind = platform::notARegularFileKind(file->path());
+        if (looks[i].notRegularKind)
+            continue;
+        looks[i].size = QFileInfo(file->path()).size();
+        looks[i].subtitle = findAssociatedSubtitleFile(file);
+    }
+    return looks;
+}
+
 struct GatherInput {
     QString executable;
     QStringList probeArguments;
     QString path;
+    qint64 size = 0; // as the look found it
     FrameFiles* frameFiles = nullptr;
     QString mediaInfoTool;
     GatherGuess guess;
 };
 
-bool isMediaFile(const File& file)
+bool isMediaFile(const File& file, const ImportFileLook& look)
 {
-    return file && !isSkippedSideFile(file->name()) && !isPresetFile(file->name())
-        && !platform::notARegularFileKind(file->path());
+    return file && !isSkippedSideFile(file->name()) && !isPresetFile(file->name()) && !look.notRegularKind;
 }
 
 // The runs of one media file: the probe, then the frame grab and the
@@ -224,7 +251,7 @@ private:
         gathered_.probe = std::move(probe);
         probeDone_ = true;
         if (!gathered_.probe.wrongFileName && !gathered_.probe.timedOut)
-            gathered_.facts = ReadProbeFacts(gathered_.probe.text, QFileInfo(in_.path).size());
+            gathered_.facts = ReadProbeFacts(gathered_.probe.text, in_.size);
         const bool video = gathered_.facts.accepted() && gathered_.facts.videoFound;
         if (gathered_.facts.accepted())
             next_ = GatherGuess{std::nullopt, video};
@@ -337,8 +364,9 @@ private:
 // order. Each file starts with what the last file gathered tells of it.
 class Gatherer {
 public:
-    Gatherer(const std::vector<File>& files, const QString& executable, std::function<void()> ready)
-        : files_(files), onReady_(std::move(ready)), frameFiles_(workFolder())
+    Gatherer(const std::vector<File>& files, const std::vector<ImportFileLook>& looks, const QString& executable,
+             std::function<void()> ready)
+        : files_(files), looks_(looks), onReady_(std::move(ready)), frameFiles_(workFolder())
     {
         input_.executable = executable;
         input_.frameFiles = &frameFiles_;
@@ -375,10 +403,11 @@ private:
         for (size_t i = std::max(index, nextToSubmit_);
              i < files_.size() && pending_.size() < lookahead_ && running < running_; ++i) {
             nextToSubmit_ = i + 1;
-            if (!isMediaFile(files_[i]))
+            if (!isMediaFile(files_[i], looks_[i]))
                 continue;
             GatherInput input = input_;
             input.path = files_[i]->path();
+            input.size = looks_[i].size;
             input.probeArguments = argumentsToProbe(input.path);
             input.guess = guess_;
             pending_.emplace(
@@ -398,6 +427,7 @@ private:
     }
 
     const std::vector<File>& files_;
+    const std::vector<ImportFileLook>& looks_;
     std::function<void()> onReady_;
     // Before the gatherings: the folder goes after them.
     FrameFiles frameFiles_;
@@ -420,6 +450,10 @@ public:
     void start();
 
 private:
+    // The files' places looked at beside the window; the runs start from
+    // the answer.
+    void lookAtFiles();
+    void filesLooked(std::vector<ImportFileLook> looks);
     void versionChecked(const QString& path, const platform::RunResult& run);
     void capabilitiesKnown(bool withFilters);
     void scheduleAdvance();
@@ -445,6 +479,8 @@ private:
     std::unique_ptr<platform::AsyncRun> filters_;
     CheckJudgement judgement_;
     std::unique_ptr<Gatherer> gatherer_;
+    std::vector<ImportFileLook> looks_;
+    bool looked_ = false;
     size_t next_ = 0;
     bool checked_ = false;
     bool presetsFound_ = false;
@@ -488,19 +524,46 @@ void ImportRun::start()
     ImportHost& host = importHost();
     host.placeFilterWindow(windowPlaces().FiltersWindowTop, windowPlaces().FiltersWindowLeft);
     executable_ = ffmpegCapabilities().CurrentFFmpegExecutable;
+    lookAtFiles();
     if (!executable_) {
         checked_ = true;
-        scheduleAdvance();
         return;
     }
     // The check of the executable (its capability flags count for the new
-    // items) and the first files' runs start together.
+    // items) starts beside the look at the files.
     const QString path = executable_->path();
     check_ = std::make_unique<platform::AsyncRun>(
         ffmpeg::pathArgument(path), checkArguments(false), ffmpeg::CheckTimeoutMs,
         [this, path](const platform::RunResult& run) { versionChecked(path, run); });
-    gatherer_ = std::make_unique<Gatherer>(request_.files, path, [this] { scheduleAdvance(); });
-    gatherer_->isReady(0);
+}
+
+void ImportRun::lookAtFiles()
+{
+    QStringList folders;
+    for (const File& file : request_.files) {
+        if (file)
+            folders << QFileInfo(file->path()).absolutePath();
+    }
+    folders.removeDuplicates();
+    platform::valueBeside<std::vector<ImportFileLook>>(
+        this, folders, [files = request_.files] { return lookAtImportFiles(files); },
+        [this](std::vector<ImportFileLook> looks) { filesLooked(std::move(looks)); },
+        // Every path looked at is a folder: the one named is the folder itself.
+        [](const QString& heldOn) {
+            importHost().showProgress(platform::notAnsweringText(heldOn + QLatin1Char('/')));
+        });
+}
+
+void ImportRun::filesLooked(std::vector<ImportFileLook> looks)
+{
+    looks_ = std::move(looks);
+    looked_ = true;
+    if (executable_) {
+        // The first files' runs start now.
+        gatherer_ =
+            std::make_unique<Gatherer>(request_.files, looks_, executable_->path(), [this] { scheduleAdvance(); });
+        gatherer_->isReady(0);
+    }
     // The files that need no check (side files, presets, pipes and
     // devices) are dealt with at once.
     scheduleAdvance();
@@ -568,6 +631,9 @@ void ImportRun::step()
     // they are (a watch folder takes them again at the next start).
     if (programIsEnding())
         next_ = files.size();
+    // Nothing is done with a file before its place has been looked at.
+    if (!looked_ && next_ < files.size())
+        return;
     while (next_ < files.size()) {
         const File& file = files[next_];
         if (!file) {
@@ -590,7 +656,7 @@ void ImportRun::step()
         }
         // A pipe, a device or a socket is never read: a probe of one would
         // wait for a writer that may never come.
-        if (const std::optional<QString> kind = platform::notARegularFileKind(file->path())) {
+        if (const std::optional<QString>& kind = looks_[next_].notRegularKind) {
             if (request_.fromWatchFolder)
                 g_watchRefusals[file->path()] = notARegularFileMessage(file->name(), *kind);
             else
@@ -669,7 +735,7 @@ void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
     addStreamRecordsAndSettings(item, found.facts, request_.fromWatchFolder, qint64(request_.choice.presetSource),
                                 request_.fromWatchFolder ? nullptr : request_.rememberedSettings.get());
     if (prefs().PrefSubsAutoAdding >= SubsAutoAddingAsk)
-        handleAssociatedSubtitle(item);
+        handleAssociatedSubtitle(item, looks_[index].subtitle);
     host.showProgress(QStringLiteral("Importing ") + QString::number(index + 1) + QLatin1Char('/')
                       + QString::number(request_.files.size()));
     // A file that is in goes to a free lane now, while the rest imports;

@@ -44,6 +44,10 @@ public:
     // "Don't show anymore" check box may set PrefSubsAutoAdding to 0.
     virtual void runSubtitlesWizard(const BatchItemPtr& item, const QString& description) {}
 
+    // An entry of the watch folders' log on the watched file `path` (what
+    // the import did for it unasked).
+    virtual void noteWatchedFile(const QString& path, const QString& text) {}
+
     // The batch list changed: rebuild the batch list view and the counts.
     virtual void refreshBatchList() {}
 

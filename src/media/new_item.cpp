@@ -22,6 +22,7 @@
 #include "records/general_record.h"
 #include "records/subtitle_record.h"
 #include "records/video_record.h"
+#include "rules/soft_subtitles.h"
 
 #include <QDir>
 #include <QFile>
@@ -239,14 +240,57 @@ QString subtitlesWizardDescription()
                           "Do you want to use this as Hardburning subtitles or Soft Subtitles?");
 }
 
+namespace {
+
+// A watched folder's file has nobody to answer the question, and the
+// folder's other files would wait behind it: the subtitle file goes in as a
+// soft subtitle stream where the preset's container carries it, which
+// changes nothing of the picture; otherwise it is left out, the question's
+// own answer, since a burn-in nobody chose cannot be taken back. The
+// answers of the question stay as the user last gave them.
+void takeWatchedSubtitleUnasked(BatchItem& item, const File& candidate)
+{
+    const QString codec = subtitleFileCodec(candidate->extension());
+    const SoftSubtitleWriting writing = softSubtitleWriting(item.EncodeContainer, item.EncodeFileExtension,
+                                                            codec.isEmpty() ? candidate->extension() : codec);
+    const QString source = item.sourcePath ? item.sourcePath->path() : QString();
+    if (writing.offered()) {
+        removeSoftAndHardSubtitles(item);
+        appendSubtitleFileRecord(item, candidate, false, prefSubsCharsetEncodingText());
+        importHost().noteWatchedFile(source,
+                                     QStringLiteral("The subtitle file ") + candidate->name()
+                                         + QStringLiteral(" beside it is added as soft subtitles (nobody is "
+                                                          "asked for a watched folder's file)"));
+        return;
+    }
+    importHost().noteWatchedFile(source,
+                                 QStringLiteral("The subtitle file ") + candidate->name()
+                                     + QStringLiteral(" beside it is not added: the ") + item.EncodeContainer
+                                     + QStringLiteral(" container of the folder's preset does not carry it "
+                                                      "as soft subtitles, and nobody chose to burn it in"));
+}
+
+} // namespace
+
 void handleAssociatedSubtitle(const BatchItemPtr& item)
+{
+    const BatchItem& it = requireObject(item, "new item");
+    if (prefs().PrefSubsAutoAdding < SubsAutoAddingAsk)
+        return;
+    handleAssociatedSubtitle(item, findAssociatedSubtitleFile(it.sourcePath));
+}
+
+void handleAssociatedSubtitle(const BatchItemPtr& item, const File& candidate)
 {
     BatchItem& it = requireObject(item, "new item");
     if (prefs().PrefSubsAutoAdding < SubsAutoAddingAsk)
         return;
-    const File candidate = findAssociatedSubtitleFile(it.sourcePath);
     if (!candidate)
         return;
+    if (prefs().PrefSubsAutoAdding == SubsAutoAddingAsk && it.fromWatchFolder) {
+        takeWatchedSubtitleUnasked(it, candidate);
+        return;
+    }
     if (prefs().PrefSubsAutoAdding == SubsAutoAddingAsk) {
         wizardAnswers().WizardSubtitlesSoft = false;
         wizardAnswers().WizardSubtitlesHard = false;

@@ -71,8 +71,14 @@ File findAssociatedSubtitleFile(const File& source);
 QString subtitlesWizardDescription();
 // By PrefSubsAutoAdding: ignores the file, asks in the subtitles wizard, or
 // adds it as a soft or hard-burned subtitle record (replacing the item's
-// soft and hard records).
+// soft and hard records). A watched folder's file is never asked about:
+// where the question would come, its preset's container decides (a soft
+// subtitle where it carries the file as one, else the question's own
+// answer, none), and the watch log says which.
 void handleAssociatedSubtitle(const BatchItemPtr& item);
+// The same with the subtitle file found beside the source already (by the
+// import's look beside the window); none: there is none.
+void handleAssociatedSubtitle(const BatchItemPtr& item, const File& candidate);
 
 // Removes the item's soft and hard subtitle records (records of another
 // type stay, in their order).

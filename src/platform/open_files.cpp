@@ -2,10 +2,12 @@
 
 #include "platform/native_names.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include <dirent.h>
@@ -78,19 +80,35 @@ std::optional<FileStamp> readFileStamp(const QString& path)
 
 bool ProcOpenFileCheck::isOpenForWriting(const QString& path)
 {
+    return !openForWritingAmong({path}).isEmpty();
+}
+
+QSet<QString> ProcOpenFileCheck::openForWritingAmong(const QStringList& paths)
+{
     // The links in /proc/<pid>/fd name the file by its real path. Only the
     // links are read: looking at the files they lead to could wait on a
-    // share.
-    char* real = ::realpath(nativeName(path).constData(), nullptr);
-    if (!real)
-        return false;
-    const QByteArray target(real);
-    std::free(real);
-
+    // share. One walk for every file asked: a walk reads every open file of
+    // every process, and a folder taking hundreds of files at once would
+    // walk it hundreds of times.
+    std::map<QByteArray, QStringList> byTarget;
+    size_t longest = 0;
+    for (const QString& path : paths) {
+        char* real = ::realpath(nativeName(path).constData(), nullptr);
+        if (!real)
+            continue;
+        const QByteArray target(real);
+        std::free(real);
+        byTarget[target] << path;
+        longest = std::max(longest, size_t(target.size()));
+    }
+    QSet<QString> writing;
+    if (byTarget.empty())
+        return writing;
     std::unique_ptr<DIR, DirCloser> proc(opendir("/proc"));
     if (!proc)
-        return false;
-    QByteArray link(target.size() + 2, Qt::Uninitialized);
+        return writing;
+    // One byte more than the longest target: a longer link is no match.
+    QByteArray link(qsizetype(longest) + 2, Qt::Uninitialized);
     while (const dirent* process = readdir(proc.get())) {
         if (!isNumber(process->d_name))
             continue;
@@ -102,16 +120,23 @@ bool ProcOpenFileCheck::isOpenForWriting(const QString& path)
             if (!isNumber(fd->d_name))
                 continue;
             const QByteArray linkPath = fdFolder + '/' + fd->d_name;
-            // One byte more than the target: a longer link is no match.
             const ssize_t n = ::readlink(linkPath.constData(), link.data(), size_t(link.size()));
-            if (n != target.size() || std::memcmp(link.constData(), target.constData(), size_t(n)) != 0)
+            if (n <= 0 || size_t(n) > longest)
+                continue;
+            const auto found = byTarget.find(QByteArray(link.constData(), qsizetype(n)));
+            if (found == byTarget.end())
                 continue;
             const QByteArray info = QByteArray("/proc/") + process->d_name + "/fdinfo/" + fd->d_name;
-            if (fdinfoWrites(info.constData()))
-                return true;
+            if (!fdinfoWrites(info.constData()))
+                continue;
+            for (const QString& path : found->second)
+                writing.insert(path);
+            byTarget.erase(found);
+            if (byTarget.empty())
+                return writing;
         }
     }
-    return false;
+    return writing;
 }
 
 namespace {

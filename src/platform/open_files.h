@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,6 +30,16 @@ public:
     // True when a process this program can see holds the file open for
     // writing.
     virtual bool isOpenForWriting(const QString& path) = 0;
+    // Those of `paths` that a process holds open for writing.
+    virtual QSet<QString> openForWritingAmong(const QStringList& paths)
+    {
+        QSet<QString> writing;
+        for (const QString& path : paths) {
+            if (isOpenForWriting(path))
+                writing.insert(path);
+        }
+        return writing;
+    }
 };
 
 // The processes' open files as the system lists them (/proc/<pid>/fd and
@@ -38,6 +49,8 @@ public:
 class ProcOpenFileCheck : public OpenFileCheck {
 public:
     bool isOpenForWriting(const QString& path) override;
+    // One walk of the processes' open files for all of them.
+    QSet<QString> openForWritingAmong(const QStringList& paths) override;
 };
 
 // Whether every process that took a lock (flock) on the file open as `fd`

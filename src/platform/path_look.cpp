@@ -238,6 +238,11 @@ QString notAnsweringText(const QString& path)
     return QStringLiteral("The folder \"%1\" does not answer.").arg(QDir::toNativeSeparators(shownName(folder)));
 }
 
+bool isNotAnsweringText(const QString& text)
+{
+    return text.startsWith(QStringLiteral("The folder \"")) && text.endsWith(QStringLiteral("\" does not answer."));
+}
+
 void setPathLookHookForTesting(std::function<void(const QString& path)> hook)
 {
     const std::lock_guard lock(hookMutex);

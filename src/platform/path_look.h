@@ -101,6 +101,8 @@ QStringList withTheirFolders(const QStringList& paths);
 
 // What the row says of a look held on `path`: its folder does not answer.
 QString notAnsweringText(const QString& path);
+// Whether `text` is such a notice.
+bool isNotAnsweringText(const QString& text);
 
 // Tests stand for a file system that stalls: `hook` runs on the look's
 // thread before each path is looked at (it may block there); nullptr puts

@@ -169,6 +169,14 @@ void QuitSignals::endAtTheLatestAfter(int msecs, LastWork lastWork)
     g_deadlinePipe.store(fds[1]);
 }
 
+bool QuitSignals::requestQuit()
+{
+    if (g_pipe[1] < 0)
+        return false;
+    onQuitSignal(0);
+    return true;
+}
+
 void QuitSignals::readPipe()
 {
     unsigned char bytes[16];

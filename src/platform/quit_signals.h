@@ -39,6 +39,11 @@ public:
     // that sends itself the signals does not arm it.
     using LastWork = std::function<size_t(char* text, size_t room)>;
     void endAtTheLatestAfter(int msecs, LastWork lastWork = {});
+    // The user's own request to end the program the way the signals end it
+    // (a stopped job that cannot end holds no window's close): the deadline
+    // counts from now, and quitRequested(0) comes on a later turn. False,
+    // with nothing done, where the handlers are not installed.
+    static bool requestQuit();
     static constexpr int EndedByDeadline = 2;
 
 signals:

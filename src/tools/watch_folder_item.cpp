@@ -153,10 +153,13 @@ void WatchFolderItem::check()
     if (m_removed || !w)
         return;
     bool changed = false;
-    // Told once the changes taken this tick are in the list.
+    // Told once the changes taken this tick are in the list, and the log
+    // saved once with all of their entries.
+    m_owner.beginEntries();
     const auto tell = qScopeGuard([&] {
         if (changed)
             m_owner.folderFilesChanged();
+        m_owner.endEntries();
     });
     while (const std::optional<platform::DirectoryChange> change = w->nextChange()) {
         const QString& path = change->path;

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 namespace kestrova {
@@ -78,12 +79,12 @@ bool isSpaceCause(const QString& cause)
     return cause == QLatin1String("No space left on device") || cause == QLatin1String("Disk quota exceeded");
 }
 
+// Two names of one file, by the names alone: the window's thread asks no
+// file system (a file named through a link is found by the looks beside
+// it, tools/watch_file_looks.h).
 bool sameFile(const QString& a, const QString& b)
 {
-    if (a == b)
-        return true;
-    const QString canonical = QFileInfo(a).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+    return a == b || QDir::cleanPath(a) == QDir::cleanPath(b);
 }
 
 } // namespace
@@ -93,8 +94,8 @@ WatchFolderServices WatchFolderServices::program()
     WatchFolderServices s;
     s.now = [] { return QDateTime::currentDateTime(); };
     s.readStamp = platform::readFileStamp;
-    s.openForWriting = [check = std::make_shared<platform::ProcOpenFileCheck>()](const QString& path) {
-        return check->isOpenForWriting(path);
+    s.openForWritingAmong = [](const QStringList& paths) {
+        return platform::ProcOpenFileCheck().openForWritingAmong(paths);
     };
     s.makeWatcher = [] { return std::make_unique<platform::PollingDirectoryWatcher>(); };
     s.importRunning = importIsRunning;
@@ -120,11 +121,22 @@ WatchFolderServices WatchFolderServices::program()
             toolsHost().refreshBatchList();
         return true;
     };
+    s.batchOutputs = [] {
+        QStringList outputs;
+        for (const BatchItemPtr& item : BatchItems) {
+            if (!item)
+                continue;
+            for (const File& output : {item->outputFile, item->outputPreviewFile}) {
+                if (output)
+                    outputs << output->path();
+            }
+        }
+        return outputs;
+    };
     s.watchedItemState = [](const QString& path) {
         // Asked for every open row at every tick and as the program ends:
         // the items are matched by their path first, and only a file no
-        // item names so is looked for through its links (which asks the
-        // file system for every item).
+        // item names so by its cleaned path.
         for (const bool byLinks : {false, true}) {
             WatchedItemState state = WatchedItemState::Gone;
             for (const BatchItemPtr& item : BatchItems) {
@@ -219,6 +231,7 @@ void WatchFolderController::appendRow(PendingFile row)
                     check->second.release()->deleteLater();
                     m_lengthChecks.erase(check);
                 }
+                m_readings.erase(earlier.path);
             }
         }
     }
@@ -269,8 +282,23 @@ void WatchFolderController::loadLog()
     }
 }
 
+void WatchFolderController::beginEntries()
+{
+    ++m_entriesBegun;
+}
+
+void WatchFolderController::endEntries()
+{
+    if (m_entriesBegun > 0 && --m_entriesBegun == 0 && std::exchange(m_entriesToSave, false))
+        saveLog();
+}
+
 void WatchFolderController::saveLog()
 {
+    if (m_entriesBegun > 0) {
+        m_entriesToSave = true;
+        return;
+    }
     if (holdSaveForProgramEnd(false))
         return;
     const QString log = watchFilePath(WatchLogFileName);
@@ -308,8 +336,7 @@ QString WatchFolderController::fileEntry(const QString& path, const QString& tex
 
 PendingFile* WatchFolderController::rowWithOpenJob(const QString& path)
 {
-    // By its path first: through the links only a file no row names so
-    // (which asks the file system for every open row).
+    // By its path first, then by its cleaned path.
     for (const bool byLinks : {false, true}) {
         for (size_t i = m_rows.size(); i-- > 0;) {
             PendingFile& row = m_rows[i];
@@ -538,8 +565,13 @@ void WatchFolderController::closeAll()
     // list: it is saved as sent, so that the next list does not offer it
     // again.
     markHandOversSent();
-    // A file being read settles anew when it is watched again.
+    // A file being read settles anew when it is watched again; what the
+    // looks asked so far answer is dropped.
     m_lengthChecks.clear();
+    m_readings.clear();
+    m_handOverWaits.clear();
+    m_handOverAnswers.clear();
+    ++m_lookGeneration;
     bool unfollowed = false;
     for (PendingFile& row : m_rows) {
         row.checkingLength = false;
@@ -566,6 +598,11 @@ void WatchFolderController::appendJobLog(const QString& text)
 {
     appendLog(text);
     saveWatchFolder();
+}
+
+void WatchFolderController::noteFile(const QString& path, const QString& text)
+{
+    appendLog(fileEntry(path, text));
 }
 
 void WatchFolderController::watchedJobEnded(const QString& path, const QString& logEntry, WatchedJobEnd end,
@@ -635,18 +672,23 @@ void WatchFolderController::noteItemsTheUserDropped()
     }
 }
 
-void WatchFolderController::retakeWhenCauseGone()
+bool WatchFolderController::waitsForCause(const PendingFile& row, size_t index,
+                                          const QHash<QString, size_t>& live) const
 {
-    if (!m_services.outsideCauseGone)
+    // A file that failed so again and again waits for the next start.
+    return m_services.outsideCauseGone && row.job == PendingJob::FailedOutside && !row.importing
+        && row.status == QLatin1String(PendingSent) && row.outsideRetakes < OutsideRetakesKept
+        && live.value(row.path) == index;
+}
+
+void WatchFolderController::retakeWhenCauseGone(const WatchLookAnswer& answer)
+{
+    if (answer.causesGone.isEmpty())
         return;
     const QHash<QString, size_t> live = liveRows();
     for (size_t i = 0; i < m_rows.size(); ++i) {
         PendingFile& row = m_rows[i];
-        // A file that failed so again and again waits for the next start.
-        if (row.job != PendingJob::FailedOutside || row.importing || row.status != QLatin1String(PendingSent)
-            || row.outsideRetakes >= OutsideRetakesKept || live.value(row.path) != i)
-            continue;
-        if (!m_services.outsideCauseGone(row.outsideCause, row.outputFolder, row.size.toLongLong()))
+        if (!waitsForCause(row, i, live) || !answer.causesGone.contains(row.path))
             continue;
         ++row.outsideRetakes;
         row.status = QString::fromLatin1(PendingAdded);
@@ -721,6 +763,206 @@ void WatchFolderController::saveKnownFiles()
         clearFailure(path);
 }
 
+// ---------------------------------------------------------------- the looks beside the window
+
+std::optional<platform::FileStamp> WatchFolderController::rowStamp(const PendingFile& row)
+{
+    bool isNumber = false;
+    const qint64 size = row.size.toLongLong(&isNumber);
+    if (!isNumber || !row.modified)
+        return std::nullopt;
+    return platform::FileStamp{size, *row.modified};
+}
+
+QString WatchFolderController::lookKey(const QString& path) const
+{
+    if (const WatchFolderItem* folder = folderHolding(path))
+        return folder->volumetoWatch;
+    return QFileInfo(path).absolutePath();
+}
+
+bool WatchFolderController::looking() const
+{
+    return std::any_of(m_looks.begin(), m_looks.end(), [](const auto& look) { return look.second.out; });
+}
+
+bool WatchFolderController::folderDoesNotAnswer(const QString& folder) const
+{
+    const auto found = m_looks.find(folder);
+    return found != m_looks.end() && found->second.out && found->second.toldHeld;
+}
+
+WatchLookAsk WatchFolderController::askFor(const QString& key, int what) const
+{
+    WatchLookAsk ask;
+    // One ask a file, whatever it is asked for.
+    std::map<QString, size_t> asked;
+    const auto askFile = [&](const PendingFile& row, bool whyNotTaken, bool againstOutputs) {
+        const auto [at, added] = asked.emplace(row.path, ask.files.size());
+        if (added)
+            ask.files.push_back({row.path, rowStamp(row)});
+        WatchedFileAsk& file = ask.files[at->second];
+        file.whyNotTaken = file.whyNotTaken || whyNotTaken;
+        file.againstOutputs = file.againstOutputs || againstOutputs;
+    };
+    const QHash<QString, size_t> live = liveRows();
+    if (what & LookTick) {
+        const QStringList outputs = m_services.batchOutputs ? m_services.batchOutputs() : QStringList();
+        bool renameLook = false;
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            const PendingFile& row = m_rows[i];
+            if (waitsForCause(row, i, live) && row.outputFolder == key)
+                ask.causes.push_back({row.path, row.outsideCause, row.outputFolder, row.size.toLongLong()});
+            if (live.value(row.path) != i || row.importing || lookKey(row.path) != key)
+                continue;
+            if (row.status == QLatin1String(PendingAdded) && !row.checkingLength) {
+                askFile(row, true, !outputs.isEmpty());
+                renameLook = renameLook || (!row.renameLooked && !row.retake);
+            } else if (row.status == QLatin1String(PendingSent) && folderHolding(row.path)) {
+                askFile(row, false, false);
+            }
+        }
+        if (!ask.files.empty() && !outputs.isEmpty())
+            ask.outputs = outputs;
+        // The files a new one may have been renamed from: is each still there?
+        if (renameLook) {
+            for (const PendingFile& earlier : m_rows) {
+                if (earlier.status == QLatin1String(PendingSent) && !earlier.renamedAway && earlier.modified
+                    && (earlier.job == PendingJob::Open || earlier.job == PendingJob::Encoded)
+                    && lookKey(earlier.path) == key && !ask.existence.contains(earlier.path))
+                    ask.existence << earlier.path;
+            }
+        }
+    }
+    // The settled files, for the hand-over that follows each look (the end
+    // of the last reading hands over the files read before it).
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const PendingFile& row = m_rows[i];
+        if (row.status == QLatin1String(PendingUploaded) && !row.importing && !row.checkingLength
+            && live.value(row.path) == i && lookKey(row.path) == key)
+            askFile(row, false, false);
+    }
+    if (what & LookReading) {
+        for (const PendingFile& row : m_rows) {
+            if (row.checkingLength && m_readings.count(row.path) && lookKey(row.path) == key)
+                askFile(row, false, false);
+        }
+    }
+    return ask;
+}
+
+void WatchFolderController::requestLook(const QString& key, int what)
+{
+    FolderLooks& folder = m_looks[key];
+    if (folder.out) {
+        // A tick's look is not taken twice in a row: the files it measures
+        // settle by staying the same from one tick to the next.
+        folder.wanted |= what & ~LookTick;
+        return;
+    }
+    WatchLookAsk ask = askFor(key, what);
+    if (ask.empty())
+        return;
+    folder.out = true;
+    WatchLookServices services{m_services.readStamp, m_services.openForWritingAmong, m_services.outsideCauseGone};
+    auto answer = std::make_shared<WatchLookAnswer>();
+    const quint64 generation = m_lookGeneration;
+    platform::workBeside(
+        this, {key},
+        [answer, ask = std::move(ask), services = std::move(services)] { *answer = lookAtWatchedFiles(ask, services); },
+        [this, key, what, answer, generation] { lookAnswered(key, what, *answer, generation); },
+        [this, key](const QString&) { folderHeld(key); }, m_services.lookBound);
+}
+
+void WatchFolderController::folderHeld(const QString& key)
+{
+    FolderLooks& folder = m_looks[key];
+    if (folder.toldHeld || !folder.out)
+        return;
+    folder.toldHeld = true;
+    // The folder the look was for, whichever of its paths holds it.
+    appendLog(logTime() + QStringLiteral("  -  ") + platform::notAnsweringText(key + QLatin1Char('/'))
+              + QStringLiteral(" Its files wait until it answers; the other folders go on.\n\n"));
+    emit foldersChanged();
+    // A hand-over does not wait for it, nor do the files read elsewhere.
+    if (m_handOverWaits.count(key))
+        handOverLookCame(key, nullptr);
+    else if (m_enabled
+             && std::any_of(m_readings.begin(), m_readings.end(),
+                            [&](const auto& reading) { return lookKey(reading.first) == key; })
+             && !readingsWaited())
+        handOverSettled();
+}
+
+bool WatchFolderController::readingsWaited() const
+{
+    if (!m_lengthChecks.empty())
+        return true;
+    return std::any_of(m_readings.begin(), m_readings.end(),
+                       [this](const auto& reading) { return !folderDoesNotAnswer(lookKey(reading.first)); });
+}
+
+void WatchFolderController::lookAnswered(const QString& key, int what, const WatchLookAnswer& answer,
+                                         quint64 generation)
+{
+    FolderLooks& folder = m_looks[key];
+    folder.out = false;
+    const int wanted = std::exchange(folder.wanted, 0);
+    if (std::exchange(folder.toldHeld, false)) {
+        appendLog(logTime() + QStringLiteral("  -  ") + QDir::toNativeSeparators(key)
+                  + QStringLiteral("\nThe folder answers again: its files go on.\n\n"));
+        emit foldersChanged();
+    }
+    // Asked before the list was closed, or as the program ends: nothing
+    // more is taken from it.
+    if (generation != m_lookGeneration || programIsEnding())
+        return;
+    beginEntries();
+    const auto saveEntries = qScopeGuard([this] { endEntries(); });
+    const QHash<QString, size_t> live = liveRows();
+    if (what & LookTick) {
+        retakeWhenCauseGone(answer);
+        // Rows by index only: the list can grow while it is walked. A
+        // file's earlier rows are done with: only its live row is measured.
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            const PendingFile& row = m_rows[i];
+            if (row.importing || row.checkingLength || row.status != QLatin1String(PendingAdded)
+                || live.value(row.path) != i)
+                continue;
+            if (const auto look = answer.files.find(row.path); look != answer.files.end())
+                measureAdded(i, look->second, answer);
+        }
+    }
+    if (what & LookReading) {
+        for (size_t i = m_rows.size(); i-- > 0;) {
+            const auto reading = m_readings.find(m_rows[i].path);
+            const auto look = answer.files.find(m_rows[i].path);
+            if (!m_rows[i].checkingLength || reading == m_readings.end() || look == answer.files.end())
+                continue;
+            const LengthReading read = reading->second;
+            m_readings.erase(reading);
+            confirmReading(i, read, look->second);
+        }
+    }
+    // After the walk: a file found changed now is measured again at the
+    // next tick, like any other.
+    if (what & LookTick)
+        findChangedSentFiles(key, answer);
+    // What settled goes now, with the other folders' of the tick or the
+    // hand-over waiting for this one. The files read against their headers
+    // go together, once the last reading has ended; a file still read goes
+    // after it.
+    if (m_handOverWaits.count(key))
+        handOverLookCame(key, &answer);
+    else if ((what & LookReading) && m_enabled && !readingsWaited())
+        handOverSettled(key, &answer);
+    else if (what & LookHandOver)
+        handOverAll({{key, answer}});
+    emit pendingFilesChanged();
+    if (wanted)
+        requestLook(key, wanted);
+}
+
 // ---------------------------------------------------------------- the send timer
 
 void WatchFolderController::TimerCheckFilesToSend_Action()
@@ -731,90 +973,106 @@ void WatchFolderController::TimerCheckFilesToSend_Action()
     if (programIsEnding())
         return;
     noteItemsTheUserDropped();
-    retakeWhenCauseGone();
-    // Rows by index only: the list can grow while it is walked. A file's
-    // earlier rows are done with: only its live row is measured.
+    beginEntries();
+    const auto saveEntries = qScopeGuard([this] { endEntries(); });
+    // Each folder holding a file to measure, to hand over or to look at
+    // again, and each output folder a job failed in for a cause outside its
+    // file, is looked at beside the window; its answer goes on with its
+    // files on a later turn. The timer does not wait for the answers: a
+    // folder that does not answer holds only its own files.
+    std::set<QString> keys;
     const QHash<QString, size_t> live = liveRows();
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (!m_rows[i].importing && !m_rows[i].checkingLength && m_rows[i].status == QLatin1String(PendingAdded)
-            && live.value(m_rows[i].path) == i)
-            measureAdded(i);
+        const PendingFile& row = m_rows[i];
+        if (waitsForCause(row, i, live))
+            keys.insert(row.outputFolder);
+        if (live.value(row.path) != i || row.importing || row.checkingLength)
+            continue;
+        if (row.status == QLatin1String(PendingAdded) || row.status == QLatin1String(PendingUploaded)
+            || (row.status == QLatin1String(PendingSent) && folderHolding(row.path)))
+            keys.insert(lookKey(row.path));
     }
-    // What settled goes now; a file still read against its header goes
-    // once the last reading has ended.
-    handOverSettled();
-    // After the walk: a file found changed now is measured again at the
-    // next tick, like any other.
-    findChangedSentFiles();
+    std::set<QString> looked;
+    for (const QString& key : keys) {
+        requestLook(key, LookTick);
+        if (m_looks[key].out && !m_looks[key].toldHeld)
+            looked.insert(key);
+    }
+    // The files settled in all of them go together, in the list's order.
+    awaitForHandOver(looked);
     emit pendingFilesChanged();
     if (m_enabled)
         m_sendTimer->setMode(WatchTimer::Single);
 }
 
-void WatchFolderController::findChangedSentFiles()
+void WatchFolderController::findChangedSentFiles(const QString& key, const WatchLookAnswer& answer)
 {
     // The live row of a path tells what became of its file.
     const QHash<QString, size_t> live = liveRows();
     for (const size_t i : live) {
         PendingFile& row = m_rows[i];
-        if (row.status != QLatin1String(PendingSent) || row.importing || !folderHolding(row.path))
+        if (row.status != QLatin1String(PendingSent) || row.importing || !folderHolding(row.path)
+            || lookKey(row.path) != key)
             continue;
-        const std::optional<platform::FileStamp> stamp = m_services.readStamp(row.path);
-        if (!stamp)
+        const auto look = answer.files.find(row.path);
+        if (look == answer.files.end() || !look->second.stamp)
             continue;
-        const bool sameSize = QString::number(stamp->size) == row.size;
+        const platform::FileStamp& stamp = *look->second.stamp;
+        const bool sameSize = QString::number(stamp.size) == row.size;
         // A row read back from the file has its length only.
         if (!row.modified) {
-            row.modified = stamp->modified;
+            row.modified = stamp.modified;
             if (sameSize)
                 continue;
-        } else if (sameSize && *row.modified == stamp->modified) {
+        } else if (sameSize && *row.modified == stamp.modified) {
             continue;
         }
         row.status = QString::fromLatin1(PendingAdded);
-        row.size = QString::number(stamp->size);
-        row.modified = stamp->modified;
+        row.size = QString::number(stamp.size);
+        row.modified = stamp.modified;
         row.retake = true;
     }
 }
 
-void WatchFolderController::measureAdded(size_t index)
+void WatchFolderController::measureAdded(size_t index, const WatchedFileLook& look, const WatchLookAnswer& answer)
 {
-    const std::optional<platform::FileStamp> stamp = m_services.readStamp(m_rows[index].path);
-    if (!stamp) {
+    if (look.batchOutput) {
+        // A file the batch writes, named through a link: never taken.
+        PendingFile& row = m_rows[index];
+        row.status = QString::fromLatin1(PendingRemoved);
+        row.size = QStringLiteral("-1");
+        appendLog(fileEntry(row.path, QStringLiteral("Not taken: a file Kestrova writes")));
+        return;
+    }
+    if (!look.stamp) {
         // A pipe, a device, a link to one or to nothing: it waits, and the
         // log says why, once.
         PendingFile& row = m_rows[index];
-        const QString path = row.path;
-        std::optional<QString> why = platform::notRegularFileReason(path);
-        if (!why) {
-            if (const std::optional<QString> broken = platform::brokenLinkReason(path))
-                why = QStringLiteral("it ") + *broken;
-        }
-        if (why && !row.toldNotTaken) {
+        if (look.notTaken && !row.toldNotTaken) {
             row.toldNotTaken = true;
-            appendLog(fileEntry(path, QStringLiteral("Not taken: ") + *why));
+            appendLog(fileEntry(row.path, QStringLiteral("Not taken: ") + *look.notTaken));
         }
         return;
     }
+    const platform::FileStamp& stamp = *look.stamp;
     m_rows[index].toldNotTaken = false;
-    if (takeAsReturned(index, *stamp) || takeAsRenamed(index, *stamp))
+    if (takeAsReturned(index, stamp) || takeAsRenamed(index, stamp, answer))
         return;
     PendingFile& row = m_rows[index];
     bool isNumber = false;
     const qint64 last = row.size.toLongLong(&isNumber);
-    const bool unchanged = isNumber && stamp->size == last && row.modified && *row.modified == stamp->modified;
-    // Open-file check only for a row that has settled (it walks /proc).
-    const bool settled = unchanged && stamp->size > 0 && !m_services.openForWriting(row.path);
-    if (stamp->size > 0) {
+    const bool unchanged = isNumber && stamp.size == last && row.modified && *row.modified == stamp.modified;
+    // The writers were looked for only for a file that had settled.
+    const bool settled = unchanged && stamp.size > 0 && !look.openForWriting;
+    if (stamp.size > 0) {
         row.toldEmpty = false;
     } else if (unchanged && !row.toldEmpty) {
         // Empty for a whole period: it waits, and the log says why.
         row.toldEmpty = true;
         appendLog(fileEntry(row.path, QStringLiteral("Waiting: empty file")));
     }
-    row.size = QString::number(stamp->size);
-    row.modified = stamp->modified;
+    row.size = QString::number(stamp.size);
+    row.modified = stamp.modified;
     if (!settled) {
         // Written to again: what it reads now is read again once it settles.
         row.heldShort.clear();
@@ -859,7 +1117,7 @@ bool WatchFolderController::takeAsReturned(size_t index, const platform::FileSta
     return true;
 }
 
-bool WatchFolderController::takeAsRenamed(size_t index, const platform::FileStamp& stamp)
+bool WatchFolderController::takeAsRenamed(size_t index, const platform::FileStamp& stamp, const WatchLookAnswer& answer)
 {
     PendingFile& row = m_rows[index];
     // Once, when the file is first measured; a file sent before that
@@ -879,7 +1137,10 @@ bool WatchFolderController::takeAsRenamed(size_t index, const platform::FileStam
             continue;
         if (!earlier.modified || *earlier.modified != stamp.modified || earlier.size != QString::number(stamp.size))
             continue;
-        if (folderHolding(earlier.path) != folder || QFileInfo::exists(earlier.path))
+        // Still there (or not looked at: it became such a file since the
+        // look was asked).
+        if (folderHolding(earlier.path) != folder || !answer.existenceLooked.contains(earlier.path)
+            || answer.existing.contains(earlier.path))
             continue;
         const QString from = earlier.path;
         earlier.renamedAway = true;
@@ -917,34 +1178,79 @@ void WatchFolderController::lengthChecked(const QString& path, const LengthReadi
         found->second.release()->deleteLater();
         m_lengthChecks.erase(found);
     }
-    for (size_t i = m_rows.size(); i-- > 0;) {
-        PendingFile& row = m_rows[i];
-        if (row.path != path || !row.checkingLength)
-            continue;
-        row.checkingLength = false;
-        // Changed or opened while it was read: the next tick measures it
-        // as any other "Added" row.
-        const std::optional<platform::FileStamp> stamp = m_services.readStamp(path);
-        if (!stamp || QString::number(stamp->size) != row.size || row.modified != stamp->modified
-            || m_services.openForWriting(path))
-            break;
-        if (reading.cutShort)
-            row.heldShort = reading.why.isEmpty() ? QStringLiteral("cut short") : reading.why;
-        else
-            row.status = QString::fromLatin1(PendingUploaded);
-        break;
-    }
-    // The files read in one tick go together, in the list's order.
-    if (m_enabled && m_lengthChecks.empty())
-        handOverSettled();
-    emit pendingFilesChanged();
+    const bool stillRead = std::any_of(m_rows.begin(), m_rows.end(), [&path](const PendingFile& row) {
+        return row.path == path && row.checkingLength;
+    });
+    if (!stillRead)
+        return;
+    // Taken once the file is found as it was read, beside the window.
+    m_readings[path] = reading;
+    requestLook(lookKey(path), LookReading);
 }
 
-void WatchFolderController::handOverSettled()
+void WatchFolderController::confirmReading(size_t index, const LengthReading& reading, const WatchedFileLook& look)
+{
+    PendingFile& row = m_rows[index];
+    row.checkingLength = false;
+    // Changed or opened while it was read: the next tick measures it as
+    // any other "Added" row.
+    const std::optional<platform::FileStamp> stamp = look.stamp;
+    if (!stamp || QString::number(stamp->size) != row.size || row.modified != stamp->modified || look.openForWriting)
+        return;
+    if (reading.cutShort)
+        row.heldShort = reading.why.isEmpty() ? QStringLiteral("cut short") : reading.why;
+    else
+        row.status = QString::fromLatin1(PendingUploaded);
+}
+
+void WatchFolderController::handOverSettled(const QString& answeredKey, const WatchLookAnswer* answered)
 {
     // The import takes one request at a time: what settled meanwhile goes
     // once it has ended. Nothing goes once the program is ending.
     if ((m_services.importRunning && m_services.importRunning()) || programIsEnding())
+        return;
+    std::set<QString> keys;
+    const QHash<QString, size_t> live = liveRows();
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const PendingFile& row = m_rows[i];
+        if (row.status == QLatin1String(PendingUploaded) && !row.importing && !row.checkingLength
+            && live.value(row.path) == i)
+            keys.insert(lookKey(row.path));
+    }
+    std::set<QString> looked;
+    for (const QString& key : keys) {
+        if (key == answeredKey && answered)
+            continue;
+        requestLook(key, LookHandOver);
+        if (m_looks[key].out && !m_looks[key].toldHeld)
+            looked.insert(key);
+    }
+    if (answered && keys.count(answeredKey))
+        m_handOverAnswers[answeredKey] = *answered;
+    awaitForHandOver(looked);
+}
+
+void WatchFolderController::awaitForHandOver(const std::set<QString>& keys)
+{
+    m_handOverWaits.insert(keys.begin(), keys.end());
+    if (m_handOverWaits.empty() && !m_handOverAnswers.empty())
+        handOverLookCame({}, nullptr);
+}
+
+void WatchFolderController::handOverLookCame(const QString& key, const WatchLookAnswer* answer)
+{
+    if (answer)
+        m_handOverAnswers[key] = *answer;
+    m_handOverWaits.erase(key);
+    if (!m_handOverWaits.empty())
+        return;
+    const std::map<QString, WatchLookAnswer> answers = std::exchange(m_handOverAnswers, {});
+    handOverAll(answers);
+}
+
+void WatchFolderController::handOverAll(const std::map<QString, WatchLookAnswer>& answers)
+{
+    if (answers.empty() || (m_services.importRunning && m_services.importRunning()) || programIsEnding())
         return;
     bool handed = false;
     const QHash<QString, size_t> live = liveRows();
@@ -953,9 +1259,14 @@ void WatchFolderController::handOverSettled()
     const auto endPass = qScopeGuard([this] { m_passPresets.reset(); });
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const PendingFile& row = m_rows[i];
-        if (row.status == QLatin1String(PendingUploaded) && !row.importing && !row.checkingLength
-            && live.value(row.path) == i)
-            handed = handOver(i) || handed;
+        if (row.status != QLatin1String(PendingUploaded) || row.importing || row.checkingLength
+            || live.value(row.path) != i)
+            continue;
+        const auto folder = answers.find(lookKey(row.path));
+        if (folder == answers.end())
+            continue;
+        if (const auto look = folder->second.files.find(row.path); look != folder->second.files.end())
+            handed = handOver(i, look->second) || handed;
     }
     if (handed) {
         // Kept at once as not done: a program killed from now on takes them
@@ -965,7 +1276,7 @@ void WatchFolderController::handOverSettled()
     }
 }
 
-bool WatchFolderController::handOver(size_t index)
+bool WatchFolderController::handOver(size_t index, const WatchedFileLook& look)
 {
     {
         PendingFile& row = m_rows[index];
@@ -981,10 +1292,11 @@ bool WatchFolderController::handOver(size_t index)
         // earlier output and items stay until it can be sent.
         if (!usablePreset(row.path, row.preset))
             return false;
-        // Measured again: a file that changed since it settled starts over.
-        const std::optional<platform::FileStamp> stamp = m_services.readStamp(row.path);
+        // Measured again, beside the window: a file that changed since it
+        // settled starts over.
+        const std::optional<platform::FileStamp>& stamp = look.stamp;
         if (!stamp || QString::number(stamp->size) != row.size || !row.modified || *row.modified != stamp->modified
-            || m_services.openForWriting(row.path)) {
+            || look.openForWriting) {
             row.status = QString::fromLatin1(PendingAdded);
             row.heldShort.clear();
             if (stamp) {

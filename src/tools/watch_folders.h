@@ -51,21 +51,29 @@
 // that finds the cause gone (OutsideRetakesKept times in a run), or at the
 // next start.
 //
-// The log keeps its last LogLinesKept lines and is saved at every entry;
+// The log keeps its last LogLinesKept lines and is saved with every step
+// that added entries (once for the many entries of a large drop);
 // the files each folder holds are saved as they change (watchKnown.dat), so
 // that files that came while the program was closed are listed when the
 // folders are watched again.
 //
 // Everything runs on the main thread, from the timers and the window's
-// handlers. The clock, the file readers, the directory watchers, the
-// import and the timers come from the services the controller is made
-// with, so that tests drive every tick themselves; its messages go to the
-// tools' host (tools/tools_host.h).
+// handlers, but for the looks at the files: every call that touches a
+// watched file or an output folder runs beside the window, folder by folder
+// (tools/watch_file_looks.h), and each tick, hand-over and reading goes on
+// from its folder's answer on a later turn. A folder that does not answer
+// within the look's bound is told in the log; its files wait for it, and
+// the other folders go on. The clock, the file readers, the directory
+// watchers, the import and the timers come from the services the
+// controller is made with, so that tests drive every tick themselves; its
+// messages go to the tools' host (tools/tools_host.h).
 
 #include "engine/engine_host.h"
 #include "media/import_driver.h"
 #include "platform/directory_watcher.h"
 #include "platform/open_files.h"
+#include "platform/path_look.h"
+#include "tools/watch_file_looks.h"
 #include "tools/watch_folder_files.h"
 #include "tools/watch_folder_item.h"
 #include "tools/watch_folder_presets.h"
@@ -78,10 +86,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace kestrova {
@@ -98,8 +108,12 @@ struct WatchFolderServices {
     // The local date and time of log entries.
     std::function<QDateTime()> now;
     // Length and last-write time of a file, read from the opened file.
+    // Like every service that touches a watched file or an output folder
+    // (openForWritingAmong, outsideCauseGone), it is called beside the
+    // window (tools/watch_file_looks.h), never on the window's thread.
     std::function<std::optional<platform::FileStamp>(const QString& path)> readStamp;
-    std::function<bool(const QString& path)> openForWriting;
+    // Those of the files that a process holds open for writing.
+    std::function<QSet<QString>(const QStringList& paths)> openForWritingAmong;
     // A new directory watcher for a folder.
     std::function<std::unique_ptr<platform::DirectoryWatcher>()> makeWatcher;
     // The import: whether one runs, and the start of ImportFilesToBatch for
@@ -107,10 +121,13 @@ struct WatchFolderServices {
     // as the choice for their items (it may end later).
     std::function<bool()> importRunning;
     std::function<void(ImportRequest)> importFiles;
-    // A file a batch item's runs write. It is never listed: an output in a
-    // watched folder would be encoded again, and its output again, until
-    // the disk is full.
+    // A file a batch item's runs write, by its name. It is never listed: an
+    // output in a watched folder would be encoded again, and its output
+    // again, until the disk is full.
     std::function<bool(const QString& path)> isBatchOutput;
+    // The outputs of the batch's items: a listed file that is one of them
+    // through a link is found by the look at it, and not taken.
+    std::function<QStringList()> batchOutputs;
     // Why the import refused a file sent to it; nullopt when it did not.
     std::function<std::optional<QString>(const QString& path)> takeRefusal;
     // Before a file is sent again: the batch items made from it earlier
@@ -137,6 +154,9 @@ struct WatchFolderServices {
     std::function<bool(const QString& cause, const QString& outputFolder, qint64 sourceSize)> outsideCauseGone;
     // Whether the timers tick by themselves (tests tick them).
     bool timersRun = true;
+    // How long a folder's look may take before the log says that the
+    // folder does not answer.
+    std::chrono::milliseconds lookBound = platform::kPathLookBound;
 
     // The program's: the system clock, the open file's stamp, /proc, the
     // polling watcher, ImportFilesToBatch, the batch's output files, the
@@ -170,7 +190,11 @@ public:
     bool enabled() const { return m_enabled; }
     WatchTimer& TimerCheckFilesToSend() { return *m_sendTimer; }
     // A settled file is being read against its header.
-    bool checkingLength() const { return !m_lengthChecks.empty(); }
+    bool checkingLength() const { return !m_lengthChecks.empty() || !m_readings.empty(); }
+    // A look at a folder's files runs beside the window.
+    bool looking() const;
+    // The folder's look has not answered within its bound.
+    bool folderDoesNotAnswer(const QString& folder) const;
 
     // ---- The window's events ----
     // The window's creation: the folder list is loaded and every stored
@@ -197,6 +221,8 @@ public:
     void closeAll();
     // An entry of the encoding engine, appended; the files are then saved.
     void appendJobLog(const QString& text);
+    // An entry on a watched file ("<time>  -  <path>", then the text).
+    void noteFile(const QString& path, const QString& text);
     // The job of an item made from `path` ended: its entry appended, and
     // the file's row done unless the program's end stopped it. `output` is
     // the file the job wrote or was to write. A job that failed for a cause
@@ -246,6 +272,11 @@ public:
     QString logTime() const;
     void appendRow(PendingFile row);
     void appendLog(const QString& text);
+    // Between the two, the entries appended are saved once, at the end: a
+    // folder taking hundreds of files at once writes its log once, not at
+    // each of them. They nest.
+    void beginEntries();
+    void endEntries();
     // A file was listed: while "Enable Watch Folder" is cleared, the log
     // says once (until it is checked again) that nothing is taken.
     void noteAddedWhileOff();
@@ -265,13 +296,43 @@ private:
     // True when the folder is watched already, or lies inside or around a
     // folder that is.
     bool overlapsWatched(const QString& folder) const;
-    void measureAdded(size_t index);
+    void measureAdded(size_t index, const WatchedFileLook& look, const WatchLookAnswer& answer);
     // A new row whose file is one sent before under another name, now gone:
     // it is marked sent and logged. True when it was.
-    bool takeAsRenamed(size_t index, const platform::FileStamp& stamp);
-    // Every settled row handed over, in the list's order, unless an import
-    // runs.
-    void handOverSettled();
+    bool takeAsRenamed(size_t index, const platform::FileStamp& stamp, const WatchLookAnswer& answer);
+    // Every settled row handed over, unless an import runs: each folder
+    // holding one looked at again first, beside the window, but for the
+    // folder of `answeredKey`, whose `answered` look has just come.
+    void handOverSettled(const QString& answeredKey = {}, const WatchLookAnswer* answered = nullptr);
+    // The settled rows whose folders' looks answered for them, handed over
+    // in the list's order, unless an import runs.
+    void handOverAll(const std::map<QString, WatchLookAnswer>& answers);
+    // A hand-over waits for the looks of the folders it needs: `keys` are
+    // waited for (with those a running hand-over waits for already); each
+    // answers with its look, or with none when it does not answer (its
+    // files wait for the next one). Once the last has answered, the
+    // settled files of all of them go together.
+    void awaitForHandOver(const std::set<QString>& keys);
+    void handOverLookCame(const QString& key, const WatchLookAnswer* answer);
+
+    // ---- The looks beside the window (tools/watch_file_looks.h) ----
+    // What a look at a folder is for (flags).
+    enum LookFor : int { LookTick = 1, LookHandOver = 2, LookReading = 4 };
+    // The folder a file's looks go with: the watched folder holding it,
+    // else its own folder.
+    QString lookKey(const QString& path) const;
+    // A look at the folder for what `what` asks; one at a time in each
+    // folder: a hand-over's or a reading's look asked meanwhile follows
+    // it, a tick's waits for the next tick.
+    void requestLook(const QString& key, int what);
+    WatchLookAsk askFor(const QString& key, int what) const;
+    void lookAnswered(const QString& key, int what, const WatchLookAnswer& answer, quint64 generation);
+    void folderHeld(const QString& key);
+    // A reading runs, or waits for its folder's look (one that does not
+    // answer aside: the other folders' files do not wait for it).
+    bool readingsWaited() const;
+    // The stamp a row holds; none before it was measured.
+    static std::optional<platform::FileStamp> rowStamp(const PendingFile& row);
     // The last row of the file whose job is not done; null when none.
     PendingFile* rowWithOpenJob(const QString& path);
     // The row that tells what became of each file, by path: its last row,
@@ -292,8 +353,10 @@ private:
     // A settled row's file read against its header; "Uploaded" when whole.
     void checkLength(size_t index);
     void lengthChecked(const QString& path, const LengthReading& reading);
+    // The reading taken, once a look has found the file as it was read.
+    void confirmReading(size_t index, const LengthReading& reading, const WatchedFileLook& look);
     // True when the row's file went to the import.
-    bool handOver(size_t index);
+    bool handOver(size_t index, const WatchedFileLook& look);
     // Rows whose import has ended become "Sent to Kestrova" and the files are
     // saved, and what settled meanwhile is handed over; while it runs, this
     // looks again shortly.
@@ -304,11 +367,15 @@ private:
     // its start was refused) is "Sent to Kestrova", however long the rest
     // of its request goes on.
     void markSent(PendingFile& row);
-    // Sent rows whose file changed since go back to "Added" for a retake.
-    void findChangedSentFiles();
+    // Sent rows of the folder whose file changed since go back to "Added"
+    // for a retake.
+    void findChangedSentFiles(const QString& key, const WatchLookAnswer& answer);
+    // Whether a row whose job failed for a cause outside the file waits for
+    // a look at that cause.
+    bool waitsForCause(const PendingFile& row, size_t index, const QHash<QString, size_t>& live) const;
     // Rows whose job failed for a cause outside the file go back to "Added"
-    // once the cause is gone.
-    void retakeWhenCauseGone();
+    // once the look found the cause gone.
+    void retakeWhenCauseGone(const WatchLookAnswer& answer);
     // True while the program is ending and has not written the files at
     // its end yet: the save (of the list and the log, or of the log) waits.
     bool holdSaveForProgramEnd(bool withData);
@@ -329,6 +396,21 @@ private:
     QSet<QString> m_failedFiles;
     // The running length checks by path.
     std::map<QString, std::unique_ptr<QObject>> m_lengthChecks;
+    // The readings ended, by path, waiting for the look that confirms them.
+    std::map<QString, LengthReading> m_readings;
+    // Each folder's look: out, what was asked of it meanwhile, and whether
+    // the log said it does not answer.
+    struct FolderLooks {
+        bool out = false;
+        int wanted = 0;
+        bool toldHeld = false;
+    };
+    std::map<QString, FolderLooks> m_looks;
+    // Raised by closeAll: the answers of looks asked before it are dropped.
+    quint64 m_lookGeneration = 0;
+    // The folders a hand-over waits for, and the answers come so far.
+    std::set<QString> m_handOverWaits;
+    std::map<QString, WatchLookAnswer> m_handOverAnswers;
     // The folders' presets that could not be used, each told once in the
     // log ("folder\npreset\nwhy"), until it is used again.
     QSet<QString> m_unusablePresetsTold;
@@ -337,6 +419,9 @@ private:
     // The log has said that watching is off, since it was last on.
     bool m_toldWatchingOff = false;
     bool m_logLoaded = false;
+    // Inside beginEntries and endEntries, and whether an entry came then.
+    int m_entriesBegun = 0;
+    bool m_entriesToSave = false;
     // What the program's end has to write, and whether it has.
     enum class HeldSave { None, Log, DataAndLog };
     HeldSave m_saveHeld = HeldSave::None;

@@ -71,10 +71,14 @@ protected:
     {
         WatchFolderServices s = WatchFolderServices::program();
         s.now = [this] { return now; };
-        s.openForWriting = [this](const QString& path) {
-            return realOpenCheck ? platform::ProcOpenFileCheck().isOpenForWriting(path)
-                                 : openFiles.isOpenForWriting(path);
+        // Asked on the looks' threads, while the test waits for them.
+        s.openForWritingAmong = [this](const QStringList& paths) {
+            return realOpenCheck ? platform::ProcOpenFileCheck().openForWritingAmong(paths)
+                                 : openFiles.openForWritingAmong(paths);
         };
+        // A look that takes long on a busy machine is no folder that does
+        // not answer.
+        s.lookBound = std::chrono::milliseconds(qint64(30000 * machineSlowness()));
         s.makeWatcher = [this]() -> std::unique_ptr<platform::DirectoryWatcher> {
             auto watcher = std::make_unique<platform::PollingDirectoryWatcher>(lister, false);
             watchers.push_back(watcher.get());
@@ -106,7 +110,14 @@ protected:
             if (!answerLengths)
                 return nullptr;
             auto run = std::make_unique<QObject>();
-            lengthChecks.push_back({path, std::move(done), run.get()});
+            // The reading's end goes on from a look at the file beside the
+            // window: the test's answer waits for it.
+            lengthChecks.push_back({path,
+                                    [this, done = std::move(done)](const LengthReading& reading) {
+                                        done(reading);
+                                        waitForLooks();
+                                    },
+                                    run.get()});
             return run;
         };
         s.timersRun = false;
@@ -164,8 +175,19 @@ protected:
                 item->WFTimer()->fire();
         }
     }
-    // One tick of the send timer (it ticks only while it is on).
-    void tick() { controller->TimerCheckFilesToSend().fire(); }
+    // One tick of the send timer (it ticks only while it is on), and the
+    // looks it asked beside the window answered.
+    void tick()
+    {
+        controller->TimerCheckFilesToSend().fire();
+        waitForLooks();
+    }
+    void waitForLooks()
+    {
+        if (controller) {
+            EXPECT_TRUE(runEventsUntil([this] { return !controller->looking(); }, 30000));
+        }
+    }
 
     QStringList statuses() const
     {

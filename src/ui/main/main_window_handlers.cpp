@@ -4,6 +4,7 @@
 #include "ui/tools/dropped_files.h"
 
 #include "app/appearance.h"
+#include "app/dialogs.h"
 #include "app/file_types.h"
 #include "app/fonts.h"
 #include "app/image_assets.h"
@@ -14,17 +15,22 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/batch_state.h"
+#include "batch/program_end.h"
 #include "controls/anchors.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "controls/window_focus.h"
+#include "engine/after_job.h"
 #include "platform/network_status.h"
+#include "platform/path_look.h"
+#include "platform/quit_signals.h"
 #include "platform/thread_beside.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/update_check.h"
+#include "records/batch_item.h"
 #include "ui/aux/window_about.h"
 #include "ui/aux/window_update.h"
 #include "ui/ffmpeg/window_ffmpeg_manager.h"
@@ -39,6 +45,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
@@ -326,9 +333,77 @@ void MainWindow::Event_Open()
     // frame of the window has no use for them.
 }
 
+namespace {
+
+// Whether the item's job waits on a folder that does not answer (for ever
+// on a dead mount): its row says so, or a look is held in its output's or
+// its source's folder.
+bool waitsOnAFolder(const BatchItem& item)
+{
+    if (platform::isNotAnsweringText(item.StatusText))
+        return true;
+    for (const File& file : {item.outputFile, item.sourcePath}) {
+        if (file && platform::folderIsHeld(QFileInfo(file->path()).absolutePath()))
+            return true;
+    }
+    return false;
+}
+
+// The rows of the converting items, when every one of them is a job the
+// user stopped that has not ended yet, or one that waits on a folder that
+// does not answer; none otherwise. *held: one of them waits on a folder.
+QStringList jobsThatCannotEnd(bool* held)
+{
+    QStringList rows;
+    *held = false;
+    for (const BatchItemPtr& item : BatchItems) {
+        if (!item || !item->IsConverting)
+            continue;
+        const bool waits = waitsOnAFolder(*item);
+        if (item->status != StatusStopRequested && !waits)
+            return {};
+        *held = *held || waits;
+        const QString name = item->sourcePath ? item->sourcePath->name() : QString();
+        rows << (item->StatusText.isEmpty() ? name : name + QStringLiteral(": ") + item->StatusText);
+    }
+    return rows;
+}
+
+} // namespace
+
 bool MainWindow::Event_CancelClose(bool appQuitting)
 {
     if (AnyItemConverting() && !m_endAsked) {
+        bool held = false;
+        if (const QStringList stopping = jobsThatCannotEnd(&held); !stopping.isEmpty()) {
+            // Only jobs the user stopped, or that wait on a folder that does
+            // not answer, hold the quit: the user may end them with the
+            // program, as the system's quit signals do; what they leave is
+            // cleared at the next start.
+            const int quit = dialogs().question(
+                this,
+                held ? QStringLiteral("A job waits on a folder that does not answer.")
+                     : QStringLiteral("A stopped job has not ended yet."),
+                stopping.join(QLatin1Char('\n'))
+                    + QStringLiteral("\n\nQuit Kestrova anyway? The job ends with it, and what it leaves behind is "
+                                     "cleared at the next start."),
+                {QStringLiteral("Quit"), QStringLiteral("Cancel")}, 1, 1);
+            if (quit != 0)
+                return true;
+            // The program ends from here on: nothing new starts, and the
+            // watch files are written once, at the very end.
+            markProgramEnding();
+            // The user's stop is how the stopped ones end: a watched
+            // folder's file among them is done, not taken again at the next
+            // start (one that only waits is taken again, as at any end).
+            for (const BatchItemPtr& item : BatchItems) {
+                if (item && item->IsConverting && item->fromWatchFolder && item->status == StatusStopRequested)
+                    engine::logToWatchFolders(*item, QStringLiteral("Encoding cancelled by user."));
+            }
+            if (!platform::QuitSignals::requestQuit())
+                QTimer::singleShot(0, this, [this] { quitWhenJobsHaveStopped(); });
+            return true;
+        }
         showMessageBox(QStringLiteral("Encoding is in progress.\n\nYou cannot quit Kestrova when encoding is in "
                                       "progress.\nPlease wait until encoding is finished or cancel converting first."),
                        QString(), this);

@@ -274,6 +274,10 @@ public:
         wizard.placeOverMainWindow();
         wizard.runModal();
     }
+    void noteWatchedFile(const QString& path, const QString& text) override
+    {
+        WindowWatchFolderNew::instance().controller().noteFile(path, text);
+    }
 
 private:
     void showRow(qint64 row)

@@ -51,6 +51,9 @@ protected:
                 return watcher;
             };
             s.timersRun = false;
+            // A look that takes long on a busy machine is no folder that
+            // does not answer.
+            s.lookBound = std::chrono::milliseconds(qint64(30000 * machineSlowness()));
             return s;
         });
     }
@@ -101,7 +104,12 @@ protected:
                 item->WFTimer()->fire();
         }
     }
-    void tick() { controller().TimerCheckFilesToSend().fire(); }
+    // One tick, and the looks it asked beside the window answered.
+    void tick()
+    {
+        controller().TimerCheckFilesToSend().fire();
+        EXPECT_TRUE(runEventsUntil([] { return !controller().looking(); }, 30000));
+    }
 
     QStringList statuses()
     {
@@ -174,7 +182,7 @@ protected:
         runEventsUntil(
             [] {
                 const std::vector<PendingFile>& rows = controller().pendingFiles();
-                return !importIsRunning() && !controller().checkingLength()
+                return !importIsRunning() && !controller().checkingLength() && !controller().looking()
                     && std::none_of(rows.begin(), rows.end(), [](const PendingFile& row) { return row.importing; });
             },
             60000);
