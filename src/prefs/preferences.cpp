@@ -178,9 +178,9 @@ PlayerLook& playerLook()
     return *currentPlayerLook();
 }
 
-void runWaiting(std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting)
+void runWaiting(const std::vector<std::pair<QPointer<QObject>, std::function<void()>>>& waiting)
 {
-    for (auto& [context, then] : waiting) {
+    for (const auto& [context, then] : waiting) {
         if (context)
             then();
     }
@@ -219,8 +219,8 @@ void startVlcPlayerLook()
         // application by then.
         if (!waiting.empty() && QCoreApplication::instance()) {
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [waiting = std::move(waiting)]() mutable { runWaiting(std::move(waiting)); }, Qt::QueuedConnection);
+                QCoreApplication::instance(), [waiting = std::move(waiting)] { runWaiting(waiting); },
+                Qt::QueuedConnection);
         }
     }).detach();
 }

@@ -510,8 +510,8 @@ bool startMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, Q
 }
 
 void startMovieToImagesBeside(const BatchItemPtr& item, const mti::Choices& choices, QObject* context,
-                              std::function<void(const QString& error)> answered,
-                              std::function<void(const QString& heldOn)> held)
+                              const std::function<void(const QString& error)>& answered,
+                              const std::function<void(const QString& heldOn)>& held)
 {
     jobs::MovieToImages images;
     QString error;
@@ -522,7 +522,7 @@ void startMovieToImagesBeside(const BatchItemPtr& item, const mti::Choices& choi
     const mti::ImageNameRequest request = mti::imageNameRequest(item->sourcePath, *item, images.extension);
     platform::valueBeside<QString>(
         context, {request.folder}, [request] { return mti::pickImageOutputName(request); },
-        [item, choices, context, answered, held](QString picked) {
+        [item, choices, context, answered, held](const QString& picked) {
             // The item may have changed while its folder was looked at.
             jobs::MovieToImages images;
             QString error;

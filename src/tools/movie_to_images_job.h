@@ -178,7 +178,7 @@ bool startMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, Q
 // choices that cannot be run); `held` runs past the look's bound with the
 // path the pick waits on. Nothing runs once `context` is gone.
 void startMovieToImagesBeside(const BatchItemPtr& item, const mti::Choices& choices, QObject* context,
-                              std::function<void(const QString& error)> answered,
-                              std::function<void(const QString& heldOn)> held);
+                              const std::function<void(const QString& error)>& answered,
+                              const std::function<void(const QString& heldOn)>& held);
 
 } // namespace kestrova

@@ -213,7 +213,7 @@ void ShowMediaInfo(const QString& path, bool full, const QString& whyGone)
         [path, absolute, full, ffmpeg, probeArguments] {
             return readMediaInfoReport(path, absolute, full, ffmpeg, probeArguments);
         },
-        [shown, absolute, whyGone](MediaInfoReport report) {
+        [shown, absolute, whyGone](const MediaInfoReport& report) {
             if (!shown)
                 return;
             // A file that is gone has no report: the window says why
