@@ -1504,6 +1504,12 @@ QHash<QString, QString>& lastPicks()
     static QHash<QString, QString> picks;
     return picks;
 }
+// By name look under way: the items whose rows wait for its answer.
+QHash<QString, std::vector<std::weak_ptr<BatchItem>>>& nameWaiters()
+{
+    static QHash<QString, std::vector<std::weak_ptr<BatchItem>>> waiting;
+    return waiting;
+}
 
 // What the looks last found, by path.
 template <class T>
@@ -1520,7 +1526,8 @@ QHash<QString, T>& lastAnswers()
 // candidate meanwhile). A key already answered is asked again only when
 // `askAgain`: what the look looks at may have changed since.
 template <class T>
-std::optional<T> lookedAtBeside(const QString& key, const QString& path, std::function<T()> look, bool askAgain)
+std::optional<T> lookedAtBeside(const QString& key, const QString& path, std::function<T()> look, bool askAgain,
+                                std::function<void()> redraw = {})
 {
     const QHash<QString, T>& last = lastAnswers<T>();
     const auto known = last.constFind(key);
@@ -1528,17 +1535,20 @@ std::optional<T> lookedAtBeside(const QString& key, const QString& path, std::fu
     if ((askAgain || !answered) && !askedPaths().contains(key)) {
         askedPaths().insert(key);
         ++looksAsked();
-        platform::valueBeside<T>(QCoreApplication::instance(), {path}, std::move(look), [key](T found) {
-            askedPaths().remove(key);
-            QHash<QString, T>& answers = lastAnswers<T>();
-            if (const auto before = answers.constFind(key); before != answers.constEnd() && *before == found)
-                return;
-            answers.insert(key, std::move(found));
-            ++newAnswers();
-            forgetRowOutputNames();
-            if (MainWindow* window = MainWindow::existing())
-                window->BatchListBox->invalidateAll();
-        });
+        platform::valueBeside<T>(
+            QCoreApplication::instance(), {path}, std::move(look), [key, redraw = std::move(redraw)](T found) {
+                askedPaths().remove(key);
+                QHash<QString, T>& answers = lastAnswers<T>();
+                if (const auto before = answers.constFind(key); before != answers.constEnd() && *before == found)
+                    return;
+                answers.insert(key, std::move(found));
+                ++newAnswers();
+                forgetRowOutputNames();
+                if (redraw)
+                    redraw();
+                else if (MainWindow* window = MainWindow::existing())
+                    window->BatchListBox->invalidateAll();
+            });
     }
     if (answered)
         return *known;
@@ -1656,9 +1666,26 @@ QString outputName(const BatchItemPtr& item, quint64 paint)
         lastAnswers<QString>().remove(askedKey);
         askedKey = key;
     }
+    // A new name is drawn on the rows that wait for it alone: the rows of
+    // other names show what they showed.
     const std::optional<QString> picked = lookedAtBeside<QString>(
-        key, candidate, [request] { return pickOutputName(request, false).path; }, false);
+        key, candidate, [request] { return pickOutputName(request, false).path; }, false,
+        [key] {
+            const std::vector<std::weak_ptr<BatchItem>> waiting = nameWaiters().take(key);
+            MainWindow* window = MainWindow::existing();
+            for (const std::weak_ptr<BatchItem>& asker : waiting) {
+                const BatchItemPtr held = asker.lock();
+                if (!held || !window)
+                    continue;
+                if (const qint64 row = BatchItems.indexOf(held); row >= 0)
+                    window->BatchListBox->invalidateCell(int(row));
+            }
+        });
     if (!picked) {
+        std::vector<std::weak_ptr<BatchItem>>& waiting = nameWaiters()[key];
+        if (std::none_of(waiting.begin(), waiting.end(),
+                         [&](const std::weak_ptr<BatchItem>& asker) { return asker.lock() == item; }))
+            waiting.push_back(item);
         const auto shown = lastPicks().constFind(candidate);
         if (shown == lastPicks().constEnd() || shown->isEmpty())
             return unnumbered;

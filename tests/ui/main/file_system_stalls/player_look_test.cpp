@@ -71,9 +71,11 @@ TEST_P(PlayerLookTest, AHeldPathFolderHoldsNoStartAndTheStoredPlayerIsKeptWhileI
     beat.startMeasuring();
     startVlcPlayerLook();
     LoadPreferences();
-    // Told after what the reader asked for, in the order asked.
+    // Told after what the reader asked for, in the order asked (not once
+    // the test is over).
     bool told = false;
-    whenPreviewPlayerRowsKnown(qApp, [&told] { told = true; });
+    QObject listening;
+    whenPreviewPlayerRowsKnown(&listening, [&told] { told = true; });
     ASSERT_TRUE(runEventsUntil([] { return stallingFileSystemWaitingCount() > 0; }))
         << "the look did not reach the folder";
     QCoreApplication::processEvents();
