@@ -266,6 +266,10 @@ int runProgram(int argc, char** argv, StartupWindow& window)
     // plugins meanwhile, and the window is made once it is in. The reading
     // keeps off the start-up's processor (platform::startBeside).
     const int startupProcessor = platform::currentProcessor();
+    // The preview player's rows need to know whether VLC is on the PATH by
+    // the time the settings are read; the PATH's folders are looked through
+    // beside the start-up, never on its thread.
+    startVlcPlayerLook();
     // Once the configuration is read and the application object made, the
     // same thread reads the font system's list of faces and makes the
     // fallback lists the first frame's two families ask for (a sort of every

@@ -3,10 +3,16 @@
 #include "batch/state_reset.h"
 #include "records/batch_item.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace kestrova {
 
@@ -146,18 +152,141 @@ const QStringList& PrefCoreSelectingRows()
     return *rows.cores;
 }
 
+namespace {
+
+// The look for VLC on the PATH, made on a thread of its own that nothing
+// waits for: a folder of the PATH may be on a mount that does not answer.
+// What it found is kept here for the main thread, which asks for it.
+struct PlayerLook {
+    std::mutex mutex;
+    bool started = false;
+    bool done = false;
+    bool found = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+    bool correctionAsked = false; // main thread
+};
+
+PlayerLook*& currentPlayerLook()
+{
+    // Left to the end of the program: its thread may still hold it then.
+    static PlayerLook* look = new PlayerLook;
+    return look;
+}
+
+PlayerLook& playerLook()
+{
+    return *currentPlayerLook();
+}
+
+void runWaiting(const std::vector<std::pair<QPointer<QObject>, std::function<void()>>>& waiting)
+{
+    for (const auto& [context, then] : waiting) {
+        if (context)
+            then();
+    }
+}
+
+// Once the rows are known, a stored choice of a player that is not there
+// goes back to the first row, as the settings reader puts back a row that
+// is gone.
+void takePlayerRowsKnown()
+{
+    const QStringList& rows = PrefPreviewPlayerRows();
+    if (prefs().PrefPreviewPlayer < 0 || prefs().PrefPreviewPlayer >= rows.size())
+        prefs().PrefPreviewPlayer = PreviewPlayerDefault;
+}
+
+} // namespace
+
+void startVlcPlayerLook()
+{
+    PlayerLook& look = playerLook();
+    {
+        const std::lock_guard lock(look.mutex);
+        if (std::exchange(look.started, true))
+            return;
+    }
+    std::thread([&look] {
+        const bool found = !findVlcPlayer().isEmpty();
+        std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+        {
+            const std::lock_guard lock(look.mutex);
+            look.found = found;
+            look.done = true;
+            waiting.swap(look.waiting);
+        }
+        // Only the main thread asks to be told, and it has made the
+        // application by then.
+        if (!waiting.empty() && QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [waiting = std::move(waiting)] { runWaiting(waiting); },
+                Qt::QueuedConnection);
+        }
+    }).detach();
+}
+
+bool previewPlayerRowsKnown()
+{
+    if (machineRows().players)
+        return true;
+    PlayerLook& look = playerLook();
+    const std::lock_guard lock(look.mutex);
+    return look.done;
+}
+
+void whenPreviewPlayerRowsKnown(QObject* context, std::function<void()> then)
+{
+    if (!previewPlayerRowsKnown()) {
+        startVlcPlayerLook();
+        PlayerLook& look = playerLook();
+        const std::lock_guard lock(look.mutex);
+        if (!look.done) {
+            look.waiting.emplace_back(context, std::move(then));
+            return;
+        }
+    }
+    if (context)
+        then();
+}
+
 const QStringList& PrefPreviewPlayerRows()
 {
     auto& rows = machineRows();
-    if (!rows.players)
-        rows.players = makePlayerRows(!findVlcPlayer().isEmpty());
-    return *rows.players;
+    if (rows.players)
+        return *rows.players;
+    startVlcPlayerLook();
+    PlayerLook& look = playerLook();
+    bool done = false;
+    bool found = false;
+    {
+        const std::lock_guard lock(look.mutex);
+        done = look.done;
+        found = look.found;
+    }
+    if (done) {
+        rows.players = makePlayerRows(found);
+        return *rows.players;
+    }
+    // Until the look has answered, every row a stored choice may name: the
+    // settings read at the start keep a choice of VLC, and the rows known
+    // put it back to FFplay where VLC is not there.
+    static const QStringList everyRow = makePlayerRows(true);
+    if (!std::exchange(look.correctionAsked, true) && QCoreApplication::instance())
+        whenPreviewPlayerRowsKnown(QCoreApplication::instance(), takePlayerRowsKnown);
+    return everyRow;
 }
 
 void setMachineRowsForTesting(int processorCount, bool vlcFound)
 {
     machineRows().cores = makeCoreRows(processorCount);
     machineRows().players = makePlayerRows(vlcFound);
+}
+
+void forgetMachineRowsForTesting()
+{
+    machineRows() = MachineRows{};
+    // A look still under way keeps the one it answers into.
+    currentPlayerLook() = new PlayerLook;
 }
 
 QString rowText(const QStringList& rows, qint64 row)

@@ -16,7 +16,10 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
+
+class QObject;
 
 namespace kestrova {
 
@@ -87,6 +90,19 @@ const QStringList& PrefCoreSelectingRows();
 const QStringList& PrefPreviewPlayerRows();
 // Tests fix the machine-dependent rows (processorCount 0: no core rows).
 void setMachineRowsForTesting(int processorCount, bool vlcFound);
+// Tests have the rows made anew, as a start does, the PATH looked at again.
+void forgetMachineRowsForTesting();
+// VLC is looked for on the PATH on a thread of its own, which nothing waits
+// for (a folder of the PATH may not answer): the start-up starts the look
+// first thing, so that its answer is in when the settings are read. Until
+// it answers, PrefPreviewPlayerRows() gives both rows, so that a stored
+// choice of VLC is read as it stands; once it has, a choice of a player
+// that is not there goes back to "FFplay".
+void startVlcPlayerLook();
+bool previewPlayerRowsKnown();
+// Runs `then` on the main thread once the look has answered (at once when
+// it has), unless `context` is gone by then. Main thread.
+void whenPreviewPlayerRowsKnown(QObject* context, std::function<void()> then);
 
 // Rows of PrefAfterFinished.
 inline constexpr qint64 AfterFinishedDoNothing = 0;

@@ -7,6 +7,7 @@
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "platform/command_text.h"
+#include "platform/path_look.h"
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace kestrova {
@@ -159,35 +161,59 @@ QSet<QString> imageStemsIn(const QString& folder, const QString& extension)
 
 } // namespace
 
-File imageOutputFile(const File& source, const BatchItem& item, const QString& extension)
+ImageNameRequest imageNameRequest(const File& source, const BatchItem& item, const QString& extension)
 {
     const FileItem& src = requireObject(source, "no source");
-    QString base = src.name();
+    ImageNameRequest request;
+    request.base = src.name();
     const QString sourceExtension = src.extension();
     if (!sourceExtension.isEmpty())
-        base.remove(base.indexOf(QLatin1Char('.') + sourceExtension), sourceExtension.size() + 1);
+        request.base.remove(request.base.indexOf(QLatin1Char('.') + sourceExtension), sourceExtension.size() + 1);
     File folder = item.destinationPath;
     if (prefs().PrefOutputFolderSameAsSource || !folder)
         folder = requireObject(item.sourcePath, "no source").parent();
-    const FileItem& dir = requireObject(folder, "no output folder");
-    const bool overwrite = prefs().PrefOverwriteFiles;
-    const QSet<QString> imageStems = overwrite ? QSet<QString>() : imageStemsIn(dir.path(), extension);
-    const QSet<QString> inUse = overwrite ? QSet<QString>() : stemsInUse();
-    const auto taken = [&](const File& candidate) {
-        const QFileInfo info(candidate->path());
+    request.folder = requireObject(folder, "no output folder").path();
+    request.fileExtension = item.EncodeFileExtension;
+    request.extension = extension;
+    request.overwrite = prefs().PrefOverwriteFiles;
+    if (!request.overwrite)
+        request.inUse = stemsInUse();
+    return request;
+}
+
+QString pickImageOutputName(const ImageNameRequest& request)
+{
+    const QSet<QString> imageStems =
+        request.overwrite ? QSet<QString>() : imageStemsIn(request.folder, request.extension);
+    const auto taken = [&](const QString& candidate) {
+        const QFileInfo info(candidate);
         if (info.exists() || info.isSymLink())
             return true;
-        if (overwrite)
+        if (request.overwrite)
             return false;
-        const QString stem = imageStem(*candidate);
-        return imageStems.contains(QFileInfo(stem).fileName()) || inUse.contains(stemKey(stem, extension));
+        const QString stem = imageStem(FileItem(candidate));
+        return imageStems.contains(QFileInfo(stem).fileName())
+            || request.inUse.contains(stemKey(stem, request.extension));
     };
-    File candidate = dir.child(base + item.EncodeFileExtension);
+    const QString folder =
+        request.folder.endsWith(QLatin1Char('/')) ? request.folder : request.folder + QLatin1Char('/');
+    QString candidate = folder + request.base + request.fileExtension;
     for (int i = 0; i <= 100 && taken(candidate); ++i)
-        candidate = dir.child(base + QLatin1Char('_') + QString::number(i) + item.EncodeFileExtension);
-    if (!overwrite && taken(candidate))
-        return nullptr;
+        candidate = folder + request.base + QLatin1Char('_') + QString::number(i) + request.fileExtension;
+    if (!request.overwrite && taken(candidate))
+        return {};
     return candidate;
+}
+
+bool stemIsInUse(const QString& path, const QString& extension)
+{
+    return stemsInUse().contains(stemKey(imageStem(FileItem(path)), extension));
+}
+
+File imageOutputFile(const File& source, const BatchItem& item, const QString& extension)
+{
+    const QString picked = pickImageOutputName(imageNameRequest(source, item, extension));
+    return picked.isEmpty() ? nullptr : makeFile(picked);
 }
 
 QString imagesArgumentLine(const File& source, const QString& options, const File& outputFile, const QString& extension)
@@ -262,12 +288,36 @@ void MovieToImagesFFmpegEngine::start()
         return;
     }
     // A source that is no regular file since it was added is never handed
-    // to ffmpeg: its open of a pipe would wait for ever.
-    if (const std::optional<QString> refused = engine::sourceRefusal(item)) {
-        QMetaObject::invokeMethod(
-            this, [this, reason = *refused] { finish(false, reason); }, Qt::QueuedConnection);
-        return;
-    }
+    // to ffmpeg: its open of a pipe would wait for ever. It is looked at
+    // beside the window, whose thread never waits on the source's folder.
+    const QString source = item.sourcePath ? item.sourcePath->path() : QString();
+    platform::valueBeside<std::optional<QString>>(
+        this, source.isEmpty() ? QStringList() : QStringList{source},
+        [source] { return engine::sourceRefusalOf(source); },
+        [this, ffmpeg, line](std::optional<QString> refused) {
+            if (!running_)
+                return;
+            if (m_stageBeforeLook)
+                item_->StatusText = *std::exchange(m_stageBeforeLook, std::nullopt);
+            if (stopped)
+                finish(false, QString());
+            else if (refused)
+                finish(false, *refused);
+            else
+                run(ffmpeg, line);
+        },
+        [this](const QString& heldOn) {
+            if (!running_)
+                return;
+            if (!m_stageBeforeLook)
+                m_stageBeforeLook = item_->StatusText;
+            item_->StatusText = platform::notAnsweringText(heldOn);
+            engineHost().repaintBatchList();
+        });
+}
+
+void MovieToImagesFFmpegEngine::run(const QString& ffmpeg, const QString& line)
+{
     runner_ = platform::ProcessRunner::create();
     connect(runner_.get(), &platform::ProcessRunner::outputReceived, this, [this](const QString& chunk) {
         item_->EncodeTerminalOutput += chunk;
@@ -344,6 +394,7 @@ void MovieToImagesMainEngine::Initialize()
     ffmpeg = std::make_unique<MovieToImagesFFmpegEngine>(job_);
     startedAt_ = QDateTime::currentDateTime();
     report_.clear();
+    told_ = false;
     ffmpeg->start();
     item_->IsConverting = true;
     engineHost().repaintLeftPane();
@@ -384,18 +435,37 @@ void MovieToImagesMainEngine::TimerAction()
     if (failed)
         host.showErrorLog(item_, item_->EncodeTerminalOutput, QString());
     const jobs::MovieToImages& images = *job_.as<jobs::MovieToImages>();
-    if (ok && images.imagesFile)
-        report_ = mti::writtenImagesMessage(images.imagesFile, images.extension, startedAt_);
-    emit finished(ok, stopped);
+    if (!ok || !images.imagesFile) {
+        told_ = true;
+        emit finished(ok, stopped);
+        return;
+    }
+    // The images written are counted beside the window, and the job tells
+    // its end once they are (the controller kept till then).
+    const File imagesFile = images.imagesFile;
+    const QString extension = images.extension;
+    const QDateTime since = startedAt_;
+    platform::valueBeside<QString>(
+        this, {imagesFile->path()},
+        [imagesFile, extension, since] { return mti::writtenImagesMessage(imagesFile, extension, since); },
+        [this, keep, stopped](QString report) {
+            report_ = std::move(report);
+            told_ = true;
+            emit finished(true, stopped);
+        });
 }
 
-bool startMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, QString* error)
+namespace {
+
+// The checks of a start before its images are named: the item free and
+// still in the batch, the choices such that they can be run.
+bool mayStartMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, jobs::MovieToImages& images,
+                           QString* error)
 {
     if (item->IsConverting || batchScheduler().isQueued(item) || (item->MTIEngine && item->MTIEngine->isRunning())) {
         *error = QStringLiteral("This batch item is being converted.");
         return false;
     }
-    jobs::MovieToImages images;
     images.options = mti::extractionOptions(choices, error);
     if (images.options.isEmpty())
         return false;
@@ -405,18 +475,76 @@ bool startMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, Q
     }
     // The images' name is the job's: the item keeps its own output file.
     images.extension = mti::imageExtension(choices.formatText);
-    images.imagesFile = mti::imageOutputFile(item->sourcePath, *item, images.extension);
-    if (!images.imagesFile) {
-        *error = QStringLiteral("Every name for these images is taken by earlier images or files, up to the name "
-                                "numbered 100: none of them is written over. Move the earlier images away, or "
-                                "check \"Always overwrite files\".");
-        return false;
-    }
+    return true;
+}
+
+QString everyImageNameTakenText()
+{
+    return QStringLiteral("Every name for these images is taken by earlier images or files, up to the name "
+                          "numbered 100: none of them is written over. Move the earlier images away, or "
+                          "check \"Always overwrite files\".");
+}
+
+void queueMovieToImages(const BatchItemPtr& item, jobs::MovieToImages images)
+{
     LinePlan plan;
     plan.encodeLine = mti::imagesArgumentLine(item->sourcePath, images.options, images.imagesFile, images.extension);
     item->plan.set(plan);
     batchScheduler().queue(Job{item, plan, std::move(images)});
+}
+
+} // namespace
+
+bool startMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, QString* error)
+{
+    jobs::MovieToImages images;
+    if (!mayStartMovieToImages(item, choices, images, error))
+        return false;
+    images.imagesFile = mti::imageOutputFile(item->sourcePath, *item, images.extension);
+    if (!images.imagesFile) {
+        *error = everyImageNameTakenText();
+        return false;
+    }
+    queueMovieToImages(item, std::move(images));
     return true;
+}
+
+void startMovieToImagesBeside(const BatchItemPtr& item, const mti::Choices& choices, QObject* context,
+                              const std::function<void(const QString& error)>& answered,
+                              const std::function<void(const QString& heldOn)>& held)
+{
+    jobs::MovieToImages images;
+    QString error;
+    if (!mayStartMovieToImages(item, choices, images, &error)) {
+        answered(error);
+        return;
+    }
+    const mti::ImageNameRequest request = mti::imageNameRequest(item->sourcePath, *item, images.extension);
+    platform::valueBeside<QString>(
+        context, {request.folder}, [request] { return mti::pickImageOutputName(request); },
+        [item, choices, context, answered, held](const QString& picked) {
+            // The item may have changed while its folder was looked at.
+            jobs::MovieToImages images;
+            QString error;
+            if (!mayStartMovieToImages(item, choices, images, &error)) {
+                answered(error);
+                return;
+            }
+            if (picked.isEmpty()) {
+                answered(everyImageNameTakenText());
+                return;
+            }
+            // Another extraction queued meanwhile is to write the same
+            // images: the name is picked again.
+            if (!prefs().PrefOverwriteFiles && mti::stemIsInUse(picked, images.extension)) {
+                startMovieToImagesBeside(item, choices, context, answered, held);
+                return;
+            }
+            images.imagesFile = makeFile(picked);
+            queueMovieToImages(item, std::move(images));
+            answered(QString());
+        },
+        held);
 }
 
 } // namespace kestrova

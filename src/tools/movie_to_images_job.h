@@ -12,7 +12,11 @@
 #include <QObject>
 #include <QString>
 
+#include <QSet>
+
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QTimer;
 
@@ -54,6 +58,23 @@ QString imageExtension(const QString& formatText);
 // preference, only the names themselves are looked at, and the last is
 // "_100" whatever stands there.
 File imageOutputFile(const File& source, const BatchItem& item, const QString& extension);
+// The same in two steps, so that the folder is looked at beside the window:
+// what the pick needs, taken of the item on the main thread (touching no
+// file), and the pick on any thread (the path, or empty when every name is
+// taken).
+struct ImageNameRequest {
+    QString folder;        // the output folder
+    QString base;          // the source's name without its extension
+    QString fileExtension; // the item's EncodeFileExtension
+    QString extension;     // the images' (".png")
+    bool overwrite = false;
+    QSet<QString> inUse; // the stems the extractions queued or running are to write
+};
+ImageNameRequest imageNameRequest(const File& source, const BatchItem& item, const QString& extension);
+QString pickImageOutputName(const ImageNameRequest& request);
+// Whether an extraction queued or running is to write the images of the
+// output `path` in `extension` (main thread).
+bool stemIsInUse(const QString& path, const QString& extension);
 // The whole argument line: the source, the options and the numbered image
 // pattern beside the output file (a "%" of the name written "%%").
 QString imagesArgumentLine(const File& source, const QString& options, const File& outputFile,
@@ -92,6 +113,10 @@ signals:
 
 private:
     void finish(bool ok, const QString& why);
+    // Runs ffmpeg once the source is looked at.
+    void run(const QString& ffmpeg, const QString& line);
+    // The row's stage while the look at the source waits on its folder.
+    std::optional<QString> m_stageBeforeLook;
 
     const Job job_;
     const BatchItemPtr item_;
@@ -120,6 +145,9 @@ public:
 
     // After a finished run: what it wrote where (WrittenImagesMessage).
     const QString& report() const { return report_; }
+    // True once finished() has been emitted: the report of a finished run
+    // is counted beside the window after the job has ended.
+    bool hasTold() const { return told_; }
 
 signals:
     void progress(qint64 maximum, double value);
@@ -135,6 +163,7 @@ private:
     QDateTime startedAt_;
     QString report_;
     bool ended_ = false;
+    bool told_ = false;
 };
 
 // Queues the movie-to-images job of the item: the options of the choices,
@@ -143,5 +172,13 @@ private:
 // with *error when it cannot start (the item busy, choices that cannot be
 // run).
 bool startMovieToImages(const BatchItemPtr& item, const mti::Choices& choices, QString* error);
+// The same for the window, which never waits on a folder: the images' name
+// is picked beside it, and `answered` runs on `context`'s thread once the
+// job is queued (an empty error) or refused (its reason; at once for
+// choices that cannot be run); `held` runs past the look's bound with the
+// path the pick waits on. Nothing runs once `context` is gone.
+void startMovieToImagesBeside(const BatchItemPtr& item, const mti::Choices& choices, QObject* context,
+                              const std::function<void(const QString& error)>& answered,
+                              const std::function<void(const QString& heldOn)>& held);
 
 } // namespace kestrova

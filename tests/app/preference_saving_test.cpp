@@ -100,6 +100,8 @@ private:
         } else if (command == QLatin1String("destination")) {
             window.chooseDestinationFolder = [value] { return value; };
             window.DestinationFolderButton_Action();
+            // The folder is looked at beside the window: taken once it answers.
+            runEventsUntil([&window] { return !window.lookingAtDestination(); });
         } else if (command == QLatin1String("values")) {
             say(valuesLine());
             return;

@@ -65,6 +65,12 @@ TEST(MovieToImagesOptions, TheChoicesGiveTheOptions)
 
 class MovieToImagesTest : public ToolJobTest {
 protected:
+    // The job has ended and told what it wrote (its report is counted
+    // beside the window once ffmpeg has ended).
+    static bool imagesDone(const BatchItemPtr& item)
+    {
+        return jobDone(item) && (!item->MTIEngine || item->MTIEngine->hasTold());
+    }
     BatchItemPtr importClip(const QString& relative, double seconds)
     {
         const QString path = dir.filePath(relative);
@@ -87,7 +93,7 @@ protected:
     {
         QString error;
         EXPECT_TRUE(startMovieToImages(item, choices, &error)) << error.toStdString();
-        EXPECT_TRUE(runEventsUntil([&] { return jobDone(item); }, 60000));
+        EXPECT_TRUE(runEventsUntil([&] { return imagesDone(item); }, 60000));
         report = item->MTIEngine ? item->MTIEngine->report() : QString();
         QStringList images = QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files, QDir::Name);
         for (const QString& name : images)
@@ -141,7 +147,7 @@ TEST_F(MovieToImagesTest, UncompressedTgaAndHostileNames)
     ASSERT_TRUE(tga);
     QString error;
     ASSERT_TRUE(startMovieToImages(tga, choicesFor(10, 1, QStringLiteral("1")), &error));
-    ASSERT_TRUE(runEventsUntil([&] { return jobDone(tga); }, 60000));
+    ASSERT_TRUE(runEventsUntil([&] { return imagesDone(tga); }, 60000));
     EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("out/tga-00001.tga"))).size(), 57644);
     QFile::remove(dir.filePath(QStringLiteral("out/tga-00001.tga")));
 
@@ -166,7 +172,7 @@ TEST_F(MovieToImagesTest, AFailedRunShowsTheLogAndAStopEndsThatProcess)
     // A size ffmpeg refuses.
     QString error;
     ASSERT_TRUE(startMovieToImages(item, choicesFor(0, 0, {}, 4, QStringLiteral("0"), QStringLiteral("480")), &error));
-    ASSERT_TRUE(runEventsUntil([&] { return jobDone(item); }, 60000));
+    ASSERT_TRUE(runEventsUntil([&] { return imagesDone(item); }, 60000));
     ASSERT_EQ(host.errorLogs.size(), 1);
     EXPECT_EQ(item->status, StatusIdle);
 
@@ -181,7 +187,7 @@ TEST_F(MovieToImagesTest, AFailedRunShowsTheLogAndAStopEndsThatProcess)
             job->requestStop();
         });
     ASSERT_TRUE(startMovieToImages(item, choicesFor(0), &error));
-    ASSERT_TRUE(runEventsUntil([&] { return jobDone(item); }, 60000));
+    ASSERT_TRUE(runEventsUntil([&] { return imagesDone(item); }, 60000));
     QObject::disconnect(atStart);
     EXPECT_TRUE(stopped);
     EXPECT_EQ(host.errorLogs.size(), 1) << "a stop is no failure";
@@ -225,7 +231,7 @@ TEST_F(MovieToImagesTest, EarlierImagesAreNeverWrittenOverUnasked)
     const auto run = [&](const BatchItemPtr& item) {
         QString error;
         EXPECT_TRUE(startMovieToImages(item, twoFrames, &error)) << error.toStdString();
-        EXPECT_TRUE(runEventsUntil([&] { return jobDone(item); }, 60000));
+        EXPECT_TRUE(runEventsUntil([&] { return imagesDone(item); }, 60000));
     };
 
     run(first);
@@ -246,7 +252,7 @@ TEST_F(MovieToImagesTest, EarlierImagesAreNeverWrittenOverUnasked)
     QString error;
     ASSERT_TRUE(startMovieToImages(first, twoFrames, &error)) << error.toStdString();
     ASSERT_TRUE(startMovieToImages(second, twoFrames, &error)) << error.toStdString();
-    ASSERT_TRUE(runEventsUntil([&] { return jobDone(first) && jobDone(second); }, 60000));
+    ASSERT_TRUE(runEventsUntil([&] { return imagesDone(first) && imagesDone(second); }, 60000));
     now = filesIn(out);
     EXPECT_EQ(now.size(), 8u);
     for (const char* name : {"clip-00001.png", "clip_0-00001.png", "clip_1-00001.png", "clip_2-00002.png"})

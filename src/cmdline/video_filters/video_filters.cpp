@@ -142,12 +142,28 @@ namespace {
 // empty where it writes none.
 QString lastOptionValue(const QString& piece, const QString& option)
 {
-    const QRegularExpression form(QLatin1String("(?:^|\\s)") + QRegularExpression::escape(option)
-                                  + QLatin1String("\\s+(\\S+)"));
-    QString value;
-    for (auto it = form.globalMatch(piece); it.hasNext();)
-        value = it.next().captured(1);
-    return value;
+    // The piece's words, each option followed by its value; read word by
+    // word (the rows' summaries ask for it on every paint).
+    QStringView value;
+    const qsizetype size = piece.size();
+    const auto wordFrom = [&](qsizetype& at) {
+        while (at < size && piece.at(at).isSpace())
+            ++at;
+        const qsizetype start = at;
+        while (at < size && !piece.at(at).isSpace())
+            ++at;
+        return QStringView(piece).mid(start, at - start);
+    };
+    qsizetype at = 0;
+    while (at < size) {
+        const QStringView word = wordFrom(at);
+        if (word.isEmpty() || word != option)
+            continue;
+        const QStringView next = wordFrom(at);
+        if (!next.isEmpty())
+            value = next;
+    }
+    return value.toString();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "media/mediainfo.h"
 #include "media/probe_run.h"
 #include "platform/native_names.h"
+#include "platform/path_look.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "ui/aux/aux_window.h"
 #include "ui/aux/media_info_report.h"
@@ -44,15 +45,14 @@ void placeStaggered(WindowMediaInfo* window)
 }
 
 // ffmpeg's report of the file (what the import reads), one line a row: the
-// text before its first ": " and the rest, under a heading row.
-QList<MediaInfoRow> ffmpegReportRows(const QString& path)
+// text before its first ": " and the rest, under a heading row. `ffmpeg` and
+// `arguments` are taken on the main thread; the run may be on any.
+QList<MediaInfoRow> ffmpegReportRows(const QString& ffmpeg, const QStringList& arguments, const QString& absolute)
 {
     QList<MediaInfoRow> rows;
-    if (!ffmpegCapabilities().CurrentFFmpegExecutable || path.isEmpty())
+    if (ffmpeg.isEmpty() || absolute.isEmpty())
         return rows;
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    const ProbeOutcome probe =
-        runProbe(ffmpegCapabilities().CurrentFFmpegExecutable->path(), argumentsToProbe(absolute), absolute);
+    const ProbeOutcome probe = runProbe(ffmpeg, arguments, absolute);
     rows << MediaInfoRow{QStringLiteral("FFmpeg report"), QString()};
     for (const QString& line : probe.text.split(QLatin1Char('\n'))) {
         const QString text = line.trimmed();
@@ -63,6 +63,40 @@ QList<MediaInfoRow> ffmpegReportRows(const QString& path)
                             : MediaInfoRow{text.left(colon).trimmed(), text.mid(colon + 2).trimmed()});
     }
     return rows;
+}
+
+// What the window lists of a file, made beside the window: every call in
+// it may wait on the file's folder (the look at the file, the tool found on
+// the PATH, the tool's and ffmpeg's runs on it).
+struct MediaInfoReport {
+    bool gone = false;
+    QList<MediaInfoRow> rows;
+};
+
+MediaInfoReport readMediaInfoReport(const QString& path, const QString& absolute, bool full, const QString& ffmpeg,
+                                    const QStringList& probeArguments)
+{
+    MediaInfoReport report;
+    const QFileInfo file(path);
+    report.gone = !path.isEmpty() && !file.exists() && !file.isSymLink();
+    if (report.gone)
+        return report;
+    // The report comes from the tool's own output: no log file is left
+    // anywhere, and none from an earlier run can stand in for this one.
+    const QString tool = mediaInfoToolPath();
+    if (tool.isEmpty()) {
+        // Without the tool the window says so and shows ffmpeg's own report.
+        report.rows << MediaInfoRow{QStringLiteral("MediaInfo is not installed"),
+                                    QStringLiteral("Install the \"mediainfo\" package (for example: sudo apt install "
+                                                   "mediainfo) for its full report.")};
+        report.rows << ffmpegReportRows(ffmpeg, probeArguments, absolute);
+        return report;
+    }
+    if (const std::optional<QStringList> lines = runMediaInfo(tool, path, full)) {
+        for (const QString& line : *lines)
+            report.rows << splitMediaInfoLine(line);
+    }
+    return report;
 }
 
 } // namespace
@@ -129,43 +163,70 @@ QString mediaInfoFileGoneText(const QString& path, const QString& whyGone)
     return QStringLiteral("%1 is not there: it was moved, renamed or deleted.").arg(QDir::toNativeSeparators(path));
 }
 
+void WindowMediaInfo::showReport(const QList<MediaInfoRow>& rows)
+{
+    m_reportShown = true;
+    MediaInfoTable->setRowCount(0);
+    MediaInfoTable->clearSpans();
+    MediaInfoTable->setWordWrap(false);
+    for (const MediaInfoRow& row : rows)
+        addRow(row.name, row.value);
+}
+
+void WindowMediaInfo::showReportLine(const QString& line)
+{
+    m_reportShown = true;
+    showLine(line);
+}
+
+void WindowMediaInfo::showNotice(const QString& line)
+{
+    if (!m_reportShown)
+        showLine(line);
+}
+
+void WindowMediaInfo::showLine(const QString& line)
+{
+    // One line across the window, wrapped where the path is long.
+    MediaInfoTable->setRowCount(0);
+    addRow(line, QString());
+    MediaInfoTable->setSpan(0, 0, 1, 2);
+    MediaInfoTable->setWordWrap(true);
+}
+
 void ShowMediaInfo(const QString& path, bool full, const QString& whyGone)
 {
-    // A file that is gone has no report: the window says why instead of
-    // staying empty.
-    const QFileInfo file(path);
-    const bool gone = !path.isEmpty() && !file.exists() && !file.isSymLink();
-    // The report comes from the tool's own output: no log file is left
-    // anywhere, and none from an earlier run can stand in for this one.
-    const QString tool = mediaInfoToolPath();
-    const std::optional<QStringList> lines = tool.isEmpty() || gone ? std::nullopt : runMediaInfo(tool, path, full);
-
+    // The window opens at once, titled and empty; the file is looked at and
+    // reported on beside it, so that a folder that does not answer holds
+    // neither the window nor the program: the window says so once the look
+    // has waited past its bound, and lists the report when it comes.
+    const QString absolute = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     WindowMediaInfo* window = WindowMediaInfo::create();
-    setShownTitle(*window,
-                  path.isEmpty() ? QString() : platform::shownName(QDir::toNativeSeparators(file.absoluteFilePath())));
+    setShownTitle(*window, path.isEmpty() ? QString() : platform::shownName(QDir::toNativeSeparators(absolute)));
     window->MediaInfoTable->setRowCount(0);
-    if (gone) {
-        // One line across the window, wrapped where the path is long.
-        window->addRow(mediaInfoFileGoneText(file.absoluteFilePath(), whyGone), QString());
-        window->MediaInfoTable->setSpan(0, 0, 1, 2);
-        window->MediaInfoTable->setWordWrap(true);
-        return;
-    }
-    if (tool.isEmpty()) {
-        // Without the tool the window says so and shows ffmpeg's own report.
-        window->addRow(QStringLiteral("MediaInfo is not installed"),
-                       QStringLiteral("Install the \"mediainfo\" package (for example: sudo apt install mediainfo) "
-                                      "for its full report."));
-        for (const MediaInfoRow& row : ffmpegReportRows(path))
-            window->addRow(row.name, row.value);
-        return;
-    }
-    if (!lines)
-        return;
-    for (const QString& line : *lines) {
-        const MediaInfoRow row = splitMediaInfoLine(line);
-        window->addRow(row.name, row.value);
-    }
+    const QString ffmpeg =
+        ffmpegCapabilities().CurrentFFmpegExecutable ? ffmpegCapabilities().CurrentFFmpegExecutable->path() : QString();
+    const QStringList probeArguments = absolute.isEmpty() ? QStringList() : argumentsToProbe(absolute);
+    const QPointer<WindowMediaInfo> shown(window);
+    platform::valueBeside<MediaInfoReport>(
+        window, absolute.isEmpty() ? QStringList() : QStringList{absolute},
+        [path, absolute, full, ffmpeg, probeArguments] {
+            return readMediaInfoReport(path, absolute, full, ffmpeg, probeArguments);
+        },
+        [shown, absolute, whyGone](const MediaInfoReport& report) {
+            if (!shown)
+                return;
+            // A file that is gone has no report: the window says why
+            // instead of staying empty.
+            if (report.gone)
+                shown->showReportLine(mediaInfoFileGoneText(absolute, whyGone));
+            else
+                shown->showReport(report.rows);
+        },
+        [shown](const QString& heldOn) {
+            if (shown)
+                shown->showNotice(platform::notAnsweringText(heldOn));
+        });
 }
 
 } // namespace kestrova

@@ -1,5 +1,8 @@
 #include "ui/aux/window_ffmpeg_log.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -12,8 +15,24 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
+#include <QWindow>
+
+#include <utility>
 
 namespace kestrova {
+
+namespace {
+
+// Where the user is at work in a window the log would cover: a modal one
+// (the chooser, a message box that waits for its answer) or a dialog with
+// the keys (a message that does not wait).
+bool userIsInADialog()
+{
+    return QApplication::activeModalWidget() || qobject_cast<QDialog*>(QApplication::activeWindow());
+}
+
+} // namespace
 
 WindowFFmpegLog::WindowFFmpegLog(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -151,29 +170,85 @@ QString WindowFFmpegLog::composedText() const
 
 WindowFFmpegLog* WindowFFmpegLog::existing()
 {
-    return s_open && s_open->isVisible() ? s_open.data() : nullptr;
+    return s_open && !s_open->m_closed ? s_open.data() : nullptr;
+}
+
+void WindowFFmpegLog::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        m_closed = true;
+}
+
+void WindowFFmpegLog::showTheEnd()
+{
+    // The failure is at the end of ffmpeg's output: shown there, the
+    // cursor with it, so that the keys go on from there once the user is
+    // in the window.
+    ffmpegErrorTxt->moveCursor(QTextCursor::End);
+    ffmpegErrorTxt->ensureCursorVisible();
+    QScrollBar* bar = ffmpegErrorTxt->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void WindowFFmpegLog::showWhereItCoversNoDialog()
+{
+    if (isVisible())
+        return;
+    if (userIsInADialog()) {
+        // Looked at again a moment later: a dialog's close gives the keys
+        // back to whichever window the platform chooses, or to none.
+        if (!m_dialogWait) {
+            m_dialogWait = new QTimer(this);
+            m_dialogWait->setInterval(DialogLookMs);
+            connect(m_dialogWait, &QTimer::timeout, this, &WindowFFmpegLog::showWhereItCoversNoDialog);
+        }
+        m_dialogWait->start();
+        return;
+    }
+    if (m_dialogWait)
+        m_dialogWait->stop();
+    // The window the user is in keeps the keys: where the platform makes
+    // every window it shows the active one, before it is drawn, they go
+    // back there at once (an activation after the window is on the screen
+    // is the user's own); with none active (a dialog just closed), to the
+    // window the log belongs to.
+    m_keysBelongTo = QApplication::activeWindow() ? QApplication::activeWindow() : parentWidget();
+    show();
+    windowHandle()->installEventFilter(this);
+    showTheEnd();
+}
+
+bool WindowFFmpegLog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        m_keysBelongTo = nullptr;
+        windowHandle()->removeEventFilter(this);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool WindowFFmpegLog::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && m_keysBelongTo && m_keysBelongTo != this) {
+        const QPointer<QWidget> back = std::exchange(m_keysBelongTo, nullptr);
+        QTimer::singleShot(0, back, [back] { back->activateWindow(); });
+    }
+    return QWidget::event(event);
 }
 
 WindowFFmpegLog* WindowFFmpegLog::showFailure(const Failure& failure)
 {
-    const bool fresh = !existing();
-    if (fresh)
+    if (!existing()) {
         s_open = new WindowFFmpegLog(aux::ownerWindow());
+        aux::centreOnScreen(s_open);
+        s_open->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
     WindowFFmpegLog& window = *s_open;
     window.add(failure);
     window.ffmpegErrorTxt->setPlainText(platform::shownName(window.composedText()));
-    if (fresh) {
-        aux::centreOnScreen(&window);
-        window.setAttribute(Qt::WA_ShowWithoutActivating);
-        window.show();
-    }
-    window.raise();
-    // The failure is at the end of ffmpeg's output: shown there, the
-    // cursor with it, so that the keys go on from there.
-    window.ffmpegErrorTxt->moveCursor(QTextCursor::End);
-    window.ffmpegErrorTxt->ensureCursorVisible();
-    QScrollBar* bar = window.ffmpegErrorTxt->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    window.showWhereItCoversNoDialog();
+    window.showTheEnd();
     return &window;
 }
 

@@ -16,6 +16,7 @@
 
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace kestrova {
 
@@ -33,10 +34,14 @@ public:
         QString reason;
     };
     // Shows a failure without waiting: a new window, or the one open, which
-    // adds it to the failures it shows. The window comes to the front but
-    // leaves the keyboard focus where it is: a failure comes while the user
-    // is at work elsewhere (typing a name into a dialog, say), and a batch
-    // of failures would take the keys again and again. A window of one failure says it as
+    // adds it to the failures it shows. The window never takes the keys:
+    // a failure comes while the user is at work elsewhere (typing a name
+    // into the chooser, say), and a batch of failures would take them again
+    // and again. It opens in front of the main window without becoming the
+    // active window, and is never raised afterwards (a window manager makes
+    // a raised window the active one); while the user is in a dialog (the
+    // chooser, a message box) it waits, gathering, and opens once that is
+    // closed, so that it covers none of them. A window of one failure says it as
     // "FFmpeg stopped: " and the reason (failureLine), then the log's
     // bounded tail (shownText), so that no output, however long, holds the
     // window up; a window of several lists them all first, each source
@@ -46,8 +51,8 @@ public:
     static WindowFFmpegLog* showFailure(const Failure& failure);
     // showFailure of `log` alone.
     static WindowFFmpegLog* showLog(const QString& log);
-    // The window open, which the next failure goes into; null when none is
-    // (a closed one ends).
+    // The window open, or gathering until the user's dialog closes, which
+    // the next failure goes into; null when none is (a closed one ends).
     static WindowFFmpegLog* existing();
     // The last MaxShownCharacters of the log, each line longer than
     // MaxShownLineCharacters cut in its middle; what is left out is said.
@@ -77,6 +82,11 @@ public:
 
     void OKButton_Action();
 
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     explicit WindowFFmpegLog(QWidget* owner);
 
@@ -87,12 +97,23 @@ private:
         bool outside = false;
     };
     void add(const Failure& failure);
+    // Shows the window unless the user is in a dialog, then once none is.
+    void showWhereItCoversNoDialog();
+    void showTheEnd();
     QString composedText() const;
 
     std::vector<Shown> m_failures;
     static inline QPointer<WindowFFmpegLog> s_open;
     Anchors* m_anchors = nullptr;
     QWidget* m_content = nullptr;
+    // While the user is in a dialog, how often the window looks whether it
+    // may show.
+    static constexpr int DialogLookMs = 200;
+    QTimer* m_dialogWait = nullptr;
+    // The window that had the keys as this one showed, until it is drawn.
+    QPointer<QWidget> m_keysBelongTo;
+    // Closed by the user: it ends, and the next failure opens a new one.
+    bool m_closed = false;
 };
 
 } // namespace kestrova

@@ -50,6 +50,7 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -662,6 +663,13 @@ protected:
         case QEvent::ContextMenu:
         case QEvent::Drop:
             if (!insideList(watched))
+                m_window.showFollowedRow();
+            break;
+        case QEvent::KeyRelease:
+            // A key let go in the list (the last release of a held arrow,
+            // not one of its repeats): the burst is over, and its row is
+            // shown now rather than after the pause.
+            if (insideList(watched) && !static_cast<const QKeyEvent*>(event)->isAutoRepeat())
                 m_window.showFollowedRow();
             break;
         default:

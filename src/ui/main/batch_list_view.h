@@ -97,6 +97,12 @@ void forgetRowOutputNames();
 // whether one is under way: what a test waits on for the names to settle.
 quint64 rowOutputNewAnswers();
 bool rowOutputLooksUnderWay();
+// How many of those look-ups have been asked for so far. A paint asks for
+// none whose last answer holds: the folder's answer for
+// kRowFolderAnswerFreshMs after it was asked, the name's while nothing it
+// depends on has changed.
+quint64 rowOutputLooksAsked();
+inline constexpr qint64 kRowFolderAnswerFreshMs = 2000;
 
 // What an idle row tells of its source beyond the output's settings: that
 // the trash took it after its job (or that it stayed, and why), what the

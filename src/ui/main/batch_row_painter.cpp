@@ -31,6 +31,7 @@
 #include "ui/main/paint_helpers.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -1493,6 +1494,31 @@ quint64& newAnswers()
     return count;
 }
 
+quint64& looksAsked()
+{
+    static quint64 count = 0;
+    return count;
+}
+
+// By candidate: the key of its last name look (the folder's state it was
+// asked under), and the name that look last gave.
+QHash<QString, QString>& pickKeys()
+{
+    static QHash<QString, QString> keys;
+    return keys;
+}
+QHash<QString, QString>& lastPicks()
+{
+    static QHash<QString, QString> picks;
+    return picks;
+}
+// By name look under way: the items whose rows wait for its answer.
+QHash<QString, std::vector<std::weak_ptr<BatchItem>>>& nameWaiters()
+{
+    static QHash<QString, std::vector<std::weak_ptr<BatchItem>>> waiting;
+    return waiting;
+}
+
 // What the looks last found, by path.
 template <class T>
 QHash<QString, T>& lastAnswers()
@@ -1501,30 +1527,38 @@ QHash<QString, T>& lastAnswers()
     return answers;
 }
 
-// What `look` last found of `path`, or nothing before its first answer.
-// The paint never waits for the disk: it asks beside the window and draws
-// what is known now, and the list is drawn again when an answer brings
-// something new (the row names its output as the plain candidate
-// meanwhile).
+// What `look` last found under `key` (of `path`), or nothing before its
+// first answer. The paint never waits for the disk: it asks beside the
+// window and draws what is known now, and the list is drawn again when an
+// answer brings something new (the row names its output as the plain
+// candidate meanwhile). A key already answered is asked again only when
+// `askAgain`: what the look looks at may have changed since.
 template <class T>
-std::optional<T> lookedAtBeside(const QString& path, std::function<T()> look)
+std::optional<T> lookedAtBeside(const QString& key, const QString& path, std::function<T()> look, bool askAgain,
+                                std::function<void()> redraw = {})
 {
-    if (!askedPaths().contains(path)) {
-        askedPaths().insert(path);
-        platform::valueBeside<T>(QCoreApplication::instance(), {path}, std::move(look), [path](T found) {
-            askedPaths().remove(path);
-            QHash<QString, T>& last = lastAnswers<T>();
-            if (const auto known = last.constFind(path); known != last.constEnd() && *known == found)
-                return;
-            last.insert(path, std::move(found));
-            ++newAnswers();
-            forgetRowOutputNames();
-            if (MainWindow* window = MainWindow::existing())
-                window->BatchListBox->invalidateAll();
-        });
-    }
     const QHash<QString, T>& last = lastAnswers<T>();
-    if (const auto known = last.constFind(path); known != last.constEnd())
+    const auto known = last.constFind(key);
+    const bool answered = known != last.constEnd();
+    if ((askAgain || !answered) && !askedPaths().contains(key)) {
+        askedPaths().insert(key);
+        ++looksAsked();
+        platform::valueBeside<T>(
+            QCoreApplication::instance(), {path}, std::move(look), [key, redraw = std::move(redraw)](T found) {
+                askedPaths().remove(key);
+                QHash<QString, T>& answers = lastAnswers<T>();
+                if (const auto before = answers.constFind(key); before != answers.constEnd() && *before == found)
+                    return;
+                answers.insert(key, std::move(found));
+                ++newAnswers();
+                forgetRowOutputNames();
+                if (redraw)
+                    redraw();
+                else if (MainWindow* window = MainWindow::existing())
+                    window->BatchListBox->invalidateAll();
+            });
+    }
+    if (answered)
         return *known;
     return std::nullopt;
 }
@@ -1535,37 +1569,58 @@ FolderLook readFolder(const QString& folder)
 {
     if (folder.isEmpty())
         return {};
-    const std::optional<FolderLook> look = lookedAtBeside<FolderLook>(folder + QLatin1Char('/'), [folder] {
-        FolderLook found;
-        struct ::stat st {};
-        if (::stat(platform::nativeName(folder).constData(), &st) != 0)
+    const std::optional<FolderLook> look = lookedAtBeside<FolderLook>(
+        folder + QLatin1Char('/'), folder,
+        [folder] {
+            FolderLook found;
+            struct ::stat st {};
+            if (::stat(platform::nativeName(folder).constData(), &st) != 0)
+                return found;
+            found.exists = true;
+            found.stamp = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
             return found;
-        found.exists = true;
-        found.stamp = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
-        return found;
-    });
+        },
+        true);
     if (!look)
         return FolderLook{false, false, 0};
     return *look;
 }
 
-// The output folders as one paint of the batch list finds them: the paint
-// looks at each folder on disk once, however many of its rows name a file
-// there. Outside a paint (paint 0) the folder is looked at anew.
+// How long a paint takes a folder's last answer as what the folder holds
+// (kRowFolderAnswerFreshMs): within it, the rows that name a file there ask
+// nothing of it, however often they are drawn (a held arrow key draws them
+// 25 times a second); after it, the next paint asks again, so that a file
+// made there by another program numbers the rows within a moment, as the
+// watched folders' rescans do.
+
+qint64 monotonicMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+// The output folders as the paints of the batch list find them: a paint
+// asks for a folder's look only when the last one was asked longer ago
+// than its answer stays fresh. Outside a paint (paint 0) the folder is
+// looked at anew.
 FolderLook folderLook(const QString& folder, quint64 paint)
 {
-    static quint64 seenIn = 0;
-    static QHash<QString, FolderLook> seen;
+    static QHash<QString, qint64> askedAt;
     if (paint == 0)
         return readFolder(folder);
-    if (paint != seenIn) {
-        seen.clear();
-        seenIn = paint;
+    const qint64 now = monotonicMs();
+    const auto asked = askedAt.constFind(folder);
+    if (asked != askedAt.constEnd() && now - *asked < kRowFolderAnswerFreshMs) {
+        const QHash<QString, FolderLook>& last = lastAnswers<FolderLook>();
+        const auto known = last.constFind(folder + QLatin1Char('/'));
+        return known != last.constEnd() ? *known : FolderLook{false, false, 0};
     }
-    const auto found = seen.constFind(folder);
-    if (found != seen.constEnd())
-        return *found;
-    return *seen.insert(folder, readFolder(folder));
+    askedAt.insert(folder, now);
+    return readFolder(folder);
 }
 
 QString outputName(const BatchItemPtr& item, quint64 paint)
@@ -1610,11 +1665,41 @@ QString outputName(const BatchItemPtr& item, quint64 paint)
     }
 
     // The name a build would take, looked up beside the window where the
-    // candidate's entry answers.
-    const std::optional<QString> picked =
-        lookedAtBeside<QString>(candidate, [request] { return pickOutputName(request, false).path; });
-    if (!picked)
-        return unnumbered;
+    // candidate's entry answers: asked once for the folder as its look
+    // found it; until that answer, the row keeps the name it last showed.
+    const QString key = candidate + QLatin1Char('\n') + QString::number(stamp) + (folderExists ? u'+' : u'-')
+        + (overwrite ? u'o' : u'n');
+    QString& askedKey = pickKeys()[candidate];
+    if (askedKey != key) {
+        lastAnswers<QString>().remove(askedKey);
+        askedKey = key;
+    }
+    // A new name is drawn on the rows that wait for it alone: the rows of
+    // other names show what they showed.
+    const std::optional<QString> picked = lookedAtBeside<QString>(
+        key, candidate, [request] { return pickOutputName(request, false).path; }, false,
+        [key] {
+            const std::vector<std::weak_ptr<BatchItem>> waiting = nameWaiters().take(key);
+            MainWindow* window = MainWindow::existing();
+            for (const std::weak_ptr<BatchItem>& asker : waiting) {
+                const BatchItemPtr held = asker.lock();
+                if (!held || !window)
+                    continue;
+                if (const qint64 row = BatchItems.indexOf(held); row >= 0)
+                    window->BatchListBox->invalidateCell(int(row));
+            }
+        });
+    if (!picked) {
+        std::vector<std::weak_ptr<BatchItem>>& waiting = nameWaiters()[key];
+        if (std::none_of(waiting.begin(), waiting.end(),
+                         [&](const std::weak_ptr<BatchItem>& asker) { return asker.lock() == item; }))
+            waiting.push_back(item);
+        const auto shown = lastPicks().constFind(candidate);
+        if (shown == lastPicks().constEnd() || shown->isEmpty())
+            return unnumbered;
+        return QFileInfo(*shown).completeBaseName() + item->EncodeFileExtension;
+    }
+    lastPicks().insert(candidate, *picked);
     QString name;
     if (!picked->isEmpty())
         name = QFileInfo(*picked).completeBaseName() + item->EncodeFileExtension;
@@ -1651,6 +1736,11 @@ quint64 rowOutputNewAnswers()
 bool rowOutputLooksUnderWay()
 {
     return !askedPaths().isEmpty();
+}
+
+quint64 rowOutputLooksAsked()
+{
+    return looksAsked();
 }
 
 namespace {

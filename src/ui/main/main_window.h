@@ -550,9 +550,10 @@ private:
     // A move of the selection makes its row the selected item at once; the
     // settings of a burst of moves (an arrow key held down, Page Down
     // pressed again and again) are shown once, for the row the burst
-    // leaves: kFollowPause after the last move, or as soon as anything
-    // outside the list is pressed or the pane is built for another reason,
-    // whichever comes first.
+    // leaves: kFollowPause after the last move, as the key is let go (its
+    // release that is no repeat), or as soon as anything outside the list
+    // is pressed or the pane is built for another reason, whichever comes
+    // first.
     void followBatchSelection();
     void followRowSoon(qint64 row);
     void dropFollowedRow();

@@ -12,6 +12,7 @@
 #include "controls/page_panel.h"
 #include "platform/checked_read.h"
 #include "platform/file_manager.h"
+#include "platform/path_look.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
@@ -487,10 +488,17 @@ void WindowPreferences::Event_Open()
 
 void WindowPreferences::PrefPreviewPlayer_Open()
 {
-    // "VLC Player" when a VLC player is installed (looked for on PATH).
-    const QStringList& rows = PrefPreviewPlayerRows();
-    for (qsizetype i = PrefPreviewPlayer->rowCount(); i < rows.size(); ++i)
-        PrefPreviewPlayer->addRow(rows.at(i));
+    // "VLC Player" when a VLC player is installed (looked for on PATH,
+    // beside the window): added once the look has answered.
+    const bool known = previewPlayerRowsKnown();
+    whenPreviewPlayerRowsKnown(this, [this, known] {
+        const QStringList& rows = PrefPreviewPlayerRows();
+        for (qsizetype i = PrefPreviewPlayer->rowCount(); i < rows.size(); ++i)
+            PrefPreviewPlayer->addRow(rows.at(i));
+        // Rows that came after the window was made: the choice shows again.
+        if (!known)
+            showPreferenceValues();
+    });
 }
 
 // ---------------------------------------------------------------- actions
@@ -534,31 +542,69 @@ void WindowPreferences::useDestination(const QString& folder)
                                   "The current batch file(s) will use the previous destination directory."));
 }
 
+void WindowPreferences::lookAtDestination(const QString& folder, bool make,
+                                          std::function<void(const DestinationLook& look)> then)
+{
+    // The folder may be on a mount that does not answer: it is looked at
+    // (and made) beside the window, and the answer taken only while it is
+    // still the last folder asked for. Past the look's bound the window
+    // says so, without waiting; the destination stays until the answer.
+    const quint64 asked = ++m_destinationAsked;
+    ++m_destinationLooks;
+    const std::function<bool(const QString&)> writable = isFolderWritable;
+    platform::valueBeside<DestinationLook>(
+        this, {folder},
+        [folder, make, writable] {
+            DestinationLook look;
+            const QFileInfo info(folder);
+            look.isFile = info.exists() && !info.isDir();
+            if (look.isFile)
+                return look;
+            look.there = info.exists() || (make && QDir().mkpath(folder));
+            look.writable = look.there && writable && writable(folder);
+            return look;
+        },
+        [this, asked, then = std::move(then)](DestinationLook look) {
+            --m_destinationLooks;
+            if (asked == m_destinationAsked)
+                then(look);
+        },
+        [this, asked](const QString& heldOn) {
+            if (asked != m_destinationAsked)
+                return;
+            dialogs().passingMessage(
+                this, QStringLiteral("Options"), platform::notAnsweringText(heldOn),
+                QStringLiteral("The destination stays %1 until it answers.").arg(destinationInUse()));
+        });
+}
+
 void WindowPreferences::DestinationFolderButton_Action()
 {
     const QString folder = chooseDestinationFolder ? chooseDestinationFolder() : QString();
     if (folder.isEmpty())
         return;
-    if (!isFolderWritable(folder)) {
-        showNotice(true,
-                   QDir::toNativeSeparators(folder) + QStringLiteral("\r\r")
-                       + QStringLiteral("you do not have writting permission for this directory"));
-        return;
-    }
-    useDestination(folder);
+    lookAtDestination(folder, false, [this, folder](const DestinationLook& look) {
+        if (!look.writable) {
+            showNotice(true,
+                       QDir::toNativeSeparators(folder) + QStringLiteral("\r\r")
+                           + QStringLiteral("you do not have writting permission for this directory"));
+            return;
+        }
+        useDestination(folder);
+    });
 }
 
 void WindowPreferences::PrefOutputFolder_EditingFinished()
 {
     const QString typed = PrefOutputFolder->text().trimmed();
-    if (m_showingValues || m_takingDestination || typed == destinationInUse())
+    if (m_showingValues || m_takingDestination || typed == destinationInUse() || typed == m_destinationTyped)
         return;
-    // The notices take the focus away from the field, which ends its
-    // editing once more.
-    m_takingDestination = true;
-    const auto done = qScopeGuard([this] { m_takingDestination = false; });
     const QString folder = QDir::cleanPath(QDir::fromNativeSeparators(typed));
-    const auto refuse = [&](const QString& reason) {
+    const auto refuse = [this, typed](const QString& reason) {
+        // The notices take the focus away from the field, which ends its
+        // editing once more.
+        m_takingDestination = true;
+        const auto done = qScopeGuard([this] { m_takingDestination = false; });
         showNotice(true,
                    QStringLiteral("The destination folder \"%1\" cannot be used: %2.\n\nThe destination "
                                   "stays %3.")
@@ -568,14 +614,20 @@ void WindowPreferences::PrefOutputFolder_EditingFinished()
     };
     if (typed.isEmpty() || !QDir::isAbsolutePath(folder))
         return refuse(QStringLiteral("it is not a full folder path"));
-    const QFileInfo info(folder);
-    if (info.exists() && !info.isDir())
-        return refuse(QStringLiteral("it is a file, not a folder"));
-    if (!info.exists() && !QDir().mkpath(folder))
-        return refuse(QStringLiteral("it does not exist and could not be made"));
-    if (!isFolderWritable(folder))
-        return refuse(QStringLiteral("you do not have writing permission for it"));
-    useDestination(folder);
+    // Asked once: the field's editing ends again as the focus leaves it.
+    m_destinationTyped = typed;
+    lookAtDestination(folder, true, [this, folder, typed, refuse](const DestinationLook& look) {
+        m_destinationTyped.clear();
+        if (look.isFile)
+            return refuse(QStringLiteral("it is a file, not a folder"));
+        if (!look.there)
+            return refuse(QStringLiteral("it does not exist and could not be made"));
+        if (!look.writable)
+            return refuse(QStringLiteral("you do not have writing permission for it"));
+        m_takingDestination = true;
+        const auto done = qScopeGuard([this] { m_takingDestination = false; });
+        useDestination(folder);
+    });
 }
 
 void WindowPreferences::CheckLatestFFmpegButton_Action()

@@ -145,6 +145,9 @@ public:
 
     // Shows the values of prefs() in the controls.
     void showPreferenceValues();
+    // True while a destination folder chosen or typed is looked at beside
+    // the window.
+    bool lookingAtDestination() const { return m_destinationLooks > 0; }
 
     // --- Outside services (tests put their own in place) -----------------
     // The folder chosen in the destination dialog; empty when cancelled.
@@ -164,6 +167,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // What the look beside the window found of a destination folder.
+    struct DestinationLook {
+        bool isFile = false;   // a file stands under the name
+        bool there = false;    // the folder is there (or was made)
+        bool writable = false; // and the program may write into it
+    };
+    // Looks at `folder` beside the window (makes it when `make`), and runs
+    // `then` with what it found unless another folder was asked for since.
+    void lookAtDestination(const QString& folder, bool make, std::function<void(const DestinationLook& look)> then);
+    quint64 m_destinationAsked = 0;
+    int m_destinationLooks = 0; // under way
+    // The typed folder whose look is under way.
+    QString m_destinationTyped;
+
     WindowPreferences();
 
     void Layout();

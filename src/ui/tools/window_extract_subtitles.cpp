@@ -7,6 +7,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
+#include "platform/path_look.h"
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
@@ -167,7 +168,26 @@ void WindowExtractSubtitles::outputChosen(const BatchItemPtr& item, const QStrin
         return;
     }
     const QString output = chosenPath + QLatin1Char('.') + extractFormatExtension(ExtractToFormat->selectedRowIndex());
-    if (!QFileInfo::exists(output)) {
+    // The output's folder may not answer: whether a file stands there is
+    // looked at beside the window, which waits for the answer (Cancel
+    // closes it meanwhile, and the answer then goes unused).
+    ExtractButton->setEnabled(false);
+    const QPointer<WindowExtractSubtitles> self(this);
+    platform::valueBeside<bool>(
+        this, {output}, [output] { return QFileInfo::exists(output) || QFileInfo(output).isSymLink(); },
+        [self, item, output](bool there) {
+            if (self)
+                self->outputLookedAt(item, output, there);
+        },
+        [self](const QString& heldOn) {
+            if (self)
+                self->tellNotAnswering(heldOn);
+        });
+}
+
+void WindowExtractSubtitles::outputLookedAt(const BatchItemPtr& item, const QString& output, bool there)
+{
+    if (!there) {
         run(item, output);
         return;
     }
@@ -180,8 +200,23 @@ void WindowExtractSubtitles::outputChosen(const BatchItemPtr& item, const QStrin
         return;
     }
     // What stands there after the run is then this run's.
-    QFile::remove(output);
-    run(item, output);
+    const QPointer<WindowExtractSubtitles> self(this);
+    platform::workBeside(
+        this, {output}, [output] { QFile::remove(output); },
+        [self, item, output] {
+            if (self)
+                self->run(item, output);
+        },
+        [self](const QString& heldOn) {
+            if (self)
+                self->tellNotAnswering(heldOn);
+        });
+}
+
+void WindowExtractSubtitles::tellNotAnswering(const QString& heldOn)
+{
+    dialogs().passingMessage(this, QStringLiteral("Extract Subtitles"), platform::notAnsweringText(heldOn),
+                             QStringLiteral("The subtitles are extracted once it answers."));
 }
 
 void WindowExtractSubtitles::run(const BatchItemPtr& item, const QString& output)
@@ -211,11 +246,31 @@ void WindowExtractSubtitles::runEnded(int exitCode, bool crashed, const QString&
         // The runner is the sender: it goes once its signal has returned.
         m_runner.release()->deleteLater();
     }
-    if (!extractionSucceeded(exitCode, crashed, output)) {
-        QFile::remove(output);
-        showMessageBox(captions ? captionExtractionFailedText() : streamExtractionFailedText(), QString(), this);
-    }
-    windUp();
+    // The output is read, and a failed one removed, beside the window;
+    // the window may be closed meanwhile.
+    setBusy(false);
+    ExtractButton->setEnabled(false);
+    const QPointer<WindowExtractSubtitles> self(this);
+    platform::valueBeside<bool>(
+        this, {output},
+        [exitCode, crashed, output] {
+            const bool succeeded = extractionSucceeded(exitCode, crashed, output);
+            if (!succeeded)
+                QFile::remove(output);
+            return succeeded;
+        },
+        [self, captions](bool succeeded) {
+            if (!self)
+                return;
+            if (!succeeded)
+                showMessageBox(captions ? captionExtractionFailedText() : streamExtractionFailedText(), QString(),
+                               self);
+            self->windUp();
+        },
+        [self](const QString& heldOn) {
+            if (self)
+                self->tellNotAnswering(heldOn);
+        });
 }
 
 void WindowExtractSubtitles::setBusy(bool busy)

@@ -71,6 +71,11 @@ private:
 
     void Event_Open();
     void outputChosen(const BatchItemPtr& item, const QString& chosenPath);
+    // Runs the extraction into `output`, replacing a file `there` when
+    // the user says so.
+    void outputLookedAt(const BatchItemPtr& item, const QString& output, bool there);
+    // Says that a folder of the output does not answer (the window waits).
+    void tellNotAnswering(const QString& heldOn);
     void run(const BatchItemPtr& item, const QString& output);
     void runEnded(int exitCode, bool crashed, const QString& output, bool captions);
     void setBusy(bool busy);

@@ -24,6 +24,7 @@
 #include "batch/batch_list_view.h"
 #include "engine/batch_scheduler.h"
 #include "engine/running_job_state.h"
+#include "platform/path_look.h"
 
 namespace kestrova {
 
@@ -165,11 +166,31 @@ void WindowMovieToImages::imageStartButton_Action()
         item = selectedItem();
     if (!item || !BatchItems.contains(item))
         return;
-    QString error;
-    if (!startMovieToImages(item, choices(), &error)) {
-        showMessageBox(QStringLiteral("The images could not be made."), error, this);
+    // The images' name is picked beside the window (their folder may not
+    // answer); the button waits for the answer.
+    if (m_naming)
         return;
-    }
+    m_naming = true;
+    imageStartButton->setEnabled(false);
+    startMovieToImagesBeside(
+        item, choices(), this,
+        [this, item](const QString& error) {
+            m_naming = false;
+            imageStartButton->setEnabled(true);
+            if (!error.isEmpty()) {
+                showMessageBox(QStringLiteral("The images could not be made."), error, this);
+                return;
+            }
+            followQueued(item);
+        },
+        [this](const QString& heldOn) {
+            dialogs().passingMessage(this, windowTitle(), platform::notAnsweringText(heldOn),
+                                     QStringLiteral("The images are made once it answers."));
+        });
+}
+
+void WindowMovieToImages::followQueued(const BatchItemPtr& item)
+{
     // The job runs once the scheduler has a place for it.
     m_waiting = item;
     showRunning(true);

@@ -58,11 +58,15 @@ private:
     void showRunning(bool running);
     // The progress bar and the end follow the job the scheduler started.
     void followJob(const std::shared_ptr<MovieToImagesMainEngine>& job);
+    // The job of `item` queued: it is followed once the scheduler starts it.
+    void followQueued(const BatchItemPtr& item);
 
     std::weak_ptr<MovieToImagesMainEngine> m_job;
     std::weak_ptr<BatchItem> m_item;
     // The item whose job waits for the scheduler's start.
     std::weak_ptr<BatchItem> m_waiting;
+    // The images' name is being picked beside the window.
+    bool m_naming = false;
 };
 
 class WindowImagesToMovie : public SingleWindow<WindowImagesToMovie> {

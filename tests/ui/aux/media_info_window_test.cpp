@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kestrova::test {
@@ -39,6 +40,18 @@ protected:
         for (QWidget* w : windowsNamed(QStringLiteral("WindowMediaInfo")))
             found << static_cast<WindowMediaInfo*>(w);
         return found;
+    }
+    // ShowMediaInfo as the row's button calls it, and the event loop until
+    // every window opened has listed its report, which is made beside the
+    // window.
+    static void showReport(const QString& path)
+    {
+        ShowMediaInfo(path, false);
+        EXPECT_TRUE(runEventsUntil([] {
+            const QList<WindowMediaInfo*> windows = infoWindows();
+            return std::all_of(windows.begin(), windows.end(),
+                               [](const WindowMediaInfo* window) { return window->reportShown(); });
+        }));
     }
     // No "kestrovalog.txt" in the temporary folder or anywhere below it.
     static bool logFileLeft()
@@ -88,7 +101,7 @@ TEST_F(MediaInfoWindowTest, TheToolsReportOnAFileWithAHostileNameFillsANewWindow
     ASSERT_TRUE(makeTestClip(clip));
     const QString relative = QDir::current().relativeFilePath(clip);
 
-    ShowMediaInfo(clip, false);
+    showReport(clip);
     QList<WindowMediaInfo*> windows = infoWindows();
     ASSERT_EQ(windows.size(), 1);
     WindowMediaInfo& first = *windows[0];
@@ -105,7 +118,7 @@ TEST_F(MediaInfoWindowTest, TheToolsReportOnAFileWithAHostileNameFillsANewWindow
 
     // A second report: a second window, offset from the first, which keeps
     // its rows; a relative path is titled absolute.
-    ShowMediaInfo(relative, false);
+    showReport(relative);
     windows = infoWindows();
     ASSERT_EQ(windows.size(), 2);
     const WindowMediaInfo& second = *(windows[0] == &first ? windows[1] : windows[0]);
@@ -133,7 +146,7 @@ TEST_F(MediaInfoWindowTest, WithoutTheToolTheWindowSaysSoAndShowsFFmpegsReport)
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(findTool(QStringLiteral("ffmpeg")));
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", m_dir.path().toUtf8());
-    ShowMediaInfo(clip, false);
+    showReport(clip);
     qputenv("PATH", path);
     const QList<WindowMediaInfo*> windows = infoWindows();
     ASSERT_EQ(windows.size(), 1);
@@ -163,7 +176,7 @@ TEST_F(MediaInfoWindowTest, AFileOfLatin1BytesIsTitledAsTheRowNamesIt)
     MainWindow::instance();
     const QString gone = platform::nameOfNative(QFile::encodeName(m_dir.path()) + "/caf\xe9.mp4");
     ASSERT_NE(gone, m_dir.filePath(QStringLiteral("café.mp4")));
-    ShowMediaInfo(gone, false);
+    showReport(gone);
     const QList<WindowMediaInfo*> windows = infoWindows();
     ASSERT_EQ(windows.size(), 1);
     EXPECT_EQ(windows[0]->windowTitle(), QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("café.mp4"))));
@@ -184,7 +197,7 @@ TEST_F(MediaInfoWindowTest, TheToolsReportOnAFileOfLatin1BytesIsTheFilesOwn)
     ASSERT_TRUE(makeTestClip(plain));
     const QString clip = platform::nameOfNative(QFile::encodeName(m_dir.path()) + "/caf\xe9.mp4");
     ASSERT_EQ(::rename(QFile::encodeName(plain).constData(), platform::nativeName(clip).constData()), 0);
-    ShowMediaInfo(clip, false);
+    showReport(clip);
     const QList<WindowMediaInfo*> windows = infoWindows();
     ASSERT_EQ(windows.size(), 1);
     const QString shown = QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("café.mp4")));

@@ -347,7 +347,7 @@ TEST_F(BatchListKeysTest, EveryMoveOfTheKeysShowsTheSelectedRowInTheRightPane)
 
 // A held arrow key pays the pane once: the rows it passes become the selected
 // item one by one, and the settings shown are those of the row it stops on,
-// also when a press on the pane comes before the pause is over. The keys
+// as the key is let go, also when a press on the pane comes before. The keys
 // come to the list itself, and as the window system hands them over: to the
 // top-level window first, which passes them on to the list that has the
 // focus (the window is not outside the list).
@@ -382,15 +382,16 @@ TEST_F(BatchListKeysTest, AHeldKeyShowsThePaneOnceForTheRowItStopsOn)
             EXPECT_EQ(batchListView().SelectedBatchIndex, i + 1);
             EXPECT_EQ(shownCodec(), QStringLiteral("H264")) << "the rows passed are not built";
         }
+        // The key let go: the row it stopped on is shown at once, without
+        // the pause a next repeat would have come in.
         send(QEvent::KeyRelease, false);
-        EXPECT_TRUE(window->followedRowWaits());
-        EXPECT_EQ(shownCodec(), QStringLiteral("H264")) << "the rows passed are not built";
-        ASSERT_TRUE(runEventsUntil([&] { return !window->followedRowWaits(); }));
+        EXPECT_FALSE(window->followedRowWaits());
         EXPECT_EQ(shownCodec(), QStringLiteral("DNXHD"));
     }
 
-    // A press on the pane right after the moves acts on the row they left.
-    keyClick(Qt::Key_Down);
+    // A press on the pane right after a move, the key still down, acts on
+    // the row it left.
+    key(&list(), QEvent::KeyPress, Qt::Key_Down);
     ASSERT_TRUE(window->followedRowWaits());
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5),
                       window->SettingsListbox->viewport()->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton,

@@ -221,8 +221,13 @@ TEST_F(KeyboardPathTest, EveryWindowTakesTheFocusAndClosesWithEscape)
     escapeCloses(&WindowFFmpegManager::instance(), "FFmpeg Manager");
     WindowCheckIntegrity::instance().show(); // as the row menu's entry shows it
     escapeCloses(&WindowCheckIntegrity::instance(), "Check Integrity");
+    // The error log opens by itself and leaves the keys where they are;
+    // once the user goes to it, Escape closes it.
     const QPointer<WindowFFmpegLog> log = WindowFFmpegLog::showLog(QStringLiteral("Conversion failed!"));
     ASSERT_TRUE(log);
+    runPendingEvents();
+    EXPECT_FALSE(hasFocus(log)) << "the error log took the keys as it opened";
+    activate(log);
     escapeCloses(log, "the error log");
     // Windows without a word of their own on the key close as their close
     // box closes them.

@@ -207,6 +207,20 @@ TEST_F(PaneAndRestartTest, MediaInformationOfASourceThatIsGoneSaysWhereItWent)
         const int G = int(window->InfoButtonPosX);
         clickWidgetAt(window->BatchListBox->viewport(), QPointF(G - 350, window->BatchListBox->rowTop(row) + 150));
         runPendingEvents();
+        // The report is made beside the window and listed once it is in.
+        const auto shownWindows = [] {
+            QList<WindowMediaInfo*> windows;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* info = qobject_cast<WindowMediaInfo*>(w); info && info->isVisible())
+                    windows << info;
+            }
+            return windows;
+        };
+        EXPECT_TRUE(runEventsUntil([&] {
+            const QList<WindowMediaInfo*> windows = shownWindows();
+            return !windows.isEmpty()
+                && std::all_of(windows.begin(), windows.end(), [](auto* info) { return info->reportShown(); });
+        }));
         QStringList lines;
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* info = qobject_cast<WindowMediaInfo*>(w);

@@ -145,7 +145,9 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
     clickEntry(ToImages);
     ASSERT_TRUE(WindowMovieToImages::existing()->isVisible());
     WindowMovieToImages::existing()->imageStartButton->click();
-    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 60000));
+    // The images are named beside the window, then made; the window hides
+    // once the job has told what it wrote.
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy() && !WindowMovieToImages::existing()->isVisible(); }, 60000));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("out/subs-00001.png"))));
     EXPECT_EQ(changedRecords(before), QStringList());
     EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("3 Files 0 Queues")) << "nothing is encoding";

@@ -253,11 +253,13 @@ TEST_F(PreferencesWindowTest, DestinationFolder)
 
     chosenFolder.clear(); // cancelled
     w.DestinationFolderButton_Action();
+    ASSERT_TRUE(runEventsUntil([&] { return !w.lookingAtDestination(); }));
     EXPECT_EQ(workingFolders().OutputPath->path(), before);
     EXPECT_TRUE(notices.empty());
 
     chosenFolder = makeFolder(QStringLiteral("dest one"));
     w.DestinationFolderButton_Action();
+    ASSERT_TRUE(runEventsUntil([&] { return !w.lookingAtDestination(); }));
     EXPECT_EQ(workingFolders().OutputPath->path(), chosenFolder);
     EXPECT_EQ(w.PrefOutputFolder->text(), QDir::toNativeSeparators(chosenFolder));
     EXPECT_EQ(prefs().PrefOutputFolder, QDir::toNativeSeparators(chosenFolder));
@@ -267,6 +269,7 @@ TEST_F(PreferencesWindowTest, DestinationFolder)
     BatchItems.append(item);
     chosenFolder = makeFolder(QStringLiteral("dest two"));
     w.DestinationFolderButton_Action();
+    ASSERT_TRUE(runEventsUntil([&] { return !w.lookingAtDestination(); }));
     EXPECT_EQ(workingFolders().OutputPath->path(), chosenFolder);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_FALSE(notices[0].first);
@@ -278,6 +281,7 @@ TEST_F(PreferencesWindowTest, DestinationFolder)
     const QString kept = workingFolders().OutputPath->path();
     chosenFolder = makeFolder(QStringLiteral("locked"));
     w.DestinationFolderButton_Action();
+    ASSERT_TRUE(runEventsUntil([&] { return !w.lookingAtDestination(); }));
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_TRUE(notices[1].first);
     EXPECT_TRUE(notices[1].second.endsWith(QStringLiteral("you do not have writting permission for this directory")));
@@ -430,6 +434,8 @@ TEST_F(PreferencesWindowTest, ATypedDestinationFolderIsKeptOrRefused)
         type(w.PrefOutputFolder, text);
         if (byReturn)
             key(w.PrefOutputFolder, Qt::Key_Return);
+        // The folder is looked at beside the window.
+        EXPECT_TRUE(runEventsUntil([&] { return !w.lookingAtDestination(); }));
     };
     const auto savedDestination = [] {
         SavePreferences();
@@ -489,6 +495,7 @@ TEST_F(PreferencesWindowTest, ATypedDestinationFolderIsKeptOrRefused)
     notices.clear();
     typeInto(existing, false);
     w.close();
+    ASSERT_TRUE(runEventsUntil([&] { return !w.lookingAtDestination(); }));
     EXPECT_EQ(workingFolders().OutputPath->path(), existing);
     EXPECT_TRUE(notices.empty());
     EXPECT_TRUE(savedDestination().contains(existing));

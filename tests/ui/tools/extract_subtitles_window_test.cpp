@@ -88,8 +88,11 @@ TEST_F(ExtractWindowTest, APictureFormatOfATextStreamFailsAndLeavesNoFile)
     QPointer<WindowExtractSubtitles> watched(&window);
     window.ExtractButton->click();
     // While ffmpeg runs the window paints on, with its buttons off and its
-    // close refused.
-    EXPECT_TRUE(window.isBusy());
+    // close refused (it runs once the output's name is looked at, beside
+    // the window).
+    EXPECT_FALSE(window.ExtractButton->isEnabled());
+    ASSERT_TRUE(runEventsUntil([&] { return watched.isNull() || window.isBusy(); }));
+    ASSERT_FALSE(watched.isNull()) << "ffmpeg ended before its run was seen";
     EXPECT_FALSE(window.ExtractButton->isEnabled());
     EXPECT_FALSE(window.CancelButton->isEnabled());
     EXPECT_TRUE(window.ExtractProgressBar->isVisible());
