@@ -42,38 +42,73 @@ constexpr int kDemandBeatMs = 1000;
 
 // The line a part measured so far keeps for each step done.
 const QLatin1String kDoneMark("done\t");
+// The line a kept file opens with: the key of the ffmpeg it was measured
+// on, under the same seal as its cells.
+const QLatin1String kFFmpegMark("ffmpeg\t");
+
+QString ffmpegLine(const QString& key)
+{
+    return kFFmpegMark + key + QLatin1Char('\n');
+}
+
+// The lines of a kept file for the ffmpeg of `key`, its seal and the line
+// naming the ffmpeg taken off; or why the file is not taken.
+struct KeptLines {
+    std::optional<QString> lines;
+    QString why;
+};
+
+KeptLines keptLines(const QString& key, const QString& text)
+{
+    const std::optional<QString> lines = unsealedText(text);
+    if (!lines)
+        return {std::nullopt, QStringLiteral("it is cut short or changed")};
+    const QString named = ffmpegLine(key);
+    if (lines->startsWith(named))
+        return {lines->mid(named.size()), {}};
+    // Copied in from another ffmpeg's, or kept before a file named its
+    // ffmpeg: its cells may be another build's.
+    if (lines->startsWith(kFFmpegMark))
+        return {std::nullopt, QStringLiteral("it was measured on another ffmpeg")};
+    return {std::nullopt, QStringLiteral("it does not name the ffmpeg it was measured on")};
+}
 
 struct Partial {
     QSet<QString> done;
     StreamTable cells;
 };
 
-// The text of a part measured so far: the steps done, then their cells
-// (a table's text), sealed as a whole.
-QByteArray partialText(const QStringList& done, const StreamTable& cells)
+// The text of a part measured so far: the ffmpeg it is of, the steps
+// done, then their cells (a table's lines), sealed as a whole.
+QByteArray partialText(const QString& key, const QStringList& done, const StreamTable& cells)
 {
-    QString text;
+    QString text = ffmpegLine(key);
     for (const QString& id : done)
         text += kDoneMark + id + QLatin1Char('\n');
-    return sealedText(text + cells.text()).toUtf8();
+    return sealedText(text + cells.lines()).toUtf8();
 }
 
-std::optional<Partial> partialFromText(const QString& text)
+// A part measured so far, or why it is not taken.
+std::optional<Partial> partialFromText(const QString& key, const QString& text, QString* why)
 {
-    const std::optional<QString> lines = unsealedText(text);
-    if (!lines)
+    const KeptLines lines = keptLines(key, text);
+    *why = lines.why;
+    if (!lines.lines)
         return std::nullopt;
     Partial partial;
     QString cellLines;
-    for (const QString& line : lines->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line : lines.lines->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.startsWith(kDoneMark))
             partial.done.insert(line.mid(kDoneMark.size()));
         else
             cellLines += line + QLatin1Char('\n');
     }
-    std::optional<StreamTable> cells = StreamTable::fromText(cellLines, false);
-    if (partial.done.isEmpty() || !cells)
+    // A part kept before its first cell (its clips made) holds no step.
+    std::optional<StreamTable> cells = StreamTable::fromLines(cellLines, false);
+    if (!cells || (partial.done.isEmpty() && !cellLines.isEmpty())) {
+        *why = QStringLiteral("it is cut short or changed");
         return std::nullopt;
+    }
     partial.cells = std::move(*cells);
     return partial;
 }
@@ -152,13 +187,13 @@ struct Found {
 };
 
 // Why a file kept for a table is not taken: the reason it could not be
-// read, or a text that does not read as one (cut short, changed); nullopt
-// for one that is not there.
-std::optional<QString> notTaken(const platform::RegularFileRead& read)
+// read, or `why` its text is not taken (cut short, changed, of another
+// ffmpeg); nullopt for one that is not there.
+std::optional<QString> notTaken(const platform::RegularFileRead& read, const QString& why)
 {
     if (read.missing)
         return std::nullopt;
-    return read.bytes ? QStringLiteral("it is cut short or changed") : read.error;
+    return read.bytes ? why : read.error;
 }
 
 // Read beside the main thread: the executable's checksum (the whole file),
@@ -184,23 +219,26 @@ Found findTable(const QString& ffmpeg)
             QStringLiteral("%1|%2|%3").arg(checksum, fingerprint).arg(kTableMeasureRevision).toUtf8(),
             QCryptographicHash::Sha256)
             .toHex());
-    // A kept table is taken only whole and as it was written: one cut
-    // short, changed, of another kind or unreadable is measured again, from
-    // what a part kept before holds where that is whole.
+    // A kept table is taken only whole, as it was written and for this
+    // ffmpeg: one cut short, changed, of another kind, of another ffmpeg or
+    // unreadable is measured again, from what a part kept before holds
+    // where that is whole and this ffmpeg's.
     const QString tablePath = measuredTablePath(found.key);
     const platform::RegularFileRead table = platform::readOwnRegularFile(tablePath, kTableLimit);
+    QString tableWhy;
     if (table.bytes)
-        found.table = StreamTable::fromText(QString::fromUtf8(*table.bytes));
+        found.table = keptTableFromText(found.key, QString::fromUtf8(*table.bytes), &tableWhy);
     if (found.table)
         return found;
-    if (const std::optional<QString> why = notTaken(table))
+    if (const std::optional<QString> why = notTaken(table, tableWhy))
         found.notices << QStringLiteral("The stream table kept in \"%1\" was not used (%2): it is measured again.")
                              .arg(QDir::toNativeSeparators(tablePath), *why);
     const QString partialPath = partialTablePath(found.key);
     const platform::RegularFileRead partial = platform::readOwnRegularFile(partialPath, kTableLimit);
+    QString partialWhy;
     if (partial.bytes)
-        found.partial = partialFromText(QString::fromUtf8(*partial.bytes));
-    if (const std::optional<QString> why = found.partial ? std::nullopt : notTaken(partial))
+        found.partial = partialFromText(found.key, QString::fromUtf8(*partial.bytes), &partialWhy);
+    if (const std::optional<QString> why = found.partial ? std::nullopt : notTaken(partial, partialWhy))
         found.notices << QStringLiteral("What was measured before, kept in \"%1\", was not used (%2).")
                              .arg(QDir::toNativeSeparators(partialPath), *why);
     return found;
@@ -480,7 +518,7 @@ private:
         m_shown = m_percent.load();
         lock.unlock();
         const QString path = partialTablePath(m_key);
-        const Kept kept = saveKept(path, partialText(done, *cells));
+        const Kept kept = saveKept(path, partialText(m_key, done, *cells));
         post(cells, keptNotice(path, kept));
         lock.lock();
         m_failure = kept.failure.value_or(QString());
@@ -502,7 +540,7 @@ private:
         lock.unlock();
         const bool kept = whole && !table->copyCells().empty();
         const QString path = kept ? measuredTablePath(m_key) : partialTablePath(m_key);
-        const Kept saved = saveKept(path, kept ? table->text().toUtf8() : partialText(done, *table));
+        const Kept saved = saveKept(path, kept ? keptTableText(m_key, *table) : partialText(m_key, done, *table));
         if (kept && !saved.failure)
             QFile::remove(partialTablePath(m_key));
         post(whole ? std::optional<std::shared_ptr<const StreamTable>>(table) : std::nullopt,
@@ -578,6 +616,20 @@ QString measuredTablePath(const QString& key)
 QString partialTablePath(const QString& key)
 {
     return QDir(platform::userDataFolder()).filePath(QStringLiteral("stream-tables/%1.partial").arg(key));
+}
+
+QByteArray keptTableText(const QString& key, const StreamTable& table)
+{
+    return sealedText(ffmpegLine(key) + table.lines()).toUtf8();
+}
+
+std::optional<StreamTable> keptTableFromText(const QString& key, const QString& text, QString* why)
+{
+    const KeptLines lines = keptLines(key, text);
+    std::optional<StreamTable> table = lines.lines ? StreamTable::fromLines(*lines.lines) : std::nullopt;
+    if (why)
+        *why = lines.lines && !table ? QStringLiteral("it is cut short or changed") : lines.why;
+    return table;
 }
 
 std::shared_ptr<const StreamTable> overDebianTable(const StreamTable& measured)

@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -208,7 +209,8 @@ TEST_F(StreamTableStart, AnAddedFFmpegIsMeasuredAndAQuitKeepsWhatWasMeasuredForT
     // MOV as mov_text.
     QFile whole(kept(QStringLiteral(".table")).front());
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-    const std::optional<StreamTable> table = StreamTable::fromText(QString::fromUtf8(whole.readAll()));
+    const std::optional<StreamTable> table =
+        keptTableFromText(QFileInfo(whole.fileName()).completeBaseName(), QString::fromUtf8(whole.readAll()));
     ASSERT_TRUE(table);
     ASSERT_EQ(table->subtitleCells().size(), 2U);
     for (const SubtitleCell& cell : table->subtitleCells())
