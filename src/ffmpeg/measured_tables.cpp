@@ -268,6 +268,8 @@ public:
           m_holdAfter(holdAfter), m_serial(++lastSerial)
     {
         m_measure.stopWhen(&m_stop);
+        for (const TablePreset& preset : m_steps.presets())
+            m_presetKeys << presetKey(preset.container, preset.extension);
         m_steps.resume(done, cells);
         m_percent = m_steps.percentDone();
         m_shown = m_percent;
@@ -296,12 +298,17 @@ public:
         m_wake.notify_all();
     }
 
-    // The cells measured so far (main thread, at the start).
+    // The cells measured so far (main thread, before the start).
     StreamTable cells()
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         return m_steps.table();
     }
+
+    // The table the measurement last put in use, over Debian's (main
+    // thread; null before the first).
+    const std::shared_ptr<const StreamTable>& inUse() const { return m_inUse; }
+    void setInUse(std::shared_ptr<const StreamTable> table) { m_inUse = std::move(table); }
 
     void start()
     {
@@ -322,29 +329,32 @@ public:
             m_threads.emplace_back([this, lane] { work(lane); });
     }
 
+    // What the batch asks (main thread). It takes no lock of the
+    // measurement's: a step's thread, at the lowest priority, may hold that
+    // for long on a busy machine, and the window's thread, which starts the
+    // batch's jobs, never waits for it. The threads read the demand as
+    // they pick their next step.
     void setDemand(int lanes, const QStringList& presets)
     {
-        {
-            const std::lock_guard<std::mutex> lock(m_lock);
-            // A lane the batch has taken gives it back at once: the step it
-            // runs is stopped, its runs killed, and run again later.
-            const int before = m_lanes;
-            m_lanes = std::clamp(lanes, 0, m_threadCount - 1);
-            for (int lane = m_lanes; lane < before; ++lane) {
-                ++m_laneTaken[std::size_t(lane)];
-                m_laneStop[std::size_t(lane)] = true;
-            }
-            QSet<QString> first;
-            for (const QString& preset : presets)
-                first.insert(preset.toLower());
-            // Told by preset, as the steps name them: a step's is looked up
-            // in every pick.
-            m_first.clear();
-            m_anyFirst = false;
-            for (const TablePreset& preset : m_steps.presets()) {
-                m_first.push_back(first.contains(presetKey(preset.container, preset.extension)));
-                m_anyFirst = m_anyFirst || m_first.back();
-            }
+        QSet<QString> first;
+        for (const QString& preset : presets)
+            first.insert(preset.toLower());
+        bool any = false;
+        for (qsizetype p = 0; p < m_presetKeys.size(); ++p) {
+            const bool batchs = first.contains(m_presetKeys[p]);
+            m_firstAsked[std::size_t(p)] = batchs;
+            any = any || batchs;
+        }
+        m_anyFirstAsked = any;
+        ++m_demandSerial;
+        // A lane the batch has taken gives it back at once: the step it
+        // runs is stopped, its runs killed, and run again later (the step's
+        // thread looks at its lane again once it has lowered its stop).
+        const int now = std::clamp(lanes, 0, m_threadCount - 1);
+        const int before = m_lanes.exchange(now);
+        for (int lane = now; lane < before; ++lane) {
+            ++m_laneTaken[std::size_t(lane)];
+            m_laneStop[std::size_t(lane)] = true;
         }
         m_wake.notify_all();
     }
@@ -397,6 +407,26 @@ private:
 
     bool firstPreset(const TableStep& step) const { return !m_first.empty() && m_first[std::size_t(step.preset)]; }
 
+    // Takes the batch's presets as the main thread last told them (under
+    // m_lock).
+    void takeDemand()
+    {
+        const unsigned serial = m_demandSerial.load();
+        if (serial == m_demandTaken)
+            return;
+        m_demandTaken = serial;
+        m_first.assign(std::size_t(m_presetKeys.size()), false);
+        for (std::size_t p = 0; p < m_first.size(); ++p)
+            m_first[p] = m_firstAsked[p].load();
+        m_anyFirst = m_anyFirstAsked.load();
+    }
+
+    bool laneFree(int lane) const
+    {
+        const int lanes = m_lanes.load();
+        return lane == m_threadCount - 1 ? lanes == 0 : lane < lanes;
+    }
+
     // Whether a preset the batch uses has a cell still to measure.
     bool firstPending()
     {
@@ -422,12 +452,15 @@ private:
             if (m_stop || m_ended)
                 break;
             // A lane the batch holds, or a measurement held (the tests').
-            const bool laneFree = low ? m_lanes == 0 : lane < m_lanes;
             // A hold counts the steps the other lanes are measuring too.
-            if (!laneFree || (m_holdAfter > 0 && m_measured + m_claimed >= m_holdAfter)) {
-                m_wake.wait(lock);
+            // The demand is told without the lock, so a lane given back
+            // may be missed by a thread about to wait: it looks again
+            // within the demand's beat.
+            if (!laneFree(lane) || (m_holdAfter > 0 && m_measured + m_claimed >= m_holdAfter)) {
+                m_wake.wait_for(lock, std::chrono::milliseconds(kDemandBeatMs));
                 continue;
             }
+            takeDemand();
             const std::optional<std::size_t> step = pick();
             if (!step) {
                 if (m_running == 0) {
@@ -452,6 +485,16 @@ private:
             ++m_running;
             const unsigned taken = m_laneTaken[std::size_t(lane)];
             laneStop = false;
+            // Taken since it was looked at: the stop just lowered may have
+            // been the batch's.
+            if (!laneFree(lane)) {
+                --m_running;
+                m_claimed -= claimed;
+                for (const std::size_t i : group)
+                    m_steps.putBack(i);
+                m_wake.notify_all();
+                continue;
+            }
             lock.unlock();
             std::vector<TableStepResult> results = m_steps.run(group, m_measure);
             lock.lock();
@@ -514,12 +557,13 @@ private:
         m_saving = true;
         m_dirty = false;
         const QStringList done = m_steps.doneIds();
-        auto cells = std::make_shared<const StreamTable>(m_steps.table());
+        const StreamTable cells = m_steps.table();
         m_shown = m_percent.load();
         lock.unlock();
         const QString path = partialTablePath(m_key);
-        const Kept kept = saveKept(path, partialText(m_key, done, *cells));
-        post(cells, keptNotice(path, kept));
+        const Kept kept = saveKept(path, partialText(m_key, done, cells));
+        // The table put in use is made here, not on the window's thread.
+        post(overDebianTable(cells), keptNotice(path, kept));
         lock.lock();
         m_failure = kept.failure.value_or(QString());
         m_saving = false;
@@ -543,14 +587,14 @@ private:
         const Kept saved = saveKept(path, kept ? keptTableText(m_key, *table) : partialText(m_key, done, *table));
         if (kept && !saved.failure)
             QFile::remove(partialTablePath(m_key));
-        post(whole ? std::optional<std::shared_ptr<const StreamTable>>(table) : std::nullopt,
+        post(whole ? std::optional<std::shared_ptr<const StreamTable>>(overDebianTable(*table)) : std::nullopt,
              saved.failure.value_or(QString()), keptNotice(path, saved));
         lock.lock();
     }
 
     // Tells the main thread that it moved on (and the cells measured so
-    // far, when given, with what became of the file they were kept in); the
-    // row reads how far.
+    // far over Debian's, when given, with what became of the file they
+    // were kept in); the row reads how far.
     void post(const std::shared_ptr<const StreamTable>& cells, const QString& notice = {})
     {
         QMetaObject::invokeMethod(
@@ -591,9 +635,21 @@ private:
     std::atomic<int> m_measured{0};
     std::mutex m_lock;
     std::condition_variable m_wake;
+    // The demand, written by the main thread without the lock: the lanes
+    // the batch leaves, each lane's times taken, the batch's presets (by
+    // their place in m_presetKeys) and the count of demands told.
+    QStringList m_presetKeys; // "container|extension", lowered, in m_steps.presets()
+    std::atomic<int> m_lanes{1};
+    std::unique_ptr<std::atomic<unsigned>[]> m_laneTaken =
+        std::make_unique<std::atomic<unsigned>[]>(std::size_t(m_threadCount));
+    std::unique_ptr<std::atomic<bool>[]> m_firstAsked =
+        std::make_unique<std::atomic<bool>[]>(std::size_t(m_steps.presets().size()));
+    std::atomic<bool> m_anyFirstAsked{false};
+    std::atomic<unsigned> m_demandSerial{0};
+    // The main thread's own.
+    std::shared_ptr<const StreamTable> m_inUse;
     // Under m_lock:
-    int m_lanes = 1;
-    std::vector<unsigned> m_laneTaken = std::vector<unsigned>(std::size_t(m_threadCount), 0U); // times taken
+    unsigned m_demandTaken = 0;
     int m_running = 0;
     int m_claimed = 0; // the steps of the groups running that count as measured
     int m_alive = 0;
@@ -601,7 +657,7 @@ private:
     bool m_saving = false;
     bool m_dirty = false;
     bool m_ended = false;
-    std::vector<bool> m_first; // by preset, in m_steps.presets(): the batch's
+    std::vector<bool> m_first; // by preset, in m_steps.presets(): the batch's, as last taken
     bool m_anyFirst = false;
     QString m_failure;
     QElapsedTimer m_keptAt;
@@ -696,8 +752,8 @@ void MeasuredTables::useTableOf(const QString& ffmpeg)
         }
         if (m_measurement && m_measurement->key() == found.key) {
             // Its measurement runs already (for a copy of it, or since it
-            // was in use before).
-            useStreamTable(overDebianTable(m_measurement->cells()));
+            // was in use before): what it last put in use.
+            useStreamTable(m_measurement->inUse());
             emit tableInUseChanged(ffmpeg);
             emit progressed(ffmpeg, false);
             return;
@@ -733,8 +789,10 @@ void MeasuredTables::measure(const QString& ffmpeg, const QString& key, const QS
 {
     m_measurement = std::make_shared<Measurement>(ffmpeg, key, m_selection, done, cells, m_holdAfter);
     // What was measured before is in use at once.
-    if (!done.isEmpty())
-        useStreamTable(overDebianTable(m_measurement->cells()));
+    if (!done.isEmpty()) {
+        m_measurement->setInUse(overDebianTable(m_measurement->cells()));
+        useStreamTable(m_measurement->inUse());
+    }
     emit tableInUseChanged(ffmpeg);
     const MeasureDemand demand = m_demand ? m_demand() : MeasureDemand{};
     m_measurement->setDemand(freeLanes(demand), demand.presets);
@@ -770,8 +828,10 @@ void MeasuredTables::measurementMoved(quint64 serial, const std::shared_ptr<cons
     if (!m_measurement || m_measurement->serial() != serial)
         return;
     noteKept(m_measurement->key(), notice);
+    if (cells)
+        m_measurement->setInUse(cells);
     if (cells && m_measurement->key() == m_currentKey) {
-        useStreamTable(overDebianTable(*cells));
+        useStreamTable(cells);
         emit tableInUseChanged(m_current);
     }
     emit progressed(m_measurement->ffmpeg(), false);
@@ -801,7 +861,7 @@ void MeasuredTables::measurementEnded(quint64 serial, const std::shared_ptr<cons
     noteKept(ended->key(), notice);
     // The executable in use takes its whole table at once.
     if (whole && ended->key() == m_currentKey) {
-        useStreamTable(overDebianTable(*whole));
+        useStreamTable(whole);
         emit tableInUseChanged(m_current);
     }
     emit progressed(ended->ffmpeg(), true);

@@ -165,7 +165,8 @@ private:
     void stopMeasurement();
     void tellDemand();
     void noteKept(const QString& key, const QString& notice);
-    // From a measurement's threads, posted.
+    // From a measurement's threads, posted: the cells measured so far, or
+    // the whole table, each over Debian's as it is put in use.
     void measurementMoved(quint64 serial, const std::shared_ptr<const StreamTable>& cells, const QString& notice);
     void measurementEnded(quint64 serial, const std::shared_ptr<const StreamTable>& whole, const QString& saveFailure,
                           const QString& notice);

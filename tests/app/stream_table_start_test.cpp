@@ -34,11 +34,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 using namespace kestrova;
 
@@ -275,4 +279,76 @@ TEST_F(StreamTableStart, TheFFmpegManagerShowsAMeasurementWholeAndNeverPausesIt)
     EXPECT_EQ(list->columnWidth(0), 100);
     // Debian's stays the one in use, its own table with it.
     EXPECT_EQ(&streamTableInUse(), &debianStreamTable());
+}
+
+namespace {
+
+// The program's runs waiting in `sleep`, by process id.
+QStringList sleepingChildren()
+{
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QStringList sleeping;
+    for (const QString& thread : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString& child :
+             QString::fromLatin1(bytes(QStringLiteral("/proc/self/task/%1/children").arg(thread)))
+                 .split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (bytes(QStringLiteral("/proc/%1/comm").arg(child)).trimmed() == "sleep")
+                sleeping << child;
+    return sleeping;
+}
+
+} // namespace
+
+// The window's batch leaves the measurement every lane while nothing of it
+// is under way, and one while a job runs, however many lanes of its own
+// limit it leaves free: one encode may thread across every processor. (The
+// script in ffmpeg's place waits while told to, as a long run would: the
+// clips of the measurement are each a run that waits.)
+TEST_F(StreamTableStart, AJobOfTheBatchLeavesTheMeasurementOneLane)
+{
+    const QString slow = dir.filePath(QStringLiteral("slow"));
+    QFile marker(slow);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    const QString script = dir.filePath(QStringLiteral("ffmpeg"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n# " + dir.path().toUtf8() + "\ncase \"$2\" in -nostdin) [ -e '" + slow.toUtf8()
+               + "' ] && exec sleep 600 ;; esac\nexec " + debianFFmpeg.toUtf8() + " \"$@\"\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(script);
+    prefs().PrefMaxBatchThreads = 3; // four jobs at once
+    start();
+    if (QThread::idealThreadCount() < 2)
+        GTEST_SKIP() << "one processor: one lane in any case";
+    // Nothing under way: the clips made side by side.
+    ASSERT_TRUE(test::runEventsUntil([] { return sleepingChildren().size() >= 2; }, 60000));
+    const QStringList first = sleepingChildren();
+
+    // One job of four: every run on the lanes it took is killed, and one
+    // goes on beside it.
+    batchScheduler().setRunningJobsForTesting(1);
+    ASSERT_TRUE(test::runEventsUntil(
+        [&] {
+            const QStringList now = sleepingChildren();
+            return now.size() <= 1
+                && std::count_if(first.begin(), first.end(), [&now](const QString& c) { return now.contains(c); }) <= 1;
+        },
+        30000))
+        << sleepingChildren().size() << " runs beside one job";
+    // And stays so past the demand's beat.
+    QElapsedTimer beside;
+    beside.start();
+    ASSERT_TRUE(test::runEventsUntil([&beside] { return beside.elapsed() > 1500; }, 60000));
+    EXPECT_LE(sleepingChildren().size(), 1);
+
+    // The batch's end gives the lanes back.
+    batchScheduler().setRunningJobsForTesting(0);
+    EXPECT_TRUE(test::runEventsUntil([] { return sleepingChildren().size() >= 2; }, 60000));
+    measuredTables().stopAll();
+    QFile::remove(slow);
 }
