@@ -378,10 +378,11 @@ public:
 
 private:
     // The next step to run: a cell of a preset the batch uses that can run,
-    // else a clip such a cell still needs, else any clip still needed (the
-    // cells wait on them), else the rest, an encoder's sizes (the longest
-    // steps) before the copies and the subtitles.
-    std::optional<std::size_t> pick()
+    // else a clip such a cell still needs, else (unless `batchsOnly`) any
+    // clip still needed (the cells wait on them), else the rest, an
+    // encoder's sizes (the longest steps) before the copies and the
+    // subtitles.
+    std::optional<std::size_t> pick(bool batchsOnly)
     {
         const std::vector<TableStep>& steps = m_steps.steps();
         const auto ready = [this](std::size_t i) { return m_steps.readiness(i) == TableMeasurement::Readiness::Ready; };
@@ -393,6 +394,8 @@ private:
                 if (steps[i].clip() && m_steps.clipNeededBy(i, m_first))
                     return i;
         }
+        if (batchsOnly)
+            return std::nullopt;
         for (std::size_t i = 0; i < steps.size(); ++i)
             if (steps[i].clip() && ready(i))
                 return i;
@@ -441,7 +444,7 @@ private:
     void work(int lane)
     {
         // The last lane runs only while the batch holds every other, beside
-        // it at the lowest priority.
+        // it at the lowest priority, for the batch's own presets.
         const bool low = lane == m_threadCount - 1;
         if (low)
             platform::lowerThisThreadsPriority();
@@ -461,7 +464,16 @@ private:
                 continue;
             }
             takeDemand();
-            const std::optional<std::size_t> step = pick();
+            // Beside a batch under way only the cells of its own presets are
+            // measured (its rows are offered by them), on the lane kept for
+            // it: even a run at the lowest priority slows the encodes
+            // beside it (cache, memory, the processors' shared cores).
+            const bool batchsOnly = low && m_lanes.load() == 0;
+            const std::optional<std::size_t> step = pick(batchsOnly);
+            if (!step && batchsOnly) {
+                m_wake.wait_for(lock, std::chrono::milliseconds(kDemandBeatMs));
+                continue;
+            }
             if (!step) {
                 if (m_running == 0) {
                     // Nothing left that can run: the whole table is in (or,

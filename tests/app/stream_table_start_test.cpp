@@ -42,8 +42,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <algorithm>
-
 using namespace kestrova;
 
 namespace {
@@ -159,13 +157,18 @@ TEST_F(StreamTableStart, AnAddedFFmpegIsMeasuredAndAQuitKeepsWhatWasMeasuredForT
     start(fewCells(), 4);
     ASSERT_TRUE(registerFFmpegExecutable(debianFFmpeg, QStringLiteral("ffmpeg")).registered);
     ASSERT_TRUE(test::runEventsUntil([] { return measuredTables().knownAsBuiltIn(debianFFmpeg); }, 60000));
-    // The batch holds every lane: the measurement takes one.
+    // The batch holds every lane, for an item into Matroska: the
+    // measurement takes one, for Matroska's cells.
     prefs().PrefMaxBatchThreads = 1;
     batchScheduler().setRunningJobsForTesting(BatchScheduler::jobLimit());
 
     // Added as the FFmpeg Manager adds one: its row tells of the measure.
     const QString script = wrapper();
     ASSERT_TRUE(registerFFmpegExecutable(script, QStringLiteral("ffmpeg")).registered);
+    const auto item = std::make_shared<BatchItem>();
+    item->EncodeContainer = QStringLiteral("MKV");
+    item->EncodeFileExtension = QStringLiteral(".mkv");
+    BatchItems.append(item);
     ASSERT_TRUE(test::runEventsUntil([] { return measuredTables().stepsMeasured() == 4; }, 120000));
     EXPECT_FALSE(measuredTables().knownAsBuiltIn(script));
     const std::optional<int> percent = measuredTables().percentDone(script);
@@ -189,7 +192,9 @@ TEST_F(StreamTableStart, AnAddedFFmpegIsMeasuredAndAQuitKeepsWhatWasMeasuredForT
     ASSERT_EQ(kept(QStringLiteral(".partial")).size(), 1);
     QFile partial(kept(QStringLiteral(".partial")).front());
     ASSERT_TRUE(partial.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(partial.readAll()).count(QStringLiteral("done\t")), 4);
+    const QString part = QString::fromUtf8(partial.readAll());
+    EXPECT_EQ(part.count(QStringLiteral("done\t")), 4);
+    EXPECT_EQ(part.count(QStringLiteral("done\tcopy|MKV|.mkv|")), 4) << part.toStdString();
     partial.close();
 
     // The next start, the script in use (from the settings file): the rest
@@ -303,11 +308,12 @@ QStringList sleepingChildren()
 } // namespace
 
 // The window's batch leaves the measurement every lane while nothing of it
-// is under way, and one while a job runs, however many lanes of its own
-// limit it leaves free: one encode may thread across every processor. (The
+// is under way, and none while a job runs, however many lanes of its own
+// limit it leaves free (one encode may thread across every processor), but
+// for the cells of its own presets: here none, as it holds no item. (The
 // script in ffmpeg's place waits while told to, as a long run would: the
 // clips of the measurement are each a run that waits.)
-TEST_F(StreamTableStart, AJobOfTheBatchLeavesTheMeasurementOneLane)
+TEST_F(StreamTableStart, AJobOfTheBatchPausesTheMeasurementButForItsPresets)
 {
     const QString slow = dir.filePath(QStringLiteral("slow"));
     QFile marker(slow);
@@ -327,24 +333,17 @@ TEST_F(StreamTableStart, AJobOfTheBatchLeavesTheMeasurementOneLane)
         GTEST_SKIP() << "one processor: one lane in any case";
     // Nothing under way: the clips made side by side.
     ASSERT_TRUE(test::runEventsUntil([] { return sleepingChildren().size() >= 2; }, 60000));
-    const QStringList first = sleepingChildren();
 
-    // One job of four: every run on the lanes it took is killed, and one
-    // goes on beside it.
+    // One job of four: every run on the lanes it took is killed, and none
+    // starts beside it.
     batchScheduler().setRunningJobsForTesting(1);
-    ASSERT_TRUE(test::runEventsUntil(
-        [&] {
-            const QStringList now = sleepingChildren();
-            return now.size() <= 1
-                && std::count_if(first.begin(), first.end(), [&now](const QString& c) { return now.contains(c); }) <= 1;
-        },
-        30000))
+    ASSERT_TRUE(test::runEventsUntil([] { return sleepingChildren().isEmpty(); }, 30000))
         << sleepingChildren().size() << " runs beside one job";
     // And stays so past the demand's beat.
     QElapsedTimer beside;
     beside.start();
     ASSERT_TRUE(test::runEventsUntil([&beside] { return beside.elapsed() > 1500; }, 60000));
-    EXPECT_LE(sleepingChildren().size(), 1);
+    EXPECT_TRUE(sleepingChildren().isEmpty());
 
     // The batch's end gives the lanes back.
     batchScheduler().setRunningJobsForTesting(0);
