@@ -762,11 +762,24 @@ qint64 bytesPastChunks(QFile& file, qint64 pos)
     return file.size() - pos >= 8 ? file.size() - pos : 0;
 }
 
+// A WAVEFORMATEX tag of samples that stand as they are: integer and float
+// PCM, A-law, mu-law, and the extensible form (whose subformat is PCM in
+// what ffmpeg writes).
+bool isPcmFormatTag(quint16 tag)
+{
+    return tag == 0x0001 || tag == 0x0003 || tag == 0x0006 || tag == 0x0007 || tag == 0xFFFE;
+}
+
 // A RIFF WAVE file (or its 64-bit form, RF64): the data chunk's size by the
-// format's bytes a second.
+// format's bytes a second; for a compressed format (ADPCM), whose bytes a
+// second the header may not state as its codec codes them (ffmpeg writes
+// Yamaha's ADPCM at 128 kbit/s), the samples its fact chunk counts.
 std::optional<std::vector<ContainerStream>> readWaveFile(QFile& file, bool rf64)
 {
     quint64 byteRate = 0;
+    quint64 sampleRate = 0;
+    quint16 formatTag = 0;
+    std::optional<quint64> factSamples;
     std::optional<quint64> dataSize;
     std::optional<quint64> wideDataSize;
     qint64 dataAt = 0;
@@ -779,8 +792,15 @@ std::optional<std::vector<ContainerStream>> readWaveFile(QFile& file, bool rf64)
         const quint64 size = littleEndian(head.constData() + 4, 4);
         if (id == fourCc("fmt ")) {
             const QByteArray format = readAt(file, pos + 8, 16);
-            if (format.size() == 16)
+            if (format.size() == 16) {
+                formatTag = quint16(littleEndian(format.constData(), 2));
+                sampleRate = littleEndian(format.constData() + 4, 4);
                 byteRate = littleEndian(format.constData() + 8, 4);
+            }
+        } else if (id == fourCc("fact")) {
+            const QByteArray samples = readAt(file, pos + 8, 4);
+            if (samples.size() == 4)
+                factSamples = littleEndian(samples.constData(), 4);
         } else if (id == fourCc("ds64")) {
             const QByteArray sizes = readAt(file, pos + 8, 16);
             if (sizes.size() == 16)
@@ -798,6 +818,10 @@ std::optional<std::vector<ContainerStream>> readWaveFile(QFile& file, bool rf64)
         sound.openEnded = dataSize.has_value();
         return std::vector<ContainerStream>{sound};
     }
+    // The data's own bytes a second, where the fact chunk counts its
+    // samples.
+    if (!isPcmFormatTag(formatTag) && factSamples && *factSamples > 0 && sampleRate > 0)
+        byteRate = std::max<quint64>(1, quint64(double(*dataSize) * double(sampleRate) / double(*factSamples)));
     ContainerStream sound = countedSound(double(*dataSize) / double(byteRate));
     const qint64 present = file.size() - dataAt;
     if (present >= 0 && quint64(present) < *dataSize)
@@ -1145,14 +1169,6 @@ std::vector<std::optional<double>> aviIndexedSound(QFile& file, qint64 body, qin
         held[i] = blocks * double(sounds[i]->scale) / double(sounds[i]->rate);
     }
     return held;
-}
-
-// A WAVEFORMATEX tag of samples that stand as they are: integer and float
-// PCM, A-law, mu-law, and the extensible form (whose subformat is PCM in
-// what ffmpeg writes).
-bool isPcmFormatTag(quint16 tag)
-{
-    return tag == 0x0001 || tag == 0x0003 || tag == 0x0006 || tag == 0x0007 || tag == 0xFFFE;
 }
 
 std::optional<std::vector<ContainerStream>> readAviFile(QFile& file)

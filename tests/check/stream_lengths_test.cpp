@@ -181,13 +181,21 @@ TEST(StreamLengths, SoundFilesAndAviCountWhatTheirStreamsHold)
     }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const char* name : {"tone.wav", "tone.flac", "tone.mp3", "tagged.mp3", "tone.m4a"}) {
+    // An ADPCM WAV counts its samples in its fact chunk: the bytes a second
+    // its header states are not always its codec's (ffmpeg's Yamaha ADPCM).
+    const std::pair<const char*, QStringList> soundFiles[] = {
+        {"tone.wav", {}},
+        {"yamaha adpcm.wav", {"-c:a", "adpcm_yamaha"}},
+        {"ms adpcm.wav", {"-c:a", "adpcm_ms"}},
+        {"tone.flac", {}},
+        {"tone.mp3", {}},
+        {"tagged.mp3", {"-metadata", "title=A title", "-id3v2_version", "3"}},
+        {"tone.m4a", {}},
+    };
+    for (const auto& [name, extra] : soundFiles) {
         SCOPED_TRACE(name);
         const QString path = dir.filePath(QLatin1String(name));
-        ASSERT_TRUE(makeToneFile(path, 3.0,
-                                 QString::fromLatin1(name).startsWith(QLatin1String("tagged"))
-                                     ? QStringList{"-metadata", "title=A title", "-id3v2_version", "3"}
-                                     : QStringList{}));
+        ASSERT_TRUE(makeToneFile(path, 3.0, extra));
         const auto streams = readContainerStreams(path);
         ASSERT_TRUE(streams);
         ASSERT_EQ(streams->size(), 1u);
