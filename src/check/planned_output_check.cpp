@@ -84,7 +84,9 @@ const std::optional<ContainerStream>& sourceStreamOf(const PlannedReadings& read
     return stream >= 0 && size_t(stream) < read.source.size() ? read.source[size_t(stream)] : none;
 }
 
-// The span of the source stream a planned stream comes from: a sound by
+// The span of the source stream a planned stream comes from: a picture
+// from its first picture to the end of its last where its packets were
+// read; a sound by
 // the samples its file counts (after the lead-in its time line gives it),
 // else from its first packet to its end on the file's time line (what a
 // transport stream's timestamps cover, a Matroska track's first block to
@@ -127,6 +129,12 @@ SourceSpan sourceSpanOf(const PlannedStream& planned, const PlannedReadings& rea
             span.length = std::max(0.0, *end);
         return span;
     }
+    // A picture's own pictures, as its packets place them.
+    if (planned.kind == Kind::Picture && planned.sourcePicturesFrom && planned.sourcePicturesTo) {
+        span.start = std::max(0.0, *planned.sourcePicturesFrom);
+        span.length = std::max(0.0, *planned.sourcePicturesTo - span.start);
+        return span;
+    }
     if (planned.sourceStream < 0)
         return span;
     const std::optional<double> got = readOf(read, planned.sourceStream);
@@ -152,12 +160,15 @@ SourceSpan sourceSpanOf(const PlannedStream& planned, const PlannedReadings& rea
     return span;
 }
 
-// Where a source stream starts on its file's time line, where its file
-// tells: a Matroska track's first block, a counted sound's lead-in (its
+// Where a source stream starts on its file's time line, where its packets
+// or its file tell: a picture's first picture, a Matroska track's first
+// block, a counted sound's lead-in (its
 // file's time line gives it before its samples); a picture of a file that
 // counts its sound by its samples starts the time line.
 std::optional<double> sourceStartOf(const PlannedStream& planned, const PlannedReadings& read)
 {
+    if (planned.kind == Kind::Picture && planned.sourcePicturesFrom)
+        return std::max(0.0, *planned.sourcePicturesFrom);
     const std::optional<ContainerStream>& own = sourceStreamOf(read, planned.sourceStream);
     if (!own)
         return std::nullopt;
@@ -532,6 +543,13 @@ std::optional<FingerprintAsk> sourceFingerprintAsk(const PlannedOutput& plan)
     ask.lastPicture = !picture->firstFromSource || !picture->lastFromSource;
     const double frame = picture->sourceRate > 0 ? 1.0 / picture->sourceRate : 0.04;
     ask.windowSeconds = std::max(0.1, double(std::max(1, picture->pictureStep) + 1) * frame);
+    // At a rate of its own the output shows, at each of its ticks, one of
+    // the source's pictures of the tick's picture time: a lower rate's may
+    // lie one of its pictures and a source picture either side of the tick.
+    if ((picture->pictures == PlannedStream::Pictures::AtRate
+         || picture->pictures == PlannedStream::Pictures::MadeAtRate)
+        && picture->pictureRate > 0)
+        ask.windowSeconds = std::max(ask.windowSeconds, 1.0 / picture->pictureRate + 2 * frame);
     return ask;
 }
 

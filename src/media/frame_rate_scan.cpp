@@ -174,6 +174,15 @@ std::optional<double> averageFrameRate(const QString& framecrcOutput)
     return commonRate(average, packets->tick, seconds);
 }
 
+std::optional<PictureTimesSpan> pictureTimesSpan(const QString& framecrcOutput)
+{
+    const std::optional<PacketTimes> packets = packetTimes(framecrcOutput);
+    if (!packets || packets->times.empty())
+        return std::nullopt;
+    return PictureTimesSpan{double(packets->times.front()) * packets->tick,
+                            double(packets->times.back()) * packets->tick};
+}
+
 bool statesAverageFrameRate(const QString& videoStreamLine)
 {
     static const QRegularExpression average(QStringLiteral("\\b\\d+(?:\\.\\d+)?k? fps\\b"));

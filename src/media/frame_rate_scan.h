@@ -31,6 +31,17 @@ std::optional<double> highestFrameRate(const QString& framecrcOutput);
 // The average rate of the packets listed, first to last, a common rate
 // where it is within half a percent of one; nullopt as above.
 std::optional<double> averageFrameRate(const QString& framecrcOutput);
+// The times of the first and the last picture of the packets listed, in
+// seconds on the source's time line as ffmpeg counts it (from the file's
+// start time: a picture that starts after a sound on negative stamps, or
+// on a clock that starts late, starts after 0): what the pictures span,
+// whatever their header says of their rate or length. nullopt when none
+// is listed.
+struct PictureTimesSpan {
+    double first = 0;
+    double last = 0;
+};
+std::optional<PictureTimesSpan> pictureTimesSpan(const QString& framecrcOutput);
 // Whether the times of the packets listed step back where the pictures
 // are shown in turn (two recordings joined, the second's clock set a
 // second behind the first's): a picture shown at or before the one shown

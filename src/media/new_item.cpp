@@ -118,6 +118,8 @@ void fillNewItem(BatchItem& item, const ProbeFacts& f, const File& source, const
     item.VideoPixelFormat = f.pixelFormat.toUpper();
     item.sourceAlphaPlane = f.alphaPlane;
     item.sourceTimesStepBack = f.timesStepBack;
+    item.sourceFirstPicture = f.firstPictureSeconds;
+    item.sourceLastPicture = f.lastPictureSeconds;
 
     item.Filesize = f.fileSize;
     item.PlayTime = f.duration;

@@ -5,6 +5,7 @@
 #include "check/stream_lengths.h"
 
 #include "support/recorded_media.h"
+#include "support/recorded_truths.h"
 #include "support/sound_file_faults.h"
 #include "support/test_clip.h"
 #include "support/test_support.h"
@@ -295,6 +296,7 @@ TEST(StreamLengths, SoundFilesSayWhatTheirHeadersCountBesideWhatTheyHold)
     ASSERT_TRUE(makeWavWithSizes(file("tone.wav"), file("unclosed.wav"), 0));
     ASSERT_TRUE(makeWavCountingLess(file("tone.wav"), file("counts a quarter.wav"), 0.25));
     ASSERT_TRUE(makeJoinedFile(file("three.mp3"), file("three.mp3"), file("joined.mp3")));
+    ASSERT_TRUE(makeChainedOgg(file("radio dump.ogg"), 10.0));
     struct Case {
         const char* name;
         std::optional<double> counted;
@@ -309,6 +311,8 @@ TEST(StreamLengths, SoundFilesSayWhatTheirHeadersCountBesideWhatTheyHold)
         // Its last page still says 20 s.
         {"pages missing.ogg", 20.0, false, {}, 0},
         {"opus pages missing.ogg", 20.0, false, {}, 0},
+        // Two links, 44.1 kHz stereo then 22.05 kHz mono: each at its rate.
+        {"radio dump.ogg", 20.0, false, {}, 0},
         {"tagged.wav", 20.0, false, {}, 0},
         {"piped.wav", {}, true, {}, 0},
         {"unclosed.wav", {}, true, {}, 0},

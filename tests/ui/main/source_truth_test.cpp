@@ -162,6 +162,7 @@ protected:
             ASSERT_TRUE(item->outputFile);
             const QString output = item->outputFile->path();
             EXPECT_TRUE(item->IsConverted) << item->failure.reason().toStdString() << "\n"
+                                           << item->plan.encodeLine.toStdString() << "\n"
                                            << item->EncodeTerminalOutput.right(1500).toStdString();
             EXPECT_EQ(trash.moved().contains(files[qsizetype(i)]), trashed);
             ASSERT_TRUE(QFileInfo::exists(output));
