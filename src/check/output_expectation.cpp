@@ -484,8 +484,8 @@ PlannedReadings plannedReadings(const OutputExpectation& expectation, const Outp
             // A sound of several rates lasts what its file counts of as
             // many samples.
             const std::optional<ContainerStream>& own = i < planned.source.size() ? planned.source[i] : std::nullopt;
-            if (streams[i].kind == StreamKind::Audio && counts->samples && own && own->countedSamples
-                && own->counted && *own->countedSamples > 0)
+            if (streams[i].kind == StreamKind::Audio && counts->samples && own && own->countedSamples && own->counted
+                && *own->countedSamples > 0)
                 seconds = double(*counts->samples) * *own->counted / double(*own->countedSamples);
             else if (streams[i].kind == StreamKind::Audio && counts->samples && streams[i].sampleRate > 0)
                 seconds = double(*counts->samples) / streams[i].sampleRate;

@@ -39,34 +39,35 @@ inline bool makeBrowserRecording(const QString& path, double seconds)
     run.setStandardInputFile(QProcess::nullDevice());
     run.setStandardOutputFile(path);
     run.setStandardErrorFile(QProcess::nullDevice());
-    run.start(ffmpeg, {QStringLiteral("-hide_banner"),
-                       QStringLiteral("-v"),
-                       QStringLiteral("error"),
-                       QStringLiteral("-f"),
-                       QStringLiteral("lavfi"),
-                       QStringLiteral("-i"),
-                       QStringLiteral("testsrc2=size=320x180:rate=%1:duration=%2").arg(kBrowserRate).arg(length),
-                       QStringLiteral("-f"),
-                       QStringLiteral("lavfi"),
-                       QStringLiteral("-i"),
-                       QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + length,
-                       QStringLiteral("-vf"),
-                       QStringLiteral("select='not(eq(mod(n\\,7)\\,3))'"),
-                       QStringLiteral("-fps_mode"),
-                       QStringLiteral("passthrough"),
-                       QStringLiteral("-c:v"),
-                       QStringLiteral("libvpx"),
-                       QStringLiteral("-deadline"),
-                       QStringLiteral("realtime"),
-                       QStringLiteral("-cpu-used"),
-                       QStringLiteral("8"),
-                       QStringLiteral("-b:v"),
-                       QStringLiteral("400k"),
-                       QStringLiteral("-c:a"),
-                       QStringLiteral("libopus"),
-                       QStringLiteral("-f"),
-                       QStringLiteral("webm"),
-                       QStringLiteral("pipe:1")});
+    run.start(ffmpeg,
+              {QStringLiteral("-hide_banner"),
+               QStringLiteral("-v"),
+               QStringLiteral("error"),
+               QStringLiteral("-f"),
+               QStringLiteral("lavfi"),
+               QStringLiteral("-i"),
+               QStringLiteral("testsrc2=size=320x180:rate=%1:duration=%2").arg(kBrowserRate).arg(length),
+               QStringLiteral("-f"),
+               QStringLiteral("lavfi"),
+               QStringLiteral("-i"),
+               QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + length,
+               QStringLiteral("-vf"),
+               QStringLiteral("select='not(eq(mod(n\\,7)\\,3))'"),
+               QStringLiteral("-fps_mode"),
+               QStringLiteral("passthrough"),
+               QStringLiteral("-c:v"),
+               QStringLiteral("libvpx"),
+               QStringLiteral("-deadline"),
+               QStringLiteral("realtime"),
+               QStringLiteral("-cpu-used"),
+               QStringLiteral("8"),
+               QStringLiteral("-b:v"),
+               QStringLiteral("400k"),
+               QStringLiteral("-c:a"),
+               QStringLiteral("libopus"),
+               QStringLiteral("-f"),
+               QStringLiteral("webm"),
+               QStringLiteral("pipe:1")});
     return waitForStart(run) && waitForEnd(run, 120000) && run.exitStatus() == QProcess::NormalExit
         && run.exitCode() == 0 && QFile(path).size() > 0;
 }
@@ -76,16 +77,31 @@ inline bool makeBrowserRecording(const QString& path, double seconds)
 inline bool makeRecorderVob(const QString& path, double seconds)
 {
     const QString length = QString::number(seconds);
-    return media_detail::ffmpegRun(
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("testsrc2=size=352x288:rate=25:duration=") + length, QStringLiteral("-f"),
-         QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=")
-             + length,
-         QStringLiteral("-vf"), QStringLiteral("drawbox=c=white:t=fill:enable='eq(n,0)'"), QStringLiteral("-c:v"),
-         QStringLiteral("mpeg2video"), QStringLiteral("-b:v"), QStringLiteral("2M"), QStringLiteral("-c:a"),
-         QStringLiteral("pcm_s16be"), QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-muxrate"),
-         QStringLiteral("10080k"), QStringLiteral("-packetsize"), QStringLiteral("2048"), QStringLiteral("-f"),
-         QStringLiteral("vob"), path});
+    return media_detail::ffmpegRun({QStringLiteral("-f"),
+                                    QStringLiteral("lavfi"),
+                                    QStringLiteral("-i"),
+                                    QStringLiteral("testsrc2=size=352x288:rate=25:duration=") + length,
+                                    QStringLiteral("-f"),
+                                    QStringLiteral("lavfi"),
+                                    QStringLiteral("-i"),
+                                    QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + length,
+                                    QStringLiteral("-vf"),
+                                    QStringLiteral("drawbox=c=white:t=fill:enable='eq(n,0)'"),
+                                    QStringLiteral("-c:v"),
+                                    QStringLiteral("mpeg2video"),
+                                    QStringLiteral("-b:v"),
+                                    QStringLiteral("2M"),
+                                    QStringLiteral("-c:a"),
+                                    QStringLiteral("pcm_s16be"),
+                                    QStringLiteral("-ac"),
+                                    QStringLiteral("2"),
+                                    QStringLiteral("-muxrate"),
+                                    QStringLiteral("10080k"),
+                                    QStringLiteral("-packetsize"),
+                                    QStringLiteral("2048"),
+                                    QStringLiteral("-f"),
+                                    QStringLiteral("vob"),
+                                    path});
 }
 
 // A Matroska of `seconds` of 25 fps H.264 whose AAC sound starts `lead` s
@@ -93,19 +109,19 @@ inline bool makeRecorderVob(const QString& path, double seconds)
 inline bool makeNegativeSoundMkv(const QString& path, double seconds, double lead)
 {
     const QString plain = path + QStringLiteral(".plain.mkv");
-    const bool made = media_detail::ffmpegRun(
-                          {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("testsrc2=size=320x180:rate=25:duration=") + QString::number(seconds),
-                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("sine=frequency=440:sample_rate=48000:duration=")
-                               + QString::number(seconds + lead),
-                           QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                           QStringLiteral("veryfast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                           QStringLiteral("-c:a"), QStringLiteral("aac"), plain})
-        && media_detail::ffmpegRun({QStringLiteral("-i"), plain, QStringLiteral("-itsoffset"),
-                                    QString::number(-lead), QStringLiteral("-i"), plain, QStringLiteral("-map"),
-                                    QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:a"),
-                                    QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-avoid_negative_ts"),
+    const bool made =
+        media_detail::ffmpegRun(
+            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("testsrc2=size=320x180:rate=25:duration=") + QString::number(seconds), QStringLiteral("-f"),
+             QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + QString::number(seconds + lead),
+             QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
+             QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+             plain})
+        && media_detail::ffmpegRun({QStringLiteral("-i"), plain, QStringLiteral("-itsoffset"), QString::number(-lead),
+                                    QStringLiteral("-i"), plain, QStringLiteral("-map"), QStringLiteral("0:v"),
+                                    QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-c"),
+                                    QStringLiteral("copy"), QStringLiteral("-avoid_negative_ts"),
                                     QStringLiteral("disabled"), path});
     QFile::remove(plain);
     return made;
@@ -143,15 +159,27 @@ inline bool makeChainedOgg(const QString& path, double seconds)
 inline bool makeLongGopHevc(const QString& path, double seconds)
 {
     const QString length = QString::number(seconds);
-    return media_detail::ffmpegRun(
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("testsrc2=size=320x180:rate=25:duration=") + length, QStringLiteral("-f"),
-         QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=")
-             + length,
-         QStringLiteral("-c:v"), QStringLiteral("libx265"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-         QStringLiteral("-x265-params"), QStringLiteral("keyint=250:min-keyint=250:scenecut=0:log-level=error"),
-         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-         QStringLiteral("-ac"), QStringLiteral("2"), path});
+    return media_detail::ffmpegRun({QStringLiteral("-f"),
+                                    QStringLiteral("lavfi"),
+                                    QStringLiteral("-i"),
+                                    QStringLiteral("testsrc2=size=320x180:rate=25:duration=") + length,
+                                    QStringLiteral("-f"),
+                                    QStringLiteral("lavfi"),
+                                    QStringLiteral("-i"),
+                                    QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + length,
+                                    QStringLiteral("-c:v"),
+                                    QStringLiteral("libx265"),
+                                    QStringLiteral("-preset"),
+                                    QStringLiteral("ultrafast"),
+                                    QStringLiteral("-x265-params"),
+                                    QStringLiteral("keyint=250:min-keyint=250:scenecut=0:log-level=error"),
+                                    QStringLiteral("-pix_fmt"),
+                                    QStringLiteral("yuv420p"),
+                                    QStringLiteral("-c:a"),
+                                    QStringLiteral("aac"),
+                                    QStringLiteral("-ac"),
+                                    QStringLiteral("2"),
+                                    path});
 }
 
 } // namespace kestrova::test

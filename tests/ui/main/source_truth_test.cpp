@@ -183,8 +183,10 @@ TEST_F(SourceTruthTest, EverySourceIsJudgedByWhatItsPacketsHold)
         GTEST_SKIP() << "ffmpeg is not installed";
     const std::vector<TruthCase> cases{
         // 206 of 240 pictures from 0 to 7.97 s, and 8 s of sound.
-        {QStringLiteral("browser recording.webm"), [](const QString& p) { return makeBrowserRecording(p, 8.0); },
-         "MP4 Container [.mp4]", {},
+        {QStringLiteral("browser recording.webm"),
+         [](const QString& p) { return makeBrowserRecording(p, 8.0); },
+         "MP4 Container [.mp4]",
+         {},
          [](const QString& out) {
              const Decoded d = decodeOutput(out);
              return within("pictures", framesOf(d.picture), browserPictures(8.0), 8.0 * kBrowserRate)
@@ -192,8 +194,10 @@ TEST_F(SourceTruthTest, EverySourceIsJudgedByWhatItsPacketsHold)
                  + within("sound", secondsOf(d.sound), 7.9, 8.1);
          }},
         // Its white first picture first, all 150 of them, the sound beside.
-        {QStringLiteral("dvd recorder.vob"), [](const QString& p) { return makeRecorderVob(p, 6.0); },
-         "MATROSKA Container [.mkv]", {},
+        {QStringLiteral("dvd recorder.vob"),
+         [](const QString& p) { return makeRecorderVob(p, 6.0); },
+         "MATROSKA Container [.mkv]",
+         {},
          [](const QString& out) {
              const Decoded d = decodeOutput(out);
              const std::optional<int> luma = firstPictureLuma(out);
@@ -223,24 +227,34 @@ TEST_F(SourceTruthTest, EverySourceIsJudgedByWhatItsPacketsHold)
              return within("pictures", framesOf(d.picture), 14, 16) + within("sound", secondsOf(d.sound), 2.9, 3.1);
          }},
         // The sound half a second ahead of the picture, as in the source.
-        {QStringLiteral("sound first.mkv"), [](const QString& p) { return makeNegativeSoundMkv(p, 6.0, 0.52); },
-         "MP4 Container [.mp4]", {},
+        {QStringLiteral("sound first.mkv"),
+         [](const QString& p) { return makeNegativeSoundMkv(p, 6.0, 0.52); },
+         "MP4 Container [.mp4]",
+         {},
          [](const QString& out) {
              const Decoded d = decodeOutput(out);
              const double lead = d.pictureStart && d.soundStart ? *d.pictureStart - *d.soundStart : NAN;
              return within("pictures", framesOf(d.picture), 149, 151) + within("sound's lead", lead, 0.42, 0.62);
          }},
         // Both links of the chain: 20 s.
-        {QStringLiteral("radio dump.ogg"), [](const QString& p) { return makeChainedOgg(p, 10.0); },
-         "AAC [.m4a]", {},
+        {QStringLiteral("radio dump.ogg"),
+         [](const QString& p) { return makeChainedOgg(p, 10.0); },
+         "AAC [.m4a]",
+         {},
          [](const QString& out) { return within("sound", secondsOf(decodeOutput(out).sound), 19.8, 20.2); }},
         // The camera's every picture.
-        {QStringLiteral("camera.mp4"), makeSteppingClockMp4, "MP4 Container [.mp4]", {},
+        {QStringLiteral("camera.mp4"),
+         makeSteppingClockMp4,
+         "MP4 Container [.mp4]",
+         {},
          [](const QString& out) {
              return within("pictures", framesOf(decodeOutput(out).picture), kSteppingClockPictures - 2,
                            kSteppingClockPictures);
          }},
-        {QStringLiteral("camera to webm.mp4"), makeSteppingClockMp4, "WEBM Container [.webm]", {},
+        {QStringLiteral("camera to webm.mp4"),
+         makeSteppingClockMp4,
+         "WEBM Container [.webm]",
+         {},
          [](const QString& out) {
              return within("pictures", framesOf(decodeOutput(out).picture), kSteppingClockPictures - 2,
                            kSteppingClockPictures);
@@ -253,9 +267,7 @@ TEST_F(SourceTruthTest, EverySourceIsJudgedByWhatItsPacketsHold)
              item.video()->codec = QStringLiteral("PassThru");
              trim(item, "00:00:06", "00:00:08", "00:00:02");
          },
-         [](const QString& out) {
-             return within("sound", secondsOf(decodeOutput(out).sound), 1.9, 2.1);
-         }},
+         [](const QString& out) { return within("sound", secondsOf(decodeOutput(out).sound), 1.9, 2.1); }},
     };
     expectWholeFiles(cases, true);
     expectWholeFiles(cases, false);
