@@ -207,7 +207,10 @@ std::optional<int64_t> lastKeyFrame(PictureRead& read)
 }
 
 // The fingerprint of the last picture shown, read from the last key frame
-// on (the file's first picture's where no other follows).
+// on (the file's first picture's where no other follows): where the file's
+// index finds that key frame from its end, from there; else (a file
+// without an index, whose seek lands after its last key frame) from the
+// last key frame its packets name, read to their end.
 std::optional<PictureFingerprint> lastFingerprint(PictureRead& read)
 {
     HeldPicture last;
@@ -216,6 +219,16 @@ std::optional<PictureFingerprint> lastFingerprint(PictureRead& read)
             last.hold(seconds, frame);
         return true;
     };
+    if (read.format->duration != AV_NOPTS_VALUE && read.format->duration > 0) {
+        const int64_t end = av_rescale_q(read.format->duration, AV_TIME_BASE_Q, read.stream->time_base) + read.start;
+        if (av_seek_frame(read.format, read.stream->index, end, AVSEEK_FLAG_BACKWARD) >= 0) {
+            decodeOn(read, takeLast);
+            if (last.held)
+                return last.fingerprint();
+        }
+        if (av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) < 0)
+            avformat_seek_file(read.format, read.stream->index, INT64_MIN, read.start, read.start, 0);
+    }
     const int64_t key = lastKeyFrame(read).value_or(read.start);
     if (avformat_seek_file(read.format, read.stream->index, INT64_MIN, key, key, 0) >= 0)
         decodeOn(read, takeLast);
@@ -224,6 +237,45 @@ std::optional<PictureFingerprint> lastFingerprint(PictureRead& read)
     if (!last.held && av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0)
         decodeOn(read, takeLast);
     return last.fingerprint();
+}
+
+// The pictures shown within `window` s of `atMicroseconds`, each decoded
+// from a key frame before the window's start.
+std::vector<PictureFingerprint> picturesNear(PictureRead& read, int64_t atMicroseconds, int64_t windowMicroseconds,
+                                             double window)
+{
+    const double at = double(atMicroseconds) / AV_TIME_BASE;
+    // Frames come from the decoder in the order they are shown: a few past
+    // the window (a stream whose times are not quite in order) end it.
+    constexpr int kPastWindow = 4;
+    for (const int64_t lead : {int64_t(1), int64_t(4), int64_t(16), int64_t(64), int64_t(-1)}) {
+        std::vector<PictureFingerprint> near;
+        std::optional<double> firstDecoded;
+        int past = 0;
+        const bool sought = lead < 0 ? av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0
+                || avformat_seek_file(read.format, read.stream->index, INT64_MIN, read.start, read.start, 0) >= 0
+                                     : seekTo(read, atMicroseconds - windowMicroseconds - lead * AV_TIME_BASE);
+        if (!sought)
+            continue;
+        decodeOn(read, [&](double seconds, const AVFrame& frame) {
+            if (!firstDecoded)
+                firstDecoded = seconds;
+            if (std::abs(seconds - at) <= window) {
+                if (const std::optional<PictureFingerprint> f = fingerprintOf(seconds, frame))
+                    near.push_back(*f);
+            }
+            if (seconds > at + window)
+                ++past;
+            return past < kPastWindow;
+        });
+        // From before the window on, or from the file's first picture.
+        if (lead < 0 || (firstDecoded && *firstDecoded <= at - window))
+            return near;
+        // The read began at its first picture: nothing lies before it.
+        if (firstDecoded && *firstDecoded - read.seconds(read.start) <= 0.5 * window)
+            return near;
+    }
+    return {};
 }
 
 void appendFingerprint(std::string& out, const PictureFingerprint& f)
@@ -299,26 +351,15 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
     // The last one shown, where it is asked for.
     if (lastPicture)
         findings.last = lastFingerprint(read);
-    // The pictures shown near each time asked, from the key frame before
-    // it.
+    // The pictures shown near each time asked, found by their own times:
+    // decoded from the key frame before the window. A seek that lands
+    // past it (a transport or program stream, which seeks to any packet; a
+    // clock that jumps) is made again further back, and at last from the
+    // file's start. Where its pictures cannot be reached, none is given:
+    // the check cannot tell then.
     const double window = double(windowMicroseconds) / AV_TIME_BASE;
-    for (size_t i = 0; i < atMicroseconds.size(); ++i) {
-        const double at = double(atMicroseconds[i]) / AV_TIME_BASE;
-        std::vector<PictureFingerprint>& near = findings.near[i];
-        // A second ahead: a file that seeks to any packet (a transport
-        // stream) lands before the window's key frame. Where its pictures
-        // cannot be reached, none is given: the check cannot tell then.
-        if (!seekTo(read, atMicroseconds[i] - windowMicroseconds - AV_TIME_BASE))
-            continue;
-        decodeOn(read, [&](double seconds, const AVFrame& frame) {
-            if (std::abs(seconds - at) <= window) {
-                if (const std::optional<PictureFingerprint> f = fingerprintOf(seconds, frame))
-                    near.push_back(*f);
-            }
-            // Past the window by more than a reordering's few pictures.
-            return seconds <= at + window + 1.0;
-        });
-    }
+    for (size_t i = 0; i < atMicroseconds.size(); ++i)
+        findings.near[i] = picturesNear(read, atMicroseconds[i], windowMicroseconds, window);
     return findings;
 }
 
