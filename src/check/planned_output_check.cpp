@@ -732,11 +732,12 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
         // What the encode read of a merge's streams stops with the
         // shortest of them.
         const std::optional<ContainerStream>& own = sourceStreamOf(read, planned.sourceStream);
-        const std::optional<double> gave = planned.merged ? std::nullopt : readOf(read, planned.sourceStream);
-        if (planned.kind == Kind::Sound && own && own->counted && gave && !plan.trimLength && plan.trimStart <= 0
-            && fallsShort(*gave, *own->counted)) {
+        // In seconds; NaN where the encode does not tell.
+        const double gave = planned.merged ? NAN : readOf(read, planned.sourceStream).value_or(NAN);
+        if (planned.kind == Kind::Sound && own && own->counted && !std::isnan(gave) && !plan.trimLength
+            && plan.trimStart <= 0 && fallsShort(gave, *own->counted)) {
             everyHeld = false;
-            verdict.sourceFacts << QStringLiteral("audio %1 s of %2 s").arg(seconds1(*gave), seconds1(*own->counted));
+            verdict.sourceFacts << QStringLiteral("audio %1 s of %2 s").arg(seconds1(gave), seconds1(*own->counted));
         }
         const std::optional<double> expected = expectedSeconds(planned, plan, span);
         const std::optional<double> stated = statedSeconds(read, *m.at);
@@ -796,12 +797,16 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
         if (!shortOfItsSpan(*decoded + std::max(stepSeconds, lastPictureShown(got, read)), *expected, plan))
             continue;
         everyHeld = false;
-        // The source gave less than its span: its own verdict tells.
-        const std::optional<double> sourceGave = gave;
+        // The source gave less than its span: its own verdict tells. A
+        // picture whose packets place its pictures is not measured by its
+        // count at its rate (dropped pictures leave gaps, not a shorter
+        // span).
+        const bool spanOfPackets =
+            planned.kind == Kind::Picture && planned.sourcePicturesFrom && planned.sourcePicturesTo;
         const double scale =
             (planned.kind == Kind::Picture ? plan.pictureTimeScale : plan.soundSampleScale).value_or(1.0);
         const double content = expectedSeconds(planned, plan, span, false).value_or(*expected);
-        if (read.sourceFaulted || (sourceGave && fallsShort(*sourceGave * scale, content)))
+        if (read.sourceFaulted || (!spanOfPackets && !std::isnan(gave) && fallsShort(gave * scale, content)))
             continue;
         QString fault = QStringLiteral("%1 is %2 s of the %3 s asked for in %4")
                             .arg(stream, seconds1(*decoded), seconds1(*expected), name);

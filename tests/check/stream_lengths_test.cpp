@@ -375,4 +375,17 @@ TEST(StreamLengths, AMatroskaTrackStartsAtItsFirstBlock)
         ASSERT_TRUE(streams->back().seconds);
         EXPECT_NEAR(*streams->back().seconds, 4.0, 0.1);
     }
+    // A sound stamped half a second before the picture, on negative
+    // stamps: the file's time line starts with it, as ffmpeg counts it.
+    const QString early = dir.filePath(QStringLiteral("sound first.mkv"));
+    ASSERT_TRUE(makeNegativeSoundMkv(early, 4.0, 0.52));
+    const auto streams = readContainerStreams(early);
+    ASSERT_TRUE(streams);
+    ASSERT_EQ(streams->size(), 2u);
+    ASSERT_TRUE(streams->front().startSeconds && streams->back().startSeconds);
+    EXPECT_NEAR(*streams->front().startSeconds, 0.54, 0.03) << "the picture";
+    EXPECT_NEAR(*streams->back().startSeconds, 0.0, 0.01) << "the sound";
+    ASSERT_TRUE(streams->front().seconds && streams->back().seconds);
+    EXPECT_NEAR(*streams->front().seconds, 4.54, 0.05);
+    EXPECT_NEAR(*streams->back().seconds, 4.52, 0.05);
 }
