@@ -13,9 +13,11 @@ bool mayVaryFrameRate(const QString& probeText, const QString& videoStreamLine)
 {
     if (!statesAverageFrameRate(videoStreamLine))
         return true;
-    static const QRegularExpression matroska(QStringLiteral("^Input #0, matroska"),
-                                             QRegularExpression::MultilineOption);
-    if (matroska.match(probeText).hasMatch())
+    // Matroska and FLV state a rate and a length of their own: neither
+    // tells where their pictures lie (an FLV's length is its sound's).
+    static const QRegularExpression stated(QStringLiteral("^Input #0, (matroska|flv)"),
+                                           QRegularExpression::MultilineOption);
+    if (stated.match(probeText).hasMatch())
         return true;
     static const QRegularExpression rates(QStringLiteral("\\b(\\d+(?:\\.\\d+)?) fps, (\\d+(?:\\.\\d+)?)(k?) tbr\\b"));
     const QRegularExpressionMatch m = rates.match(videoStreamLine);

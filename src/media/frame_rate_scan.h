@@ -18,7 +18,7 @@
 namespace kestrova {
 
 // Whether the probe's report of a source leaves its highest rate untold:
-// a Matroska or WebM file, a video stream whose average rate and base rate
+// a Matroska, WebM or FLV file, a video stream whose average rate and base rate
 // differ, or one that states no average rate.
 bool mayVaryFrameRate(const QString& probeText, const QString& videoStreamLine);
 // ffmpeg's arguments that list the first video stream's packets.

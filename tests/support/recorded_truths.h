@@ -182,4 +182,18 @@ inline bool makeLongGopHevc(const QString& path, double seconds)
                                     path});
 }
 
+// A WebM of `pictureSeconds` of 25 fps VP8 beside `soundSeconds` of Opus,
+// as a screen recorder leaves one whose sound runs on.
+inline bool makeLongerSoundWebm(const QString& path, double pictureSeconds, double soundSeconds)
+{
+    return media_detail::ffmpegRun(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=size=160x120:rate=25:duration=") + QString::number(pictureSeconds),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + QString::number(soundSeconds),
+         QStringLiteral("-c:v"), QStringLiteral("libvpx"), QStringLiteral("-deadline"), QStringLiteral("realtime"),
+         QStringLiteral("-cpu-used"), QStringLiteral("8"), QStringLiteral("-b:v"), QStringLiteral("300k"),
+         QStringLiteral("-c:a"), QStringLiteral("libopus"), path});
+}
+
 } // namespace kestrova::test

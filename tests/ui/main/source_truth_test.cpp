@@ -7,11 +7,13 @@
 
 #include "batch_list_fixture.h"
 
+#include "records/filter_record.h"
 #include "records/video_record.h"
 #include "support/decoded_length.h"
 #include "support/joined_and_disc_sources.h"
 #include "support/recorded_media.h"
 #include "support/recorded_truths.h"
+#include "ui/filters/add_filter_menu.h"
 #include "ui/presets/preset_apply.h"
 
 #include <QFileInfo>
@@ -115,6 +117,15 @@ void trim(BatchItem& item, const char* start, const char* stop, const char* leng
     item.EncodeTrimmingStart = QLatin1String(start);
     item.EncodeTrimmingStop = QLatin1String(stop);
     item.EncodeTrimmingLength = QLatin1String(length);
+}
+
+// Frame Rate Motion Interpolation to 30 fps, each new picture a repeat,
+// added as the filter menu adds it.
+void interpolatedTo30(BatchItem& item)
+{
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Frame Rate Motion Interpolation")));
+    item.EncodeFilterObjects.back()->minterpolateFPS = QStringLiteral("30");
+    item.EncodeFilterObjects.back()->minterpolatemimode = 0;
 }
 
 class SourceTruthTest : public TrashOnFixture {
@@ -259,6 +270,15 @@ TEST_F(SourceTruthTest, EverySourceIsJudgedByWhatItsPacketsHold)
              return within("pictures", framesOf(decodeOutput(out).picture), kSteppingClockPictures - 2,
                            kSteppingClockPictures);
          }},
+        // Motion Interpolation to 30 fps of a picture of 4 s whose sound
+        // runs 0.5 s on: 120 pictures, its container's length (the
+        // sound's end) no measure of them.
+        {QStringLiteral("recorder.flv"), [](const QString& p) { return makeShortSoundClip(p, 4.0, 4.5); },
+         "MP4 Container [.mp4]", interpolatedTo30,
+         [](const QString& out) { return within("pictures", framesOf(decodeOutput(out).picture), 117, 121); }},
+        {QStringLiteral("recorder.webm"), [](const QString& p) { return makeLongerSoundWebm(p, 4.0, 4.5); },
+         "MP4 Container [.mp4]", interpolatedTo30,
+         [](const QString& out) { return within("pictures", framesOf(decodeOutput(out).picture), 117, 121); }},
         // A copy from the key frame at 0 s, shown from 6 s to 8 s beside
         // the same two seconds of sound.
         {QStringLiteral("long gop.mp4"), [](const QString& p) { return makeLongGopHevc(p, 12.0); },
