@@ -10,7 +10,7 @@
 // 22.05 kHz mono) and an HEVC recording with one key frame in ten seconds.
 // Each maker returns true when the file was written.
 
-#include "support/cut_and_multitrack_media.h"
+#include "support/recorded_media.h"
 
 #include <QFile>
 #include <QProcess>
@@ -180,6 +180,29 @@ inline bool makeLongGopHevc(const QString& path, double seconds)
                                     QStringLiteral("-ac"),
                                     QStringLiteral("2"),
                                     path});
+}
+
+// Two transport stream recordings of `seconds` each joined as bytes, the
+// second's clock `jump` s on and its picture of another size (352x288
+// after 320x180), as a receiver's recordings of two programmes joined.
+inline bool makeJoinedResizedTs(const QString& path, double seconds, double jump)
+{
+    const QString first = path + QStringLiteral(".1.ts");
+    const QString second = path + QStringLiteral(".2.ts");
+    bool made = makeRecorderClip(first, seconds)
+        && makeRecorderClip(second, seconds,
+                            {QStringLiteral("-s"), QStringLiteral("352x288"), QStringLiteral("-output_ts_offset"),
+                             QString::number(jump)});
+    if (made) {
+        QFile a(first);
+        QFile b(second);
+        QFile joined(path);
+        made = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && joined.open(QIODevice::WriteOnly)
+            && joined.write(a.readAll()) > 0 && joined.write(b.readAll()) > 0;
+    }
+    QFile::remove(first);
+    QFile::remove(second);
+    return made;
 }
 
 // A WebM of `pictureSeconds` of 25 fps VP8 beside `soundSeconds` of Opus,

@@ -216,6 +216,18 @@ TEST_F(SourceTruthTest, EverySourceIsJudgedByWhatItsPacketsHold)
                  + within("first picture's luma", luma ? double(*luma) : NAN, 200, 255)
                  + within("sound", secondsOf(d.sound), 5.9, 6.1);
          }},
+        // Two recordings joined as bytes, the clock 100 s on at the join,
+        // the second of another size: both, 250 pictures.
+        {QStringLiteral("two recordings.ts"),
+         [](const QString& p) { return makeJoinedTs(p, 5.0, 100.0); },
+         "MATROSKA Container [.mkv]",
+         {},
+         [](const QString& out) { return within("pictures", framesOf(decodeOutput(out).picture), 248, 251); }},
+        {QStringLiteral("two sizes.ts"),
+         [](const QString& p) { return makeJoinedResizedTs(p, 5.0, 100.0); },
+         "MATROSKA Container [.mkv]",
+         {},
+         [](const QString& out) { return within("pictures", framesOf(decodeOutput(out).picture), 248, 251); }},
         // Three seconds at 5 fps: 15 pictures.
         {QStringLiteral("five fps trimmed.mp4"), [](const QString& p) { return makeRecorderClip(p, 8.0); },
          "MATROSKA Container [.mkv]",
