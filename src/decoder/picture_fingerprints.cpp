@@ -114,8 +114,12 @@ struct PictureRead {
 // it has enough or the file ends. A picture shown before that key frame
 // (after a seek, one whose references lie before it) or one its decoder
 // flags as damaged is not the picture's own, and is left out.
+//
+// With `shownFrom`, a picture no other refers to that is shown before that
+// time (in seconds, as `take` gets them) is not decoded: it is none of the
+// pictures wanted, and none of theirs depends on it.
 template <class Take>
-void decodeOn(PictureRead& read, const Take& take)
+void decodeOn(PictureRead& read, const Take& take, std::optional<double> shownFrom = std::nullopt)
 {
     bool keyFrameSeen = false;
     const PacketHandle packet(av_packet_alloc());
@@ -135,7 +139,20 @@ void decodeOn(PictureRead& read, const Take& take)
             av_frame_unref(frame.get());
         }
     };
+    // The packets before the first key frame's decode to pictures that are
+    // left out: they are not decoded.
+    bool keyPacketSeen = false;
     while (more && av_read_frame(read.format, packet.get()) >= 0) {
+        if (packet->stream_index == read.stream->index)
+            keyPacketSeen = keyPacketSeen || (packet->flags & AV_PKT_FLAG_KEY) != 0;
+        if (!keyPacketSeen) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        if (shownFrom && packet->stream_index == read.stream->index)
+            read.decoder->skip_frame = packet->pts != AV_NOPTS_VALUE && read.seconds(packet->pts) < *shownFrom
+                ? AVDISCARD_NONREF
+                : AVDISCARD_DEFAULT;
         // A decoder on several threads may take the packet only once its
         // ready pictures are taken.
         if (packet->stream_index == read.stream->index
@@ -147,9 +164,11 @@ void decodeOn(PictureRead& read, const Take& take)
         drain();
     }
     if (more) {
+        read.decoder->skip_frame = AVDISCARD_DEFAULT;
         avcodec_send_packet(read.decoder.get(), nullptr);
         drain();
     }
+    read.decoder->skip_frame = AVDISCARD_DEFAULT;
 }
 
 std::optional<PictureFingerprint> fingerprintOf(double seconds, const AVFrame& frame)
@@ -220,8 +239,15 @@ std::optional<PictureFingerprint> lastFingerprint(PictureRead& read)
         return true;
     };
     if (read.format->duration != AV_NOPTS_VALUE && read.format->duration > 0) {
-        const int64_t end = av_rescale_q(read.format->duration, AV_TIME_BASE_Q, read.stream->time_base) + read.start;
-        if (av_seek_frame(read.format, read.stream->index, end, AVSEEK_FLAG_BACKWARD) >= 0) {
+        // From the file's end, then a little and a lot before it: a file that
+        // seeks by its packets' times (a transport stream) lands near the
+        // time, after its last key frame where that lies before.
+        for (const int64_t lead : {int64_t(0), int64_t(2), int64_t(10)}) {
+            const int64_t end = av_rescale_q(std::max<int64_t>(0, read.format->duration - lead * AV_TIME_BASE),
+                                             AV_TIME_BASE_Q, read.stream->time_base)
+                + read.start;
+            if (av_seek_frame(read.format, read.stream->index, end, AVSEEK_FLAG_BACKWARD) < 0)
+                break;
             decodeOn(read, takeLast);
             if (last.held)
                 return last.fingerprint();
@@ -257,17 +283,20 @@ std::vector<PictureFingerprint> picturesNear(PictureRead& read, int64_t atMicros
                                      : seekTo(read, atMicroseconds - windowMicroseconds - lead * AV_TIME_BASE);
         if (!sought)
             continue;
-        decodeOn(read, [&](double seconds, const AVFrame& frame) {
-            if (!firstDecoded)
-                firstDecoded = seconds;
-            if (std::abs(seconds - at) <= window) {
-                if (const std::optional<PictureFingerprint> f = fingerprintOf(seconds, frame))
-                    near.push_back(*f);
-            }
-            if (seconds > at + window)
-                ++past;
-            return past < kPastWindow;
-        });
+        decodeOn(
+            read,
+            [&](double seconds, const AVFrame& frame) {
+                if (!firstDecoded)
+                    firstDecoded = seconds;
+                if (std::abs(seconds - at) <= window) {
+                    if (const std::optional<PictureFingerprint> f = fingerprintOf(seconds, frame))
+                        near.push_back(*f);
+                }
+                if (seconds > at + window)
+                    ++past;
+                return past < kPastWindow;
+            },
+            at - window);
         // From before the window on, or from the file's first picture.
         if (lead < 0 || (firstDecoded && *firstDecoded <= at - window))
             return near;
