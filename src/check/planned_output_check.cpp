@@ -351,6 +351,10 @@ std::optional<PictureCount> expectedPictures(const PlannedStream& planned, const
             const qint64 expected = (*gave * each + step - 1) / step;
             source = PictureCount{expected, std::max(kMissingPictures, qint64(double(expected) * kMissingShare))};
         }
+    } else if (!planned.copied && planned.sourcePicturesInSpan) {
+        // The pictures the source holds in the span, by their own times.
+        const qint64 expected = (*planned.sourcePicturesInSpan * each + step - 1) / step;
+        source = PictureCount{expected, std::max(kMissingPictures, qint64(double(expected) * kMissingShare))};
     } else if (!planned.copied && planned.sourceRate > 0) {
         if (const std::optional<double> seconds = expectedSeconds(planned, plan, span)) {
             const double content = *seconds / *plan.pictureTimeScale;

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -178,6 +179,21 @@ double sourcePictureSeconds(const BatchItem& item)
     return rate > 0 ? 1.0 / rate : 0.04;
 }
 
+// How many of the source's pictures a trim's span holds, by their own
+// times where they were kept (they do not follow the source's rate).
+std::optional<qint64> picturesInSpan(const BatchItem& item, const CommandLineBuild& build)
+{
+    const std::vector<double>* times = item.sourcePictureTimes.get();
+    if (!times || times->empty() || (!build.SpanLength && build.SpanStart.value_or(0.0) <= 0))
+        return std::nullopt;
+    const double from = std::max(0.0, build.SpanStart.value_or(0.0));
+    const double to = build.SpanLength ? from + *build.SpanLength : std::numeric_limits<double>::infinity();
+    // A picture within a millisecond of the span's start is its first.
+    const auto first = std::lower_bound(times->begin(), times->end(), from - 0.001);
+    const auto last = std::lower_bound(times->begin(), times->end(), to - 0.001);
+    return qint64(std::distance(first, last));
+}
+
 } // namespace
 
 QString copiedTrimNote(const BatchItem& item)
@@ -252,6 +268,7 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
             picture.sourcePicturesTo = *item.sourceLastPicture + sourcePictureSeconds(item);
         }
         takePictureCount(picture, build);
+        picture.sourcePicturesInSpan = picturesInSpan(item, build);
         picture.lastPictureHeld = build.LastPictureHeld;
         if (picturesRecognisable(picture, build)) {
             picture.endsNamed = true;

@@ -185,6 +185,17 @@ std::optional<PictureTimesSpan> pictureTimesSpan(const QString& framecrcOutput)
                             double(packets->times.back()) * packets->tick};
 }
 
+std::vector<double> pictureTimes(const QString& framecrcOutput)
+{
+    std::vector<double> seconds;
+    if (const std::optional<PacketTimes> packets = packetTimes(framecrcOutput)) {
+        seconds.reserve(packets->times.size());
+        for (const qint64 t : packets->times)
+            seconds.push_back(double(t) * packets->tick);
+    }
+    return seconds;
+}
+
 bool statesAverageFrameRate(const QString& videoStreamLine)
 {
     static const QRegularExpression average(QStringLiteral("\\b\\d+(?:\\.\\d+)?k? fps\\b"));

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace kestrova {
 
@@ -42,6 +43,9 @@ struct PictureTimesSpan {
     double last = 0;
 };
 std::optional<PictureTimesSpan> pictureTimesSpan(const QString& framecrcOutput);
+// The times of every picture of the packets listed, in seconds on that
+// time line, in the order they are shown, each once.
+std::vector<double> pictureTimes(const QString& framecrcOutput);
 // Whether the times of the packets listed step back where the pictures
 // are shown in turn (two recordings joined, the second's clock set a
 // second behind the first's): a picture shown at or before the one shown

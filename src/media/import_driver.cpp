@@ -272,6 +272,7 @@ private:
                         gathered_.facts.firstPictureSeconds = span->first;
                         gathered_.facts.lastPictureSeconds = span->last;
                     }
+                    gathered_.facts.pictureTimes = pictureTimes(run.output);
                 }
                 rateOpen_ = false;
                 finishWhenDone();

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <vector>
 
 namespace kestrova {
 
@@ -50,6 +51,8 @@ struct ProbeFacts {
     // time line (pictureTimesSpan); nullopt unread.
     std::optional<double> firstPictureSeconds;
     std::optional<double> lastPictureSeconds;
+    // Every picture's time there (pictureTimes); empty unread.
+    std::vector<double> pictureTimes;
     // The first video stream carries an alpha plane beside its pictures:
     // its tag "alpha_mode" is 1 (a VP8 or VP9 picture in Matroska or WebM,
     // whose alpha the file keeps apart from the picture).

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kestrova {
 
@@ -162,6 +163,11 @@ struct BatchItem {
     // these say, not its count at its rate.
     std::optional<double> sourceFirstPicture;
     std::optional<double> sourceLastPicture;
+    // Not a field either: the times of the source's pictures, in order,
+    // where they do not follow its rate (pictures dropped, a clock that
+    // steps): how many of them a trim's span holds. Null where they follow
+    // it, or were not read; shared by the item's copies.
+    std::shared_ptr<const std::vector<double>> sourcePictureTimes;
     // Not a field either: the source's first video stream carries an alpha
     // plane beside its pictures (a VP8 or VP9 WebM's "alpha_mode" tag, read
     // at the import). ffmpeg's own decoders of those codecs leave it out.

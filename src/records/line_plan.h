@@ -132,6 +132,10 @@ struct PlannedStream {
     // file or its rate tells the span.
     std::optional<double> sourcePicturesFrom;
     std::optional<double> sourcePicturesTo;
+    // How many of the source's pictures the trim's span holds, where their
+    // times were read and do not follow the source's rate (pictures
+    // dropped, a clock that steps); nullopt otherwise, or for no trim.
+    std::optional<qint64> sourcePicturesInSpan;
     // How much longer than its frame the last picture is shown, in seconds:
     // an animated GIF's final pause, which the picture's length holds.
     double lastPictureHeld = 0;

@@ -630,6 +630,11 @@ TEST(PlannedOutputCheck, EveryPictureIsCountedAndNoStreamRunsPastItsSpan)
         p.sourcePicturesTo = 7.97;
         return p;
     };
+    // The pictures the source holds in a trim's span, by their times.
+    const auto inSpan = [](PlannedStream p, qint64 pictures) {
+        p.sourcePicturesInSpan = pictures;
+        return p;
+    };
     // An 8 s source whose file states no length of its picture: what the
     // encode read of it is 206 pictures at 30 fps.
     const auto browser = [](std::vector<DecodedStream> got) {
@@ -673,6 +678,30 @@ TEST(PlannedOutputCheck, EveryPictureIsCountedAndNoStreamRunsPastItsSpan)
               {packetSpan(counted(picture("h264", "H264"), P::FromSource, 0)), sound("aac", "AAC", 2)}),
          browser({from(decodedPicture("h264", 206), 0.0, 3.98), decodedSound("aac", 8.0, 2)}),
          {"^the picture written as H264 is 4\\.0 s of the 8\\.0 s asked for in out\\.mp4, its source whole$"},
+         false},
+        // Its 2nd to 5th seconds: 77 of the 90 pictures its rate would
+        // put there, by their own times.
+        {"a trim of a recording of dropped pictures",
+         with(
+             plan("out.mp4", "MP4",
+                  {inSpan(packetSpan(counted(picture("h264", "H264"), P::FromSource, 0)), 77), sound("aac", "AAC", 2)}),
+             [](PlannedOutput& o) {
+                 o.trimStart = 2.0;
+                 o.trimLength = 3.0;
+             }),
+         browser({from(decodedPicture("h264", 78), 0.0, 3.0), decodedSound("aac", 3.0, 2)}),
+         {},
+         true},
+        {"the same trim, pictures lost",
+         with(
+             plan("out.mp4", "MP4",
+                  {inSpan(packetSpan(counted(picture("h264", "H264"), P::FromSource, 0)), 77), sound("aac", "AAC", 2)}),
+             [](PlannedOutput& o) {
+                 o.trimStart = 2.0;
+                 o.trimLength = 3.0;
+             }),
+         browser({from(decodedPicture("h264", 60), 0.0, 3.0), decodedSound("aac", 3.0, 2)}),
+         {"^the picture written as H264 holds 60 of 77 pictures in out\\.mp4, its source whole$"},
          false},
         // A burnt Blu-ray subtitle's clear event 2^32 ms later: one more
         // picture, weeks after the others.

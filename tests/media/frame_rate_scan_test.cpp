@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace kestrova {
@@ -114,6 +116,9 @@ TEST(FrameRateScan, ThePicturesSpanIsWhereTheirPacketsLie)
     ASSERT_TRUE(browser);
     EXPECT_DOUBLE_EQ(browser->first, 0.0);
     EXPECT_DOUBLE_EQ(browser->last, 7.966);
+    const std::vector<double> times = pictureTimes(dropped);
+    EXPECT_EQ(times.size(), size_t(206));
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
 }
 
 TEST(FrameRateScan, OnlyWhereTheHeaderLeavesItUntold)

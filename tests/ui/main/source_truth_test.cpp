@@ -204,6 +204,15 @@ TEST_F(SourceTruthTest, EverySourceIsJudgedByWhatItsPacketsHold)
                  + within("picture's span", stampedOf(d.picture), 7.85, 8.1)
                  + within("sound", secondsOf(d.sound), 7.9, 8.1);
          }},
+        // Its 2nd to 5th seconds: the pictures the recording holds there
+        // (77 of the 90 at its rate).
+        {QStringLiteral("browser recording trimmed.webm"),
+         [](const QString& p) { return makeBrowserRecording(p, 8.0); }, "MP4 Container [.mp4]",
+         [](BatchItem& item) { trim(item, "00:00:02", "00:00:05", "00:00:03"); },
+         [](const QString& out) {
+             const Decoded d = decodeOutput(out);
+             return within("pictures", framesOf(d.picture), 75, 79) + within("sound", secondsOf(d.sound), 2.9, 3.1);
+         }},
         // Its white first picture first, all 150 of them, the sound beside.
         {QStringLiteral("dvd recorder.vob"),
          [](const QString& p) { return makeRecorderVob(p, 6.0); },
