@@ -37,10 +37,13 @@ std::optional<std::array<uint8_t, kFingerprintCells>> lumaGrid(const AVFrame& fr
     if (depth <= 0 || depth > 16)
         return std::nullopt;
     const double top = double((1 << depth) - 1);
-    // A limited range's black and white, where the picture is coded so.
-    const bool limited = !rgb && frame.color_range != AVCOL_RANGE_JPEG
-        && !(AVPixelFormat(frame.format) >= AV_PIX_FMT_YUVJ420P && AVPixelFormat(frame.format) <= AV_PIX_FMT_YUVJ440P)
-        && desc->nb_components >= 3;
+    // A limited range's black and white, where the picture is coded so:
+    // not in the full-range formats of JPEG's (which do not lie together
+    // among the formats: a packed 4:2:2 lies between them).
+    const AVPixelFormat format = AVPixelFormat(frame.format);
+    const bool fullRangeFormat = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P
+        || format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
+    const bool limited = !rgb && frame.color_range != AVCOL_RANGE_JPEG && !fullRangeFormat && desc->nb_components >= 3;
     // The grid's column of each of the picture's columns.
     std::vector<uint16_t> column(size_t(frame.width));
     for (int x = 0; x < frame.width; ++x)

@@ -62,6 +62,9 @@ TEST(PictureFingerprints, AreTheSamePictureInEveryFileAndUnlikeTheOthers)
          {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("250"),
           QStringLiteral("-x264-params"), QStringLiteral("scenecut=0"), QStringLiteral("-f"),
           QStringLiteral("mpegts")}},
+        // Packed 4:2:2 of a limited range, as a capture card writes it.
+        {"clock.mov",
+         {QStringLiteral("-c:v"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("uyvy422")}},
         // Large enough for the decoder's threads.
         {"clock720.mp4",
          {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
