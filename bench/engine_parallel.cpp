@@ -33,7 +33,9 @@
 // time, (engine's idle + xargs' encodes) / (xargs' idle + xargs' encodes).
 //
 // The check of each output decodes it beside the next encode (its sound,
-// and its picture where the source then goes to the trash), in the check's
+// and its picture where the source then goes to the trash; the
+// fingerprints of its first and last pictures and of its source's near the
+// span's ends for every job, whatever the Trash setting), in the check's
 // decoders (kestrova-decode, kept while the batch runs), or in an ffmpeg
 // run of its own in a build from before them: the watch tells those apart
 // from the encodes and shows their processor time on its own. With
