@@ -1,7 +1,9 @@
 #include "platform/directory_watcher.h"
 
 #include "platform/native_names.h"
+#include "platform/path_look.h"
 
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -120,18 +122,31 @@ PollingDirectoryWatcher::PollingDirectoryWatcher(std::shared_ptr<DirectoryLister
 
 PollingDirectoryWatcher::~PollingDirectoryWatcher() = default;
 
-bool PollingDirectoryWatcher::addDirectory(const QString& folder, bool recursive, int flags)
+std::optional<TreeSnapshot> PollingDirectoryWatcher::firstScan(const QString& folder, bool recursive,
+                                                               bool onlyWhenEmpty, DirectoryLister& lister,
+                                                               FirstListing& found)
 {
-    if (m_watching || folder.isEmpty())
-        return false;
     // The first scan has nothing earlier to fall back on: a root that
     // cannot be read is no watch.
-    if (!m_lister->list(folder))
-        return false;
+    const std::optional<std::vector<DirectoryEntry>> root = lister.list(folder);
+    if (!root) {
+        found.exists = QFileInfo::exists(folder) || QFileInfo(folder).isSymLink();
+        return std::nullopt;
+    }
+    found.exists = true;
+    found.read = true;
+    found.empty = root->empty();
+    if (onlyWhenEmpty && !found.empty)
+        return std::nullopt;
     TreeSnapshot start;
     start.root = folder;
     start.recursive = recursive;
-    m_snapshot = scanTree(start, *m_lister);
+    return scanTree(start, lister);
+}
+
+void PollingDirectoryWatcher::begin(TreeSnapshot first, int flags)
+{
+    m_snapshot = std::move(first);
     m_reportNames = (flags & WatchFileNameChanges) != 0;
     m_watching = true;
     if (m_automatic) {
@@ -140,7 +155,54 @@ bool PollingDirectoryWatcher::addDirectory(const QString& folder, bool recursive
         connect(m_timer, &QTimer::timeout, this, &PollingDirectoryWatcher::startRescan);
         m_timer->start();
     }
+}
+
+bool PollingDirectoryWatcher::addDirectory(const QString& folder, bool recursive, int flags)
+{
+    if (m_watching || folder.isEmpty())
+        return false;
+    FirstListing found;
+    std::optional<TreeSnapshot> first = firstScan(folder, recursive, false, *m_lister, found);
+    if (!first)
+        return false;
+    begin(std::move(*first), flags);
     return true;
+}
+
+void PollingDirectoryWatcher::addDirectoryBeside(const QString& folder, bool recursive, int flags, bool onlyWhenEmpty,
+                                                 std::function<void(const FirstListing&)> done,
+                                                 std::function<void(const QString& heldOn)> held,
+                                                 std::chrono::milliseconds bound)
+{
+    struct Listed {
+        FirstListing found;
+        std::optional<TreeSnapshot> first;
+    };
+    auto listed = std::make_shared<Listed>();
+    if (m_watching || folder.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done), listed] { done(listed->found); }, Qt::QueuedConnection);
+        return;
+    }
+    // The folder named with its closing "/": the look, and what a held look
+    // tells, name the folder itself.
+    const QString named = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    workBeside(
+        this, {named},
+        [listed, lister = m_lister, folder, recursive, onlyWhenEmpty] {
+            listed->first = firstScan(folder, recursive, onlyWhenEmpty, *lister, listed->found);
+        },
+        [this, listed, flags, done = std::move(done)] {
+            if (listed->first && !m_watching) {
+                begin(std::move(*listed->first), flags);
+                listed->found.begun = true;
+            }
+            // The last step: the caller may destroy a watcher that did not
+            // begin in it.
+            const std::function<void(const FirstListing&)> tell = done;
+            tell(listed->found);
+        },
+        std::move(held), bound);
 }
 
 std::optional<DirectoryChange> PollingDirectoryWatcher::nextChange()

@@ -17,6 +17,10 @@
 // the last snapshot held of it, so a share that is gone for a moment does not
 // make its files look removed (and then new again when it comes back).
 //
+// The first snapshot can be taken beside the calling thread as well
+// (addDirectoryBeside): a folder of the user's may not answer, and the
+// window never waits for one.
+//
 // A file renamed within the tree is a removal of its old name and an
 // addition of its new one: "clip.mp4.part" renamed to "clip.mp4" shows as
 // "clip.mp4" added.
@@ -25,7 +29,9 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,6 +53,14 @@ inline constexpr int DirectoryChangeRemoved = 2;
 inline constexpr int WatchFileNameChanges = 1;
 inline constexpr int WatchLastWriteChanges = 16;
 
+// What the first listing of a folder found.
+struct FirstListing {
+    bool begun = false;  // the watch has begun
+    bool exists = false; // something stands under the folder's name (read or not)
+    bool read = false;   // the folder could be read
+    bool empty = false;  // read, and it holds no entry at all, hidden ones included
+};
+
 struct DirectoryChange {
     QString path;   // the file's full path
     int action = 0; // DirectoryChangeAdded or DirectoryChangeRemoved
@@ -60,6 +74,17 @@ public:
     // watching nothing, for anything but a folder that can be read. A
     // watcher takes one folder.
     virtual bool addDirectory(const QString& folder, bool recursive, int flags) = 0;
+    // The same, with the first listing beside the calling thread, which
+    // never waits for it: `done` gets what it found on a later turn of the
+    // watcher's thread (never once the watcher is gone; a watcher that did
+    // not begin may be destroyed in it). Where it has not answered within
+    // `bound`, `held` runs first, once, with the path it is held on.
+    // `onlyWhenEmpty`: the watch begins only on a folder that holds
+    // nothing, and the tree of one that does is not walked.
+    virtual void addDirectoryBeside(const QString& folder, bool recursive, int flags, bool onlyWhenEmpty,
+                                    std::function<void(const FirstListing&)> done,
+                                    std::function<void(const QString& heldOn)> held,
+                                    std::chrono::milliseconds bound) = 0;
     // The next queued change, removing it from the queue; nullopt when none
     // is waiting.
     virtual std::optional<DirectoryChange> nextChange() = 0;
@@ -119,6 +144,9 @@ public:
     ~PollingDirectoryWatcher() override;
 
     bool addDirectory(const QString& folder, bool recursive, int flags) override;
+    void addDirectoryBeside(const QString& folder, bool recursive, int flags, bool onlyWhenEmpty,
+                            std::function<void(const FirstListing&)> done,
+                            std::function<void(const QString& heldOn)> held, std::chrono::milliseconds bound) override;
     std::optional<DirectoryChange> nextChange() override;
     std::vector<QString> knownFiles() const override;
     void reportFilesNotIn(const QSet<QString>& before) override;
@@ -137,6 +165,12 @@ private:
         std::vector<DirectoryChange> changes;
     };
     static TreeScan scan(const TreeSnapshot& previous, DirectoryLister& lister);
+    // The first snapshot of `folder`, with what the listing found of it;
+    // on any thread. No snapshot where the watch cannot begin.
+    static std::optional<TreeSnapshot> firstScan(const QString& folder, bool recursive, bool onlyWhenEmpty,
+                                                 DirectoryLister& lister, FirstListing& found);
+    // The watch begun on its first snapshot.
+    void begin(TreeSnapshot first, int flags);
     void startRescan();
     void takeScan(TreeScan scanned);
 

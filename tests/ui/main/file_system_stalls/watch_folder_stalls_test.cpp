@@ -102,7 +102,7 @@ TEST_P(WatchFolderStallTest, AHeldFolderHoldsOnlyItsOwnFileAndNeverTheWindow)
     const StallCase& c = GetParam();
     const QString held = watchedFolder(QStringLiteral("held"));
     const QString free = folder(QStringLiteral("free"));
-    ASSERT_TRUE(controller->addFolder(free));
+    ASSERT_TRUE(addFolder(free));
     QString clip = held + QStringLiteral("/a.mp4");
     const QString other = free + QStringLiteral("/b.mp4");
     write(clip, "held clip");
