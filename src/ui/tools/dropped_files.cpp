@@ -61,12 +61,14 @@ void walkFolder(const File& folder, const QString& extensions, std::vector<File>
 {
     if (!folder->exists())
         return;
-    std::vector<File> stack{folder};
+    // Each entry with whether its folder's listing named it a folder (the
+    // dropped folder is one): a look held on a folder names the folder.
+    std::vector<std::pair<File, bool>> stack{{folder, true}};
     while (!stack.empty()) {
-        const File entry = stack.back();
+        const auto [entry, listedAsFolder] = stack.back();
         stack.pop_back();
         if (place)
-            place->set(entry->path());
+            place->set(listedAsFolder ? entry->path() + QLatin1Char('/') : entry->path());
         if (!entry->isFolder()) {
             const QString extension = entry->extension();
             if (!extension.isEmpty()
@@ -84,7 +86,7 @@ void walkFolder(const File& folder, const QString& extensions, std::vector<File>
         for (const platform::FolderEntry& found : entries) {
             if (found.isLink) // a link ends its folder's listing
                 break;
-            stack.push_back(entry->child(found.name));
+            stack.emplace_back(entry->child(found.name), found.isFolder);
         }
     }
 }

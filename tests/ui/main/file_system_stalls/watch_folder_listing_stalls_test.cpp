@@ -194,8 +194,7 @@ TEST_P(WatchFolderListingStallTest, AHeldFirstListingHoldsOnlyItsFolderAndNeverT
 INSTANTIATE_TEST_SUITE_P(Listings, WatchFolderListingStallTest,
                          ::testing::Values(ListingCase{"AddFolder", Listing::AddFolder},
                                            ListingCase{"AddFolderNotEmpty", Listing::AddFolderNotEmpty},
-                                           ListingCase{"StartUp", Listing::StartUp},
-                                           ListingCase{"Eye", Listing::Eye}),
+                                           ListingCase{"StartUp", Listing::StartUp}, ListingCase{"Eye", Listing::Eye}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
