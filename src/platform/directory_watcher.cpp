@@ -4,9 +4,7 @@
 #include "platform/path_look.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -234,9 +232,15 @@ void PollingDirectoryWatcher::reportFilesNotIn(const QSet<QString>& before)
     }
 }
 
+void PollingDirectoryWatcher::tellRescansHeld(std::function<void(bool held)> told, std::chrono::milliseconds bound)
+{
+    m_toldHeld = std::move(told);
+    m_rescanBound = bound;
+}
+
 void PollingDirectoryWatcher::rescanNow()
 {
-    if (!m_watching || m_scan)
+    if (!m_watching || m_rescanning)
         return;
     takeScan(scan(m_snapshot, *m_lister));
 }
@@ -244,21 +248,28 @@ void PollingDirectoryWatcher::rescanNow()
 void PollingDirectoryWatcher::startRescan()
 {
     // A rescan still running (a slow share) is not joined by another.
-    if (m_scan)
+    if (m_rescanning)
         return;
-    m_scan = new QFutureWatcher<TreeScan>(this);
-    connect(m_scan, &QFutureWatcher<TreeScan>::finished, this, [this] {
-        QFutureWatcher<TreeScan>* done = m_scan;
-        m_scan = nullptr;
-        done->deleteLater();
-        if (done->future().isValid() && done->future().resultCount() > 0)
-            takeScan(done->result());
-    });
-    // The worker gets copies: it touches nothing of the watcher, which may
-    // be gone before it ends. Nothing changes the snapshot meanwhile (one
-    // rescan at a time), so the worker compares with it too.
-    m_scan->setFuture(
-        QtConcurrent::run([previous = m_snapshot, lister = m_lister]() { return scan(previous, *lister); }));
+    m_rescanning = true;
+    // The rescan gets copies: it touches nothing of the watcher, which may
+    // be gone before it ends (its answer then goes nowhere). Nothing
+    // changes the snapshot meanwhile (one rescan at a time), so the rescan
+    // compares with it too.
+    auto scanned = std::make_shared<TreeScan>();
+    workBeside(
+        this, {}, [scanned, previous = m_snapshot, lister = m_lister] { *scanned = scan(previous, *lister); },
+        [this, scanned] {
+            m_rescanning = false;
+            takeScan(std::move(*scanned));
+            if (std::exchange(m_rescanHeld, false) && m_toldHeld)
+                m_toldHeld(false);
+        },
+        [this](const QString&) {
+            m_rescanHeld = true;
+            if (m_toldHeld)
+                m_toldHeld(true);
+        },
+        m_rescanBound);
 }
 
 PollingDirectoryWatcher::TreeScan PollingDirectoryWatcher::scan(const TreeSnapshot& previous, DirectoryLister& lister)

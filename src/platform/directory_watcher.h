@@ -13,7 +13,8 @@
 // hidden ones too; links are not followed into other folders), and every
 // two seconds a rescan on a worker thread compares the tree with the last
 // snapshot and posts the difference, in path order, back to the thread the
-// watcher lives on. A folder that cannot be read during a rescan keeps what
+// watcher lives on (each rescan on a thread of its own, which nothing waits
+// for: a folder of the user's may not answer). A folder that cannot be read during a rescan keeps what
 // the last snapshot held of it, so a share that is gone for a moment does not
 // make its files look removed (and then new again when it comes back).
 //
@@ -38,8 +39,6 @@
 #include <vector>
 
 class QTimer;
-template <typename T>
-class QFutureWatcher;
 
 namespace kestrova::platform {
 
@@ -93,6 +92,9 @@ public:
     // Queues an addition for every file of the tree as last seen that
     // `before` does not hold: the files that came while nobody watched.
     virtual void reportFilesNotIn(const QSet<QString>& before) {}
+    // Where a rescan has not answered within `bound`, `told` runs with
+    // true, and once that rescan answers, with false.
+    virtual void tellRescansHeld(std::function<void(bool held)> told, std::chrono::milliseconds bound) {}
 };
 
 // One entry of a folder listing.
@@ -150,9 +152,10 @@ public:
     std::optional<DirectoryChange> nextChange() override;
     std::vector<QString> knownFiles() const override;
     void reportFilesNotIn(const QSet<QString>& before) override;
+    void tellRescansHeld(std::function<void(bool held)> told, std::chrono::milliseconds bound) override;
 
     // A rescan on the calling thread, its changes queued at once. Does
-    // nothing before a folder is taken or while a worker's rescan runs.
+    // nothing before a folder is taken or while a rescan beside it runs.
     void rescanNow();
 
     bool isWatching() const { return m_watching; }
@@ -181,7 +184,10 @@ private:
     bool m_reportNames = false;
     TreeSnapshot m_snapshot;
     std::deque<DirectoryChange> m_queue;
-    QFutureWatcher<TreeScan>* m_scan = nullptr; // the rescan running on a worker
+    bool m_rescanning = false; // a rescan runs beside the watcher's thread
+    bool m_rescanHeld = false; // and has not answered within its bound
+    std::function<void(bool held)> m_toldHeld;
+    std::chrono::milliseconds m_rescanBound{1000};
     QTimer* m_timer = nullptr;
 };
 

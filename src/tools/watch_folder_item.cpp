@@ -136,6 +136,13 @@ void WatchFolderItem::listed(const platform::FirstListing& found)
         if (m_seenBefore)
             w->reportFilesNotIn(*m_seenBefore);
         m_seenBefore.reset();
+        // A rescan that does not answer is told, as a listing is.
+        w->tellRescansHeld(
+            [this](bool held) {
+                m_rescanHeld = held;
+                m_owner.folderRescanHeld(*this, held);
+            },
+            m_owner.services().lookBound);
         m_timer = std::make_unique<WatchTimer>(2000, m_owner.services().timersRun, [this] { check(); });
         // Switched off by its eye while it was listed: it waits for the eye.
         m_timer->setMode(WatchFolderisEnable ? WatchTimer::Multiple : WatchTimer::Off);

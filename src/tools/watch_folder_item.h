@@ -85,6 +85,8 @@ public:
     FirstLook listedFor() const { return m_listedFor; }
     // The first listing has not answered within the look's bound.
     bool listingHeld() const { return listing() && m_listingHeld; }
+    // A rescan of the watched tree has not answered within the look's bound.
+    bool rescanHeld() const { return w && m_rescanHeld; }
     // What "watchKnown.dat" keeps of the folder: the files its checks took
     // in, or, while its first listing is out, what an earlier run kept;
     // nothing for a folder that has seen nothing.
@@ -108,6 +110,7 @@ private:
     std::unique_ptr<platform::DirectoryWatcher> m_firstLook;
     FirstLook m_listedFor = FirstLook::Load;
     bool m_listingHeld = false;
+    bool m_rescanHeld = false;
     std::unique_ptr<WatchTimer> m_timer;
     QSet<QString> m_leftOut;
     // The files of another kind the log has named.

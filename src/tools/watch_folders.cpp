@@ -444,6 +444,23 @@ void WatchFolderController::folderListingHeld(const WatchFolderItem& folder)
     emit foldersChanged();
 }
 
+void WatchFolderController::folderRescanHeld(const WatchFolderItem& folder, bool held)
+{
+    // Once in the log, whether the folder's rescan or a look at its files
+    // found it first.
+    const auto look = m_looks.find(folder.volumetoWatch);
+    const bool toldByLook = look != m_looks.end() && look->second.out && look->second.toldHeld;
+    if (!toldByLook) {
+        appendLog(logTime() + QStringLiteral("  -  ")
+                  + (held ? platform::notAnsweringText(folder.volumetoWatch + QLatin1Char('/'))
+                             + QStringLiteral(" Its files wait until it answers; the other folders go on.")
+                          : QDir::toNativeSeparators(folder.volumetoWatch)
+                             + QStringLiteral("\nThe folder answers again: its files go on."))
+                  + QStringLiteral("\n\n"));
+    }
+    emit foldersChanged();
+}
+
 void WatchFolderController::folderListed(WatchFolderItem& folder, const platform::FirstListing& found, bool wasHeld)
 {
     const auto at = std::find_if(WatchFolder.begin(), WatchFolder.end(),
@@ -846,8 +863,9 @@ bool WatchFolderController::folderDoesNotAnswer(const QString& folder) const
     const auto found = m_looks.find(folder);
     if (found != m_looks.end() && found->second.out && found->second.toldHeld)
         return true;
-    return std::any_of(WatchFolder.begin(), WatchFolder.end(),
-                       [&folder](const auto& item) { return item->listingHeld() && item->volumetoWatch == folder; });
+    return std::any_of(WatchFolder.begin(), WatchFolder.end(), [&folder](const auto& item) {
+        return (item->listingHeld() || item->rescanHeld()) && item->volumetoWatch == folder;
+    });
 }
 
 WatchLookAsk WatchFolderController::askFor(const QString& key, int what) const

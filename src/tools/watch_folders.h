@@ -256,6 +256,9 @@ public:
     // A folder's first listing has not answered within the look's bound:
     // the log and its row say so.
     void folderListingHeld(const WatchFolderItem& folder);
+    // A rescan of a watched folder has not answered within the look's
+    // bound (`held`), or answers again: the log and its row say so.
+    void folderRescanHeld(const WatchFolderItem& folder, bool held);
 
     // ---- The send timer and the files ----
     void TimerCheckFilesToSend_Action();

@@ -1,14 +1,15 @@
-// A watched folder's first listing on a file system that stalls
+// A watched folder's listings on a file system that stalls
 // (support/stalling_file_system.h), beside a watched folder that answers:
-// whether the listing is Add Folder's (with its look at whether the folder
-// is empty), the start-up's (with its look at whether each stored folder is
-// still there) or the eye's that switches watching on, the window's thread
-// makes no call in the held folder, its event loop keeps turning, the log
-// and the folder's row say that it does not answer, and the other folder's
-// file is sent meanwhile. Once the folder answers, it is watched (or, not
-// empty at Add Folder, refused with the message), and the files already
-// there are taken as before: none at Add Folder, those that came while the
-// program was closed at the start-up.
+// whether the listing is the first one of Add Folder (with its look at
+// whether the folder is empty), of the start-up (with its look at whether
+// each stored folder is still there) or of the eye that switches watching
+// on, or a later rescan of a watched folder, the window's thread makes no
+// call in the held folder, its event loop keeps turning, the log and the
+// folder's row say that it does not answer, and the other folder's file is
+// sent meanwhile. Once the folder answers, it is watched (or, not empty at
+// Add Folder, refused with the message), and the files already there are
+// taken as before: none at Add Folder, those that came while the program
+// was closed at the start-up, the one that came while a rescan was held.
 
 #include "tools/watch_folders_fixture.h"
 
@@ -18,13 +19,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <algorithm>
 
 namespace kestrova::test {
 namespace {
 
-enum class Listing { AddFolder, AddFolderNotEmpty, StartUp, Eye };
+enum class Listing { AddFolder, AddFolderNotEmpty, StartUp, Eye, Rescan };
 
 struct ListingCase {
     const char* name;
@@ -84,7 +86,7 @@ protected:
     }
 };
 
-TEST_P(WatchFolderListingStallTest, AHeldFirstListingHoldsOnlyItsFolderAndNeverTheWindow)
+TEST_P(WatchFolderListingStallTest, AHeldListingHoldsOnlyItsFolderAndNeverTheWindow)
 {
     const ListingCase& c = GetParam();
     const QString held = QDir(dir.path()).absoluteFilePath(QStringLiteral("held"));
@@ -115,6 +117,10 @@ TEST_P(WatchFolderListingStallTest, AHeldFirstListingHoldsOnlyItsFolderAndNeverT
         ASSERT_TRUE(controller->WatchFolder[0]->WFTimer() == nullptr);
         folder(QStringLiteral("held"));
         break;
+    case Listing::Rescan:
+        folder(QStringLiteral("held"));
+        ASSERT_TRUE(addFolder(held));
+        break;
     }
     if (c.listing != Listing::StartUp) {
         ASSERT_TRUE(addFolder(free));
@@ -138,6 +144,12 @@ TEST_P(WatchFolderListingStallTest, AHeldFirstListingHoldsOnlyItsFolderAndNeverT
     case Listing::Eye:
         controller->toggleFolder(0);
         break;
+    case Listing::Rescan: {
+        // Written by another program while the folder's rescans hold.
+        write(dir.filePath(QStringLiteral("made.mp4")), "came while held");
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {dir.filePath(QStringLiteral("made.mp4")), waiting}), 0);
+        break;
+    }
     }
     const QString notice = platform::notAnsweringText(held + QLatin1Char('/'));
     ASSERT_TRUE(runEventsUntil([&] { return controller->log().contains(notice); }, 30000))
@@ -145,7 +157,7 @@ TEST_P(WatchFolderListingStallTest, AHeldFirstListingHoldsOnlyItsFolderAndNeverT
     // The folder's row says so, and the other folder goes on.
     const WatchFolderItem* row = folderItem(held);
     ASSERT_TRUE(row);
-    EXPECT_TRUE(row->listingHeld());
+    EXPECT_TRUE(c.listing == Listing::Rescan ? row->rescanHeld() : row->listingHeld());
     EXPECT_TRUE(controller->folderDoesNotAnswer(held));
     ASSERT_TRUE(runEventsUntil([&] { return folderItem(free) && folderItem(free)->WFTimer(); }, 30000));
     ASSERT_TRUE(controller->setEnabled(true));
@@ -163,7 +175,8 @@ TEST_P(WatchFolderListingStallTest, AHeldFirstListingHoldsOnlyItsFolderAndNeverT
 
     // The folder answers.
     stallingFileSystemHold(0, 0);
-    ASSERT_TRUE(runEventsUntil([&] { return !folderItem(held) || !folderItem(held)->listing(); }, 60000));
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return !folderItem(held) || (!folderItem(held)->listing() && !folderItem(held)->rescanHeld()); }, 60000));
     const QStringList calls = takeMainThreadCalls();
     EXPECT_TRUE(calls.isEmpty()) << calls.join(u'\n').toStdString();
     stallingFileSystemWatch(nullptr);
@@ -181,8 +194,9 @@ TEST_P(WatchFolderListingStallTest, AHeldFirstListingHoldsOnlyItsFolderAndNeverT
     ASSERT_TRUE(folderItem(held)->WFTimer());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     EXPECT_TRUE(watchFile(WatchFoldersFileName).contains(held.toUtf8()));
-    if (c.listing == Listing::StartUp) {
-        // The file that came while the program was closed is new.
+    if (c.listing == Listing::StartUp || c.listing == Listing::Rescan) {
+        // The file that came while the program was closed, or while the
+        // folder did not answer, is new.
         ASSERT_TRUE(sent(waiting)) << statuses().join(u',').toStdString();
     } else {
         const QString clip = held + QStringLiteral("/clip.mp4");
@@ -194,7 +208,8 @@ TEST_P(WatchFolderListingStallTest, AHeldFirstListingHoldsOnlyItsFolderAndNeverT
 INSTANTIATE_TEST_SUITE_P(Listings, WatchFolderListingStallTest,
                          ::testing::Values(ListingCase{"AddFolder", Listing::AddFolder},
                                            ListingCase{"AddFolderNotEmpty", Listing::AddFolderNotEmpty},
-                                           ListingCase{"StartUp", Listing::StartUp}, ListingCase{"Eye", Listing::Eye}),
+                                           ListingCase{"StartUp", Listing::StartUp}, ListingCase{"Eye", Listing::Eye},
+                                           ListingCase{"Rescan", Listing::Rescan}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
