@@ -256,8 +256,12 @@ void PollingDirectoryWatcher::startRescan()
     // changes the snapshot meanwhile (one rescan at a time), so the rescan
     // compares with it too.
     auto scanned = std::make_shared<TreeScan>();
+    // The root named with its closing "/": a rescan held there holds the
+    // watched folder.
+    const QString& folder = m_snapshot.root;
+    const QString root = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     workBeside(
-        this, {}, [scanned, previous = m_snapshot, lister = m_lister] { *scanned = scan(previous, *lister); },
+        this, {root}, [scanned, previous = m_snapshot, lister = m_lister] { *scanned = scan(previous, *lister); },
         [this, scanned] {
             m_rescanning = false;
             takeScan(std::move(*scanned));

@@ -446,19 +446,30 @@ void WatchFolderController::folderListingHeld(const WatchFolderItem& folder)
 
 void WatchFolderController::folderRescanHeld(const WatchFolderItem& folder, bool held)
 {
-    // Once in the log, whether the folder's rescan or a look at its files
-    // found it first.
-    const auto look = m_looks.find(folder.volumetoWatch);
-    const bool toldByLook = look != m_looks.end() && look->second.out && look->second.toldHeld;
-    if (!toldByLook) {
-        appendLog(logTime() + QStringLiteral("  -  ")
-                  + (held ? platform::notAnsweringText(folder.volumetoWatch + QLatin1Char('/'))
-                             + QStringLiteral(" Its files wait until it answers; the other folders go on.")
-                          : QDir::toNativeSeparators(folder.volumetoWatch)
-                             + QStringLiteral("\nThe folder answers again: its files go on."))
-                  + QStringLiteral("\n\n"));
-    }
+    if (held)
+        tellNotAnswering(folder.volumetoWatch);
+    else
+        tellAnswersAgain(folder.volumetoWatch);
     emit foldersChanged();
+}
+
+void WatchFolderController::tellNotAnswering(const QString& folder)
+{
+    // Once, whether the folder's rescan or a look at its files found it.
+    if (m_toldNotAnswering.contains(folder))
+        return;
+    m_toldNotAnswering.insert(folder);
+    appendLog(logTime() + QStringLiteral("  -  ") + platform::notAnsweringText(folder + QLatin1Char('/'))
+              + QStringLiteral(" Its files wait until it answers; the other folders go on.\n\n"));
+}
+
+void WatchFolderController::tellAnswersAgain(const QString& folder)
+{
+    // Once neither its look nor its rescan waits on it any longer.
+    if (folderDoesNotAnswer(folder) || !m_toldNotAnswering.remove(folder))
+        return;
+    appendLog(logTime() + QStringLiteral("  -  ") + QDir::toNativeSeparators(folder)
+              + QStringLiteral("\nThe folder answers again: its files go on.\n\n"));
 }
 
 void WatchFolderController::folderListed(WatchFolderItem& folder, const platform::FirstListing& found, bool wasHeld)
@@ -943,8 +954,10 @@ void WatchFolderController::requestLook(const QString& key, int what)
     WatchLookServices services{m_services.readStamp, m_services.openForWritingAmong, m_services.outsideCauseGone};
     auto answer = std::make_shared<WatchLookAnswer>();
     const quint64 generation = m_lookGeneration;
+    // The folder named with its closing "/": a look held there holds that
+    // folder, not the folders beside it.
     platform::workBeside(
-        this, {key},
+        this, {key + QLatin1Char('/')},
         [answer, ask = std::move(ask), services = std::move(services)] { *answer = lookAtWatchedFiles(ask, services); },
         [this, key, what, answer, generation] { lookAnswered(key, what, *answer, generation); },
         [this, key](const QString&) { folderHeld(key); }, m_services.lookBound);
@@ -957,8 +970,7 @@ void WatchFolderController::folderHeld(const QString& key)
         return;
     folder.toldHeld = true;
     // The folder the look was for, whichever of its paths holds it.
-    appendLog(logTime() + QStringLiteral("  -  ") + platform::notAnsweringText(key + QLatin1Char('/'))
-              + QStringLiteral(" Its files wait until it answers; the other folders go on.\n\n"));
+    tellNotAnswering(key);
     emit foldersChanged();
     // A hand-over does not wait for it, nor do the files read elsewhere.
     if (m_handOverWaits.count(key))
@@ -985,8 +997,7 @@ void WatchFolderController::lookAnswered(const QString& key, int what, const Wat
     folder.out = false;
     const int wanted = std::exchange(folder.wanted, 0);
     if (std::exchange(folder.toldHeld, false)) {
-        appendLog(logTime() + QStringLiteral("  -  ") + QDir::toNativeSeparators(key)
-                  + QStringLiteral("\nThe folder answers again: its files go on.\n\n"));
+        tellAnswersAgain(key);
         emit foldersChanged();
     }
     // Asked before the list was closed, or as the program ends: nothing

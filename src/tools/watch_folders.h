@@ -343,6 +343,10 @@ private:
     WatchLookAsk askFor(const QString& key, int what) const;
     void lookAnswered(const QString& key, int what, const WatchLookAnswer& answer, quint64 generation);
     void folderHeld(const QString& key);
+    // "The folder … does not answer." and "The folder answers again." in
+    // the log, each once for what the folder's looks and rescans find.
+    void tellNotAnswering(const QString& folder);
+    void tellAnswersAgain(const QString& folder);
     // A reading runs, or waits for its folder's look (one that does not
     // answer aside: the other folders' files do not wait for it).
     bool readingsWaited() const;
@@ -421,6 +425,8 @@ private:
         bool toldHeld = false;
     };
     std::map<QString, FolderLooks> m_looks;
+    // The folders the log has said do not answer, until they answer again.
+    QSet<QString> m_toldNotAnswering;
     // Raised by closeAll: the answers of looks asked before it are dropped.
     quint64 m_lookGeneration = 0;
     // The folders a hand-over waits for, and the answers come so far.
