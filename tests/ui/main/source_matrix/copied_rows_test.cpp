@@ -328,15 +328,9 @@ TEST_P(CopiedRows, RunWholeAsTheRowSaysOrAreGreyedForWhatTheyWouldWrite)
     const CopiedCase& c = GetParam();
     const QString original = sources.filePath(QStringLiteral("original-") + QLatin1String(c.file));
     ASSERT_TRUE(c.make(original)) << "could not make " << c.file;
-    const QString file = QLatin1String(c.file);
-    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
-    QStringList files;
-    std::vector<const char*> presets;
-    for (const CopiedRow& r : c.rows) {
-        files << copyOf(original, file.left(dot) + QStringLiteral(" %1").arg(files.size()) + file.mid(dot));
-        ASSERT_FALSE(files.back().isEmpty());
-        presets.push_back(r.preset);
-    }
+    const QStringList files = rowCopiesOf(original, QLatin1String(c.file), c.rows.size());
+    ASSERT_EQ(size_t(files.size()), c.rows.size());
+    const std::vector<const char*> presets = presetsOf(c.rows);
     std::vector<QString> toldBefore(c.rows.size());
     std::vector<QString> refusals(c.rows.size());
     const std::vector<BatchItemPtr> items = run(files, presets, [&](int row, BatchItem& item) {

@@ -122,13 +122,11 @@ TEST_P(SoftSubtitles, AreInTheOutputOrGreyedWithTheContainersReason)
     std::vector<const PresetKind*> presets;
     for (const PresetKind& p : picturePresets())
         presets.push_back(&p);
-    QStringList files;
+    const QStringList files = rowCopiesOf(original, file, presets.size());
+    ASSERT_EQ(size_t(files.size()), presets.size());
     std::vector<const char*> entries;
-    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
-    for (const PresetKind* p : presets) {
-        files << copyOf(original, file.left(dot) + QStringLiteral(" %1").arg(files.size()) + file.mid(dot));
+    for (const PresetKind* p : presets)
         entries.push_back(p->entry);
-    }
     std::vector<bool> offered(files.size(), false);
     std::vector<QString> greyedFor(files.size());
     const std::vector<BatchItemPtr> items = run(files, entries, [&](int row, BatchItem& item) {

@@ -409,15 +409,9 @@ TEST_P(SourceKinds, AreWholeAndToldThroughTheirPresets)
     const SourceKindCase& kind = GetParam();
     const QString original = sources.filePath(QStringLiteral("original-") + QLatin1String(kind.file));
     ASSERT_TRUE(kind.make(original)) << "could not make " << kind.file;
-    const QString file = QLatin1String(kind.file);
-    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
-    QStringList files;
-    std::vector<const char*> presets;
-    for (const KindRow& r : kind.rows) {
-        files << copyOf(original, file.left(dot) + QStringLiteral(" %1").arg(files.size()) + file.mid(dot));
-        ASSERT_FALSE(files.back().isEmpty());
-        presets.push_back(r.preset);
-    }
+    const QStringList files = rowCopiesOf(original, QLatin1String(kind.file), kind.rows.size());
+    ASSERT_EQ(size_t(files.size()), kind.rows.size());
+    const std::vector<const char*> presets = presetsOf(kind.rows);
     std::vector<QString> toldBefore(kind.rows.size());
     const std::vector<BatchItemPtr> items = run(files, presets, [&](int row, BatchItem& item) {
         const KindRow& r = kind.rows[size_t(row)];

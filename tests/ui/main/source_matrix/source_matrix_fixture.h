@@ -439,6 +439,33 @@ protected:
         return QFile::copy(original, copy) ? copy : QString();
     }
 
+    // A copy of `original` for each of `count` rows, named after `file`
+    // with the row's number before its extension ("clip 0.mp4"); none where
+    // a copy cannot be made (a failure is added).
+    QStringList rowCopiesOf(const QString& original, const QString& file, size_t count)
+    {
+        const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+        QStringList files;
+        for (size_t row = 0; row < count; ++row) {
+            files << copyOf(original, file.left(dot) + QStringLiteral(" %1").arg(row) + file.mid(dot));
+            if (files.back().isEmpty()) {
+                ADD_FAILURE() << "could not copy " << original.toStdString();
+                return {};
+            }
+        }
+        return files;
+    }
+
+    // The preset of each row of a table whose rows name theirs.
+    template <class Row>
+    static std::vector<const char*> presetsOf(const std::vector<Row>& rows)
+    {
+        std::vector<const char*> presets;
+        for (const Row& row : rows)
+            presets.push_back(row.preset);
+        return presets;
+    }
+
     // Adds the files, gives each row its preset and the settings `choose`
     // makes on it, clicks Start All and waits for every job to end.
     std::vector<BatchItemPtr> run(const QStringList& files, const std::vector<const char*>& presets,

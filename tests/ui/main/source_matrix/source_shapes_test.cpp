@@ -393,15 +393,11 @@ TEST_P(SourceShapes, AreWholeAndInPlaceThroughEveryPresetOrRedNamingTheStream)
         for (const PresetKind& p : soundPresets())
             presets.push_back(&p);
     }
-    const QString file = QLatin1String(shape.file);
-    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
-    QStringList files;
+    const QStringList files = rowCopiesOf(original, QLatin1String(shape.file), presets.size());
+    ASSERT_EQ(size_t(files.size()), presets.size());
     std::vector<const char*> entries;
-    for (const PresetKind* p : presets) {
-        files << copyOf(original, file.left(dot) + QStringLiteral(" %1").arg(files.size()) + file.mid(dot));
-        ASSERT_FALSE(files.back().isEmpty());
+    for (const PresetKind* p : presets)
         entries.push_back(p->entry);
-    }
     const std::vector<BatchItemPtr> items = run(files, entries, [&](int row, BatchItem& item) {
         if (shape.trimStart) {
             item.EncodeTrimming = true;
