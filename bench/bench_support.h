@@ -1,7 +1,8 @@
 #pragma once
 
 // Shared pieces of the engine benchmarks: a host that shows nothing, the
-// event loop until a condition holds, and job items.
+// event loop until a condition holds, job items, and the main thread's
+// waits for a turn.
 
 #include "batch/state_reset.h"
 #include "engine/engine_host.h"
@@ -28,9 +29,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace kestrova::bench {
 
@@ -122,6 +125,37 @@ inline void printThreadCpu(const std::map<long, ThreadCpu>& before)
     }
     std::printf("\n");
 }
+
+// How long the main thread went without a turn of its event loop while it
+// lived: a timer every 10 ms, and its gaps past 50 ms (a step of the main
+// thread that held every other: a job's hand-over, its check's next step,
+// a wait on another thread, work of its own).
+class TurnWatch {
+public:
+    TurnWatch()
+    {
+        m_clock.start();
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            const qint64 gap = now - std::exchange(m_last, now);
+            longestMs = std::max(longestMs, gap);
+            if (gap > 50) {
+                ++longWaits;
+                lostMs += gap - 10;
+            }
+        });
+        m_timer.start();
+    }
+    qint64 longestMs = 0;
+    int longWaits = 0;
+    qint64 lostMs = 0; // past the timer's own 10 ms, added up
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    QTimer m_timer;
+};
 
 // Runs ffmpeg directly (for making sources); true on success.
 inline bool runFfmpeg(const QStringList& args)

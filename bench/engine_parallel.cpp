@@ -33,7 +33,9 @@
 // time, (engine's idle + xargs' encodes) / (xargs' idle + xargs' encodes).
 //
 // The check of each output decodes it beside the next encode (its sound,
-// and its picture where the source then goes to the trash), in the check's
+// and its picture where the source then goes to the trash; the
+// fingerprints of its first and last pictures and of its source's near the
+// span's ends for every job, whatever the Trash setting), in the check's
 // decoders (kestrova-decode, kept while the batch runs), or in an ffmpeg
 // run of its own in a build from before them: the watch tells those apart
 // from the encodes and shows their processor time on its own. With
@@ -390,6 +392,16 @@ struct Run {
     double otherChildrenCpu() const { return std::max(0.0, childrenCpu - each.cpu * double(seen) - decodes); }
     ChildWatch::PerEncode each;
     ChildWatch::LaneIdle lanes;
+    // The window's thread's waits for a turn (the program's runs).
+    qint64 longestTurnMs = 0;
+    int longTurns = 0;
+    qint64 lostTurnMs = 0;
+    void take(const bench::TurnWatch& turns)
+    {
+        longestTurnMs = turns.longestMs;
+        longTurns = turns.longWaits;
+        lostTurnMs = turns.lostMs;
+    }
     // What the watch saw over the run (its wall time set).
     void take(const ChildWatch& watch)
     {
@@ -675,6 +687,7 @@ int main(int argc, char** argv)
             // follows its ending.
             const auto runEngine = [&] {
                 ChildWatch watch(QCoreApplication::applicationPid());
+                const bench::TurnWatch turns;
                 QElapsedTimer wall;
                 wall.start();
                 const double cpuBefore = bench::processCpuMs();
@@ -728,6 +741,7 @@ int main(int argc, char** argv)
                 run.childrenCpu = (endedChildrenCpuMs() - childrenBefore) / 1000.0;
                 run.wall = double(finishedAt) / 1000.0;
                 run.take(watch);
+                run.take(turns);
                 return run;
             };
 
@@ -735,6 +749,7 @@ int main(int argc, char** argv)
             // end (no item encoding or being checked, nothing queued).
             const auto runWindow = [&] {
                 ChildWatch watch(QCoreApplication::applicationPid());
+                const bench::TurnWatch turns;
                 QElapsedTimer wall;
                 wall.start();
                 const double cpuBefore = bench::processCpuMs();
@@ -767,6 +782,7 @@ int main(int argc, char** argv)
                     converted += item->IsConverted;
                 result.allConverted &= done && converted == batch.count;
                 run.take(watch);
+                run.take(turns);
                 return run;
             };
             const auto runProgram = [&] { return withWindow ? runWindow() : runEngine(); };
@@ -820,6 +836,10 @@ int main(int argc, char** argv)
                         "last encode %.2f / %.2f s)\n",
                         direct.lanes.ramp, engine.lanes.ramp, direct.lanes.handOvers, engine.lanes.handOvers,
                         direct.lanes.tail, engine.lanes.tail, direct.lanes.afterLast, engine.lanes.afterLast);
+            std::printf("  the window's thread beside its encodes: its longest wait for a turn %lld ms, %d waits past "
+                        "50 ms (%.2f s in all)\n",
+                        static_cast<long long>(engine.longestTurnMs), engine.longTurns,
+                        double(engine.lostTurnMs) / 1000.0);
             std::printf("  this process' own processor time: %.2f s beside xargs (the watch), %.2f s beside its own "
                         "encodes (%.1f %% of their processor time)\n",
                         direct.programCpu, engine.programCpu,

@@ -2,8 +2,10 @@
 // for an ffmpeg it does not know (ffmpeg/measured_tables.h): its wall time
 // until the table is kept, the time until the cells of one preset are in
 // use (a preset the batch uses, measured first), the runs of ffmpeg, their
-// processor time, and this program's own processor time beside them (a
-// share of one processor, and per run). The ffmpeg measured is a script
+// processor time, this program's own processor time beside them (a share
+// of one processor, and per run), and the main thread's longest wait for a
+// turn of its event loop meanwhile (what of the measurement the window's
+// thread does or waits for: the table put in use, the batch's demand told). The ffmpeg measured is a script
 // that runs the given one (default /usr/bin/ffmpeg): Debian's build itself
 // is known, and never measured. The per-user folder is a scratch one.
 //
@@ -11,6 +13,8 @@
 // end stops it, and measured on from what it kept: the figures of both.
 //
 //   bench_table_measure [ffmpeg] [--preset "MOV|.mov"] [--stop-at 40]
+
+#include "bench_support.h"
 
 #include "batch/state_reset.h"
 #include "ffmpeg/measured_tables.h"
@@ -161,6 +165,7 @@ int main(int argc, char** argv)
                 tables.stopAll();
             }
         });
+        const bench::TurnWatch turns;
         tables.useTableOf(wrapper);
         runUntil([&] { return clock.elapsed() > 2000 && !tables.percentDone(wrapper); });
         QObject::disconnect(inUse);
@@ -175,6 +180,8 @@ int main(int argc, char** argv)
                     stopped ? "stopped" : (round == 1 ? "measured on" : "measured"), wall, presetIn,
                     tables.stepsMeasured() - stepsBefore, runs, after.children - before.children, own, 100 * own / wall,
                     runs > 0 ? 1000 * own / runs : 0, loadAverage());
+        std::printf("  the main thread: its longest wait for a turn %lld ms, %d waits past 50 ms (%.2f s in all)\n",
+                    static_cast<long long>(turns.longestMs), turns.longWaits, double(turns.lostMs) / 1000.0);
         tables.useTableOf(QString());
     }
     return 0;

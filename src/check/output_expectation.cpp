@@ -481,7 +481,13 @@ PlannedReadings plannedReadings(const OutputExpectation& expectation, const Outp
         if (const std::optional<EncodeReport::ClosingCounts> counts = report.readCounts(report.sourceInput(), int(i))) {
             if (streams[i].kind == StreamKind::Video)
                 pictures = counts->frames.value_or(counts->packets);
-            if (streams[i].kind == StreamKind::Audio && counts->samples && streams[i].sampleRate > 0)
+            // A sound of several rates lasts what its file counts of as
+            // many samples.
+            const std::optional<ContainerStream>& own = i < planned.source.size() ? planned.source[i] : std::nullopt;
+            if (streams[i].kind == StreamKind::Audio && counts->samples && own && own->countedSamples && own->counted
+                && *own->countedSamples > 0)
+                seconds = double(*counts->samples) * *own->counted / double(*own->countedSamples);
+            else if (streams[i].kind == StreamKind::Audio && counts->samples && streams[i].sampleRate > 0)
                 seconds = double(*counts->samples) / streams[i].sampleRate;
             else if (streams[i].kind == StreamKind::Video && counts->frames && streams[i].frameRate
                      && *streams[i].frameRate > 0 && expectation.framesCounted)

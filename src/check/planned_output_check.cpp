@@ -84,7 +84,9 @@ const std::optional<ContainerStream>& sourceStreamOf(const PlannedReadings& read
     return stream >= 0 && size_t(stream) < read.source.size() ? read.source[size_t(stream)] : none;
 }
 
-// The span of the source stream a planned stream comes from: a sound by
+// The span of the source stream a planned stream comes from: a picture
+// from its first picture to the end of its last where its packets were
+// read; a sound by
 // the samples its file counts (after the lead-in its time line gives it),
 // else from its first packet to its end on the file's time line (what a
 // transport stream's timestamps cover, a Matroska track's first block to
@@ -127,6 +129,12 @@ SourceSpan sourceSpanOf(const PlannedStream& planned, const PlannedReadings& rea
             span.length = std::max(0.0, *end);
         return span;
     }
+    // A picture's own pictures, as its packets place them.
+    if (planned.kind == Kind::Picture && planned.sourcePicturesFrom && planned.sourcePicturesTo) {
+        span.start = std::max(0.0, *planned.sourcePicturesFrom);
+        span.length = std::max(0.0, *planned.sourcePicturesTo - span.start);
+        return span;
+    }
     if (planned.sourceStream < 0)
         return span;
     const std::optional<double> got = readOf(read, planned.sourceStream);
@@ -152,12 +160,15 @@ SourceSpan sourceSpanOf(const PlannedStream& planned, const PlannedReadings& rea
     return span;
 }
 
-// Where a source stream starts on its file's time line, where its file
-// tells: a Matroska track's first block, a counted sound's lead-in (its
+// Where a source stream starts on its file's time line, where its packets
+// or its file tell: a picture's first picture, a Matroska track's first
+// block, a counted sound's lead-in (its
 // file's time line gives it before its samples); a picture of a file that
 // counts its sound by its samples starts the time line.
 std::optional<double> sourceStartOf(const PlannedStream& planned, const PlannedReadings& read)
 {
+    if (planned.kind == Kind::Picture && planned.sourcePicturesFrom)
+        return std::max(0.0, *planned.sourcePicturesFrom);
     const std::optional<ContainerStream>& own = sourceStreamOf(read, planned.sourceStream);
     if (!own)
         return std::nullopt;
@@ -351,6 +362,10 @@ std::optional<PictureCount> expectedPictures(const PlannedStream& planned, const
             const qint64 expected = (*gave * each + step - 1) / step;
             source = PictureCount{expected, std::max(kMissingPictures, qint64(double(expected) * kMissingShare))};
         }
+    } else if (!planned.copied && planned.sourcePicturesInSpan) {
+        // The pictures the source holds in the span, by their own times.
+        const qint64 expected = (*planned.sourcePicturesInSpan * each + step - 1) / step;
+        source = PictureCount{expected, std::max(kMissingPictures, qint64(double(expected) * kMissingShare))};
     } else if (!planned.copied && planned.sourceRate > 0) {
         if (const std::optional<double> seconds = shownSeconds(planned, plan, span)) {
             const double content = *seconds / *plan.pictureTimeScale;
@@ -549,6 +564,13 @@ std::optional<FingerprintAsk> sourceFingerprintAsk(const PlannedOutput& plan)
     ask.lastPicture = !picture->firstFromSource || !picture->lastFromSource;
     const double frame = picture->sourceRate > 0 ? 1.0 / picture->sourceRate : 0.04;
     ask.windowSeconds = std::max(0.1, double(std::max(1, picture->pictureStep) + 1) * frame);
+    // At a rate of its own the output shows, at each of its ticks, one of
+    // the source's pictures of the tick's picture time: a lower rate's may
+    // lie one of its pictures and a source picture either side of the tick.
+    if ((picture->pictures == PlannedStream::Pictures::AtRate
+         || picture->pictures == PlannedStream::Pictures::MadeAtRate)
+        && picture->pictureRate > 0)
+        ask.windowSeconds = std::max(ask.windowSeconds, 1.0 / picture->pictureRate + 2 * frame);
     return ask;
 }
 
@@ -731,11 +753,12 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
         // What the encode read of a merge's streams stops with the
         // shortest of them.
         const std::optional<ContainerStream>& own = sourceStreamOf(read, planned.sourceStream);
-        const std::optional<double> gave = planned.merged ? std::nullopt : readOf(read, planned.sourceStream);
-        if (planned.kind == Kind::Sound && own && own->counted && gave && !plan.trimLength && plan.trimStart <= 0
-            && fallsShort(*gave, *own->counted)) {
+        // In seconds; NaN where the encode does not tell.
+        const double gave = planned.merged ? NAN : readOf(read, planned.sourceStream).value_or(NAN);
+        if (planned.kind == Kind::Sound && own && own->counted && !std::isnan(gave) && !plan.trimLength
+            && plan.trimStart <= 0 && fallsShort(gave, *own->counted)) {
             everyHeld = false;
-            verdict.sourceFacts << QStringLiteral("audio %1 s of %2 s").arg(seconds1(*gave), seconds1(*own->counted));
+            verdict.sourceFacts << QStringLiteral("audio %1 s of %2 s").arg(seconds1(gave), seconds1(*own->counted));
         }
         const std::optional<double> expected = expectedSeconds(planned, plan, span);
         const std::optional<double> stated = statedSeconds(read, *m.at);
@@ -795,12 +818,16 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
         if (!shortOfItsSpan(*decoded + std::max(stepSeconds, lastPictureShown(got, read)), *expected, plan))
             continue;
         everyHeld = false;
-        // The source gave less than its span: its own verdict tells.
-        const std::optional<double> sourceGave = gave;
+        // The source gave less than its span: its own verdict tells. A
+        // picture whose packets place its pictures is not measured by its
+        // count at its rate (dropped pictures leave gaps, not a shorter
+        // span).
+        const bool spanOfPackets =
+            planned.kind == Kind::Picture && planned.sourcePicturesFrom && planned.sourcePicturesTo;
         const double scale =
             (planned.kind == Kind::Picture ? plan.pictureTimeScale : plan.soundSampleScale).value_or(1.0);
         const double content = expectedSeconds(planned, plan, span, false).value_or(*expected);
-        if (read.sourceFaulted || (sourceGave && fallsShort(*sourceGave * scale, content)))
+        if (read.sourceFaulted || (!spanOfPackets && !std::isnan(gave) && fallsShort(gave * scale, content)))
             continue;
         QString fault = QStringLiteral("%1 is %2 s of the %3 s asked for in %4")
                             .arg(stream, seconds1(*decoded), seconds1(*expected), name);

@@ -711,6 +711,20 @@ std::optional<std::vector<ContainerStream>> readMatroskaFile(QFile& file)
             stream.startSeconds = double(found.value()) * double(timestampScale) / 1e9 - start.value_or(0.0);
         streams.push_back(stream);
     }
+    // A block before its cluster's time (a sound stamped ahead of the
+    // picture, negative in the first cluster) starts the file's time line,
+    // as ffmpeg counts it: every track's times count from there.
+    double earliest = 0;
+    for (const ContainerStream& stream : streams)
+        earliest = std::min(earliest, stream.startSeconds.value_or(0.0));
+    if (earliest < 0) {
+        for (ContainerStream& stream : streams) {
+            if (stream.startSeconds)
+                *stream.startSeconds -= earliest;
+            if (stream.seconds)
+                *stream.seconds -= earliest;
+        }
+    }
     return streams;
 }
 
@@ -762,11 +776,24 @@ qint64 bytesPastChunks(QFile& file, qint64 pos)
     return file.size() - pos >= 8 ? file.size() - pos : 0;
 }
 
+// A WAVEFORMATEX tag of samples that stand as they are: integer and float
+// PCM, A-law, mu-law, and the extensible form (whose subformat is PCM in
+// what ffmpeg writes).
+bool isPcmFormatTag(quint16 tag)
+{
+    return tag == 0x0001 || tag == 0x0003 || tag == 0x0006 || tag == 0x0007 || tag == 0xFFFE;
+}
+
 // A RIFF WAVE file (or its 64-bit form, RF64): the data chunk's size by the
-// format's bytes a second.
+// format's bytes a second; for a compressed format (ADPCM), whose bytes a
+// second the header may not state as its codec codes them (ffmpeg writes
+// Yamaha's ADPCM at 128 kbit/s), the samples its fact chunk counts.
 std::optional<std::vector<ContainerStream>> readWaveFile(QFile& file, bool rf64)
 {
     quint64 byteRate = 0;
+    quint64 sampleRate = 0;
+    quint16 formatTag = 0;
+    std::optional<quint64> factSamples;
     std::optional<quint64> dataSize;
     std::optional<quint64> wideDataSize;
     qint64 dataAt = 0;
@@ -779,8 +806,15 @@ std::optional<std::vector<ContainerStream>> readWaveFile(QFile& file, bool rf64)
         const quint64 size = littleEndian(head.constData() + 4, 4);
         if (id == fourCc("fmt ")) {
             const QByteArray format = readAt(file, pos + 8, 16);
-            if (format.size() == 16)
+            if (format.size() == 16) {
+                formatTag = quint16(littleEndian(format.constData(), 2));
+                sampleRate = littleEndian(format.constData() + 4, 4);
                 byteRate = littleEndian(format.constData() + 8, 4);
+            }
+        } else if (id == fourCc("fact")) {
+            const QByteArray samples = readAt(file, pos + 8, 4);
+            if (samples.size() == 4)
+                factSamples = littleEndian(samples.constData(), 4);
         } else if (id == fourCc("ds64")) {
             const QByteArray sizes = readAt(file, pos + 8, 16);
             if (sizes.size() == 16)
@@ -798,6 +832,10 @@ std::optional<std::vector<ContainerStream>> readWaveFile(QFile& file, bool rf64)
         sound.openEnded = dataSize.has_value();
         return std::vector<ContainerStream>{sound};
     }
+    // The data's own bytes a second, where the fact chunk counts its
+    // samples.
+    if (!isPcmFormatTag(formatTag) && factSamples && *factSamples > 0 && sampleRate > 0)
+        byteRate = std::max<quint64>(1, quint64(double(*dataSize) * double(sampleRate) / double(*factSamples)));
     ContainerStream sound = countedSound(double(*dataSize) / double(byteRate));
     const qint64 present = file.size() - dataAt;
     if (present >= 0 && quint64(present) < *dataSize)
@@ -1025,6 +1063,71 @@ struct OggStream {
     qint64 last = -1; // the last granule position
 };
 
+// The logical stream a page that opens one (its codec's identification
+// packet in `packet`) begins.
+OggStream oggStreamOf(const OggPage& page, const QByteArray& packet)
+{
+    OggStream stream;
+    stream.serial = page.serial;
+    if (packet.startsWith("\x01vorbis") && packet.size() >= 16) {
+        stream.kind = StreamKind::Audio;
+        stream.rate = qint64(littleEndian(packet.constData() + 12, 4));
+    } else if (packet.startsWith("OpusHead") && packet.size() >= 12) {
+        stream.kind = StreamKind::Audio;
+        stream.rate = 48000;
+        stream.delay = qint64(littleEndian(packet.constData() + 10, 2));
+    } else if (packet.startsWith("\x7F"
+                                 "FLAC")
+               && packet.size() >= 9 + 4 + 4 + 18) {
+        stream.kind = StreamKind::Audio;
+        stream.rate = qint64(bigEndian(packet.constData() + 9 + 4 + 4 + 10, 8) >> 44);
+    } else if (packet.startsWith("\x80theora")
+               || packet.startsWith("\x80"
+                                    "daala")) {
+        stream.kind = StreamKind::Video;
+    } else if (packet.startsWith("Speex")
+               || packet.startsWith("\x7F"
+                                    "FLAC")) {
+        stream.kind = StreamKind::Audio;
+    } else if (packet.startsWith("fishead")) {
+        stream.kind = StreamKind::Other;
+    }
+    return stream;
+}
+
+// The streams of each link of a chained file (recordings joined as bytes,
+// a radio stream dumped across its programmes), each link's streams in
+// their order: every page's head read along the file, its body passed
+// over. nullopt where a page breaks off before the file's end.
+std::optional<std::vector<std::vector<OggStream>>> oggLinks(QFile& file)
+{
+    std::vector<std::vector<OggStream>> links;
+    bool opening = false; // the pages read so far open streams of the link
+    for (qint64 pos = 0; pos < file.size();) {
+        const QByteArray head = readAt(file, pos, 27 + 255);
+        const std::optional<OggPage> page = oggPageAt(head, 0);
+        if (!page || pos + page->size > file.size())
+            return std::nullopt;
+        if (page->flags & 0x02) {
+            if (!opening)
+                links.emplace_back();
+            opening = true;
+            links.back().push_back(oggStreamOf(*page, readAt(file, pos + page->bodyAt, 64)));
+        } else {
+            opening = false;
+        }
+        if (!links.empty() && page->granule >= 0) {
+            std::vector<OggStream>& link = links.back();
+            const auto found =
+                std::find_if(link.begin(), link.end(), [&](const OggStream& s) { return s.serial == page->serial; });
+            if (found != link.end())
+                found->last = page->granule;
+        }
+        pos += page->size;
+    }
+    return links;
+}
+
 std::optional<std::vector<ContainerStream>> readOggFile(QFile& file)
 {
     constexpr qint64 kHeadRead = qint64{64} * 1024;
@@ -1036,33 +1139,7 @@ std::optional<std::vector<ContainerStream>> readOggFile(QFile& file)
         const std::optional<OggPage> page = oggPageAt(head, pos);
         if (!page || !(page->flags & 0x02))
             break;
-        const QByteArray packet = head.mid(page->bodyAt, 64);
-        OggStream stream;
-        stream.serial = page->serial;
-        if (packet.startsWith("\x01vorbis") && packet.size() >= 16) {
-            stream.kind = StreamKind::Audio;
-            stream.rate = qint64(littleEndian(packet.constData() + 12, 4));
-        } else if (packet.startsWith("OpusHead") && packet.size() >= 12) {
-            stream.kind = StreamKind::Audio;
-            stream.rate = 48000;
-            stream.delay = qint64(littleEndian(packet.constData() + 10, 2));
-        } else if (packet.startsWith("\x7F"
-                                     "FLAC")
-                   && packet.size() >= 9 + 4 + 4 + 18) {
-            stream.kind = StreamKind::Audio;
-            stream.rate = qint64(bigEndian(packet.constData() + 9 + 4 + 4 + 10, 8) >> 44);
-        } else if (packet.startsWith("\x80theora")
-                   || packet.startsWith("\x80"
-                                        "daala")) {
-            stream.kind = StreamKind::Video;
-        } else if (packet.startsWith("Speex")
-                   || packet.startsWith("\x7F"
-                                        "FLAC")) {
-            stream.kind = StreamKind::Audio;
-        } else if (packet.startsWith("fishead")) {
-            stream.kind = StreamKind::Other;
-        }
-        streams.push_back(stream);
+        streams.push_back(oggStreamOf(*page, head.mid(page->bodyAt, 64)));
         pos += page->size;
     }
     if (streams.empty())
@@ -1070,6 +1147,7 @@ std::optional<std::vector<ContainerStream>> readOggFile(QFile& file)
     // The last page of each stream with a granule position, from the end.
     const qint64 tailAt = std::max<qint64>(0, file.size() - kTailRead);
     const QByteArray tail = readAt(file, tailAt, file.size() - tailAt);
+    bool chained = false;
     for (qint64 pos = tail.indexOf("OggS"); pos >= 0 && pos < tail.size();) {
         const std::optional<OggPage> page = oggPageAt(tail, pos);
         if (!page) {
@@ -1079,19 +1157,55 @@ std::optional<std::vector<ContainerStream>> readOggFile(QFile& file)
         const auto found =
             std::find_if(streams.begin(), streams.end(), [&](const OggStream& s) { return s.serial == page->serial; });
         // A stream the file did not open with: a chained file, whose
-        // granules start again.
-        if (found == streams.end())
-            return std::nullopt;
+        // granules start again in each link.
+        if (found == streams.end()) {
+            chained = true;
+            break;
+        }
         if (page->granule >= 0)
             found->last = page->granule;
         pos += page->size;
     }
-    std::vector<ContainerStream> found;
-    for (const OggStream& stream : streams) {
-        ContainerStream s;
-        s.kind = stream.kind;
+    const auto counted = [](const OggStream& stream) -> std::optional<double> {
         if (stream.kind == StreamKind::Audio && stream.rate > 0 && stream.last > stream.delay)
-            s.counted = double(stream.last - stream.delay) / double(stream.rate);
+            return double(stream.last - stream.delay) / double(stream.rate);
+        return std::nullopt;
+    };
+    std::vector<ContainerStream> found;
+    if (!chained) {
+        for (const OggStream& stream : streams) {
+            ContainerStream s;
+            s.kind = stream.kind;
+            s.counted = counted(stream);
+            found.push_back(s);
+        }
+        return found;
+    }
+    // ffmpeg reads each link's streams as the first link's, one after the
+    // other: each sound holds the samples of every link at that link's own
+    // rate. Links of another shape are read as ffmpeg makes them anew.
+    const std::optional<std::vector<std::vector<OggStream>>> links = oggLinks(file);
+    if (!links || links->empty())
+        return std::nullopt;
+    for (const std::vector<OggStream>& link : *links) {
+        if (link.size() != links->front().size())
+            return std::nullopt;
+    }
+    for (size_t i = 0; i < links->front().size(); ++i) {
+        ContainerStream s;
+        s.kind = links->front()[i].kind;
+        qint64 samples = 0;
+        for (const std::vector<OggStream>& link : *links) {
+            const std::optional<double> seconds = link[i].kind == s.kind ? counted(link[i]) : std::nullopt;
+            if (!seconds) {
+                s.counted.reset();
+                break;
+            }
+            s.counted = s.counted.value_or(0.0) + *seconds;
+            samples += link[i].last - link[i].delay;
+        }
+        if (s.counted)
+            s.countedSamples = samples;
         found.push_back(s);
     }
     return found;
@@ -1145,14 +1259,6 @@ std::vector<std::optional<double>> aviIndexedSound(QFile& file, qint64 body, qin
         held[i] = blocks * double(sounds[i]->scale) / double(sounds[i]->rate);
     }
     return held;
-}
-
-// A WAVEFORMATEX tag of samples that stand as they are: integer and float
-// PCM, A-law, mu-law, and the extensible form (whose subformat is PCM in
-// what ffmpeg writes).
-bool isPcmFormatTag(quint16 tag)
-{
-    return tag == 0x0001 || tag == 0x0003 || tag == 0x0006 || tag == 0x0007 || tag == 0xFFFE;
 }
 
 std::optional<std::vector<ContainerStream>> readAviFile(QFile& file)

@@ -17,7 +17,8 @@
 // files whose header counts their sound (WAV, FLAC, MP3 with a Xing, Info
 // or VBRI header; MP3 files joined end to end count together), and Ogg
 // files (each logical stream's samples from its granule positions, where
-// its codec is Vorbis, Opus or FLAC), which have no time line of their own. Each stream comes in the order ffmpeg
+// its codec is Vorbis, Opus or FLAC; a chained file's every link at its own
+// rate), which have no time line of their own. Each stream comes in the order ffmpeg
 // numbers the file's streams, with its length when the file states one, counted from the start of the file's time line,
 // as ffmpeg's output counts it: a sound that starts late lasts to its end.
 
@@ -61,6 +62,11 @@ struct ContainerStream {
     // saw it (a Matroska track's earliest block in the first clusters):
     // a sound that starts late there states only its end.
     std::optional<double> startSeconds = std::nullopt;
+    // The samples `counted` holds, where the file counts a sound's samples
+    // of more than one rate (a chained Ogg's links): the samples a decode
+    // gives of it last `counted` seconds, not their number at its first
+    // rate.
+    std::optional<qint64> countedSamples = std::nullopt;
 };
 
 // The file's streams; nullopt when it is of neither family, is no regular

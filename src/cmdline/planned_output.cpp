@@ -25,6 +25,8 @@
 #include "rules/container_muxers.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -169,6 +171,29 @@ std::optional<PlannedStream> plannedMergedSound(const CommandLineBuild& build, c
     return sound;
 }
 
+// One picture's time at the source's rate (a 25th of a second where it
+// states none).
+double sourcePictureSeconds(const BatchItem& item)
+{
+    const double rate = cmdtext::number(item.VideoFPS);
+    return rate > 0 ? 1.0 / rate : 0.04;
+}
+
+// How many of the source's pictures a trim's span holds, by their own
+// times where they were kept (they do not follow the source's rate).
+std::optional<qint64> picturesInSpan(const BatchItem& item, const CommandLineBuild& build)
+{
+    const std::vector<double>* times = item.sourcePictureTimes.get();
+    if (!times || times->empty() || (!build.SpanLength && build.SpanStart.value_or(0.0) <= 0))
+        return std::nullopt;
+    const double from = std::max(0.0, build.SpanStart.value_or(0.0));
+    const double to = build.SpanLength ? from + *build.SpanLength : std::numeric_limits<double>::infinity();
+    // A picture within a millisecond of the span's start is its first.
+    const auto first = std::lower_bound(times->begin(), times->end(), from - 0.001);
+    const auto last = std::lower_bound(times->begin(), times->end(), to - 0.001);
+    return qint64(std::distance(first, last));
+}
+
 } // namespace
 
 QString copiedTrimNote(const BatchItem& item)
@@ -246,7 +271,12 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         picture.cover = pictureIsOnlyACover(item);
         // A rate that varies (a phone's clip) counts no trim's pictures.
         picture.sourceRate = item.sourceHighestFrameRate > 0 ? 0.0 : std::max(0.0, cmdtext::number(item.VideoFPS));
+        if (item.sourceFirstPicture && item.sourceLastPicture && *item.sourceLastPicture >= *item.sourceFirstPicture) {
+            picture.sourcePicturesFrom = *item.sourceFirstPicture;
+            picture.sourcePicturesTo = *item.sourceLastPicture + sourcePictureSeconds(item);
+        }
         takePictureCount(picture, build);
+        picture.sourcePicturesInSpan = picturesInSpan(item, build);
         picture.lastPictureHeld = build.LastPictureHeld;
         if (picturesRecognisable(picture, build)) {
             picture.endsNamed = true;
@@ -261,6 +291,15 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
                                       picture.sourceRate > 0 ? 1.0 / picture.sourceRate : 0.04);
                 picture.firstFromSource = ends.first;
                 picture.lastFromSource = ends.last;
+            }
+            // A rate the line writes shows its last picture at its last
+            // tick in the span, not at the span's last picture.
+            if (picture.pictures == PlannedStream::Pictures::AtRate && picture.pictureRate > 0
+                && picture.firstFromSource && picture.lastFromSource
+                && *picture.lastFromSource > *picture.firstFromSource) {
+                const double ticks =
+                    std::floor((*picture.lastFromSource - *picture.firstFromSource) * picture.pictureRate + 1e-6);
+                picture.lastFromSource = *picture.firstFromSource + ticks / picture.pictureRate;
             }
         }
         planned.streams.push_back(picture);
@@ -311,10 +350,26 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
 
 std::optional<EndPictureTimes> plannedPictureEnds(const CommandLineBuild& build)
 {
-    const auto video = build.item.video();
+    const BatchItem& item = build.item;
+    const auto video = item.video();
     if (!build.FilterClock || !video || build.VideoPassthru || isPassThru(video->codec))
         return std::nullopt;
-    return build.VideoGraph.endPictureTimes(*build.FilterClock);
+    // The span's pictures are those the source holds in it: a picture that
+    // starts after its time line's start, or ends before its stated
+    // length, has its first and last pictures where its packets put them.
+    // A span to the source's end ends with its last picture, whatever
+    // length its header states.
+    SourceClock clock = *build.FilterClock;
+    if (item.sourceFirstPicture && item.sourceLastPicture && clock.seconds) {
+        const double from = std::max(clock.spanStart, *item.sourceFirstPicture);
+        const double last = *item.sourceLastPicture + sourcePictureSeconds(item);
+        const double to = build.SpanLength ? std::min(clock.spanStart + *build.SpanLength, last) : last;
+        if (to > from) {
+            clock.spanStart = from;
+            clock.seconds = to - from;
+        }
+    }
+    return build.VideoGraph.endPictureTimes(clock);
 }
 
 } // namespace kestrova

@@ -37,10 +37,13 @@ std::optional<std::array<uint8_t, kFingerprintCells>> lumaGrid(const AVFrame& fr
     if (depth <= 0 || depth > 16)
         return std::nullopt;
     const double top = double((1 << depth) - 1);
-    // A limited range's black and white, where the picture is coded so.
-    const bool limited = !rgb && frame.color_range != AVCOL_RANGE_JPEG
-        && !(AVPixelFormat(frame.format) >= AV_PIX_FMT_YUVJ420P && AVPixelFormat(frame.format) <= AV_PIX_FMT_YUVJ440P)
-        && desc->nb_components >= 3;
+    // A limited range's black and white, where the picture is coded so:
+    // not in the full-range formats of JPEG's (which do not lie together
+    // among the formats: a packed 4:2:2 lies between them).
+    const AVPixelFormat format = AVPixelFormat(frame.format);
+    const bool fullRangeFormat = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P
+        || format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
+    const bool limited = !rgb && frame.color_range != AVCOL_RANGE_JPEG && !fullRangeFormat && desc->nb_components >= 3;
     // The grid's column of each of the picture's columns.
     std::vector<uint16_t> column(size_t(frame.width));
     for (int x = 0; x < frame.width; ++x)
@@ -114,8 +117,12 @@ struct PictureRead {
 // it has enough or the file ends. A picture shown before that key frame
 // (after a seek, one whose references lie before it) or one its decoder
 // flags as damaged is not the picture's own, and is left out.
+//
+// With `shownFrom`, a picture no other refers to that is shown before that
+// time (in seconds, as `take` gets them) is not decoded: it is none of the
+// pictures wanted, and none of theirs depends on it.
 template <class Take>
-void decodeOn(PictureRead& read, const Take& take)
+void decodeOn(PictureRead& read, const Take& take, std::optional<double> shownFrom = std::nullopt)
 {
     bool keyFrameSeen = false;
     const PacketHandle packet(av_packet_alloc());
@@ -135,7 +142,20 @@ void decodeOn(PictureRead& read, const Take& take)
             av_frame_unref(frame.get());
         }
     };
+    // The packets before the first key frame's decode to pictures that are
+    // left out: they are not decoded.
+    bool keyPacketSeen = false;
     while (more && av_read_frame(read.format, packet.get()) >= 0) {
+        if (packet->stream_index == read.stream->index)
+            keyPacketSeen = keyPacketSeen || (packet->flags & AV_PKT_FLAG_KEY) != 0;
+        if (!keyPacketSeen) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        if (shownFrom && packet->stream_index == read.stream->index)
+            read.decoder->skip_frame = packet->pts != AV_NOPTS_VALUE && read.seconds(packet->pts) < *shownFrom
+                ? AVDISCARD_NONREF
+                : AVDISCARD_DEFAULT;
         // A decoder on several threads may take the packet only once its
         // ready pictures are taken.
         if (packet->stream_index == read.stream->index
@@ -147,9 +167,11 @@ void decodeOn(PictureRead& read, const Take& take)
         drain();
     }
     if (more) {
+        read.decoder->skip_frame = AVDISCARD_DEFAULT;
         avcodec_send_packet(read.decoder.get(), nullptr);
         drain();
     }
+    read.decoder->skip_frame = AVDISCARD_DEFAULT;
 }
 
 std::optional<PictureFingerprint> fingerprintOf(double seconds, const AVFrame& frame)
@@ -207,7 +229,10 @@ std::optional<int64_t> lastKeyFrame(PictureRead& read)
 }
 
 // The fingerprint of the last picture shown, read from the last key frame
-// on (the file's first picture's where no other follows).
+// on (the file's first picture's where no other follows): where the file's
+// index finds that key frame from its end, from there; else (a file
+// without an index, whose seek lands after its last key frame) from the
+// last key frame its packets name, read to their end.
 std::optional<PictureFingerprint> lastFingerprint(PictureRead& read)
 {
     HeldPicture last;
@@ -216,6 +241,23 @@ std::optional<PictureFingerprint> lastFingerprint(PictureRead& read)
             last.hold(seconds, frame);
         return true;
     };
+    if (read.format->duration != AV_NOPTS_VALUE && read.format->duration > 0) {
+        // From the file's end, then a little and a lot before it: a file that
+        // seeks by its packets' times (a transport stream) lands near the
+        // time, after its last key frame where that lies before.
+        for (const int64_t lead : {int64_t(0), int64_t(2), int64_t(10)}) {
+            const int64_t end = av_rescale_q(std::max<int64_t>(0, read.format->duration - lead * AV_TIME_BASE),
+                                             AV_TIME_BASE_Q, read.stream->time_base)
+                + read.start;
+            if (av_seek_frame(read.format, read.stream->index, end, AVSEEK_FLAG_BACKWARD) < 0)
+                break;
+            decodeOn(read, takeLast);
+            if (last.held)
+                return last.fingerprint();
+        }
+        if (av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) < 0)
+            avformat_seek_file(read.format, read.stream->index, INT64_MIN, read.start, read.start, 0);
+    }
     const int64_t key = lastKeyFrame(read).value_or(read.start);
     if (avformat_seek_file(read.format, read.stream->index, INT64_MIN, key, key, 0) >= 0)
         decodeOn(read, takeLast);
@@ -224,6 +266,48 @@ std::optional<PictureFingerprint> lastFingerprint(PictureRead& read)
     if (!last.held && av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0)
         decodeOn(read, takeLast);
     return last.fingerprint();
+}
+
+// The pictures shown within `window` s of `atMicroseconds`, each decoded
+// from a key frame before the window's start.
+std::vector<PictureFingerprint> picturesNear(PictureRead& read, int64_t atMicroseconds, int64_t windowMicroseconds,
+                                             double window)
+{
+    const double at = double(atMicroseconds) / AV_TIME_BASE;
+    // Frames come from the decoder in the order they are shown: a few past
+    // the window (a stream whose times are not quite in order) end it.
+    constexpr int kPastWindow = 4;
+    for (const int64_t lead : {int64_t(1), int64_t(4), int64_t(16), int64_t(64), int64_t(-1)}) {
+        std::vector<PictureFingerprint> near;
+        std::optional<double> firstDecoded;
+        int past = 0;
+        const bool sought = lead < 0 ? av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0
+                || avformat_seek_file(read.format, read.stream->index, INT64_MIN, read.start, read.start, 0) >= 0
+                                     : seekTo(read, atMicroseconds - windowMicroseconds - lead * AV_TIME_BASE);
+        if (!sought)
+            continue;
+        decodeOn(
+            read,
+            [&](double seconds, const AVFrame& frame) {
+                if (!firstDecoded)
+                    firstDecoded = seconds;
+                if (std::abs(seconds - at) <= window) {
+                    if (const std::optional<PictureFingerprint> f = fingerprintOf(seconds, frame))
+                        near.push_back(*f);
+                }
+                if (seconds > at + window)
+                    ++past;
+                return past < kPastWindow;
+            },
+            at - window);
+        // From before the window on, or from the file's first picture.
+        if (lead < 0 || (firstDecoded && *firstDecoded <= at - window))
+            return near;
+        // The read began at its first picture: nothing lies before it.
+        if (firstDecoded && *firstDecoded - read.seconds(read.start) <= 0.5 * window)
+            return near;
+    }
+    return {};
 }
 
 void appendFingerprint(std::string& out, const PictureFingerprint& f)
@@ -299,26 +383,15 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
     // The last one shown, where it is asked for.
     if (lastPicture)
         findings.last = lastFingerprint(read);
-    // The pictures shown near each time asked, from the key frame before
-    // it.
+    // The pictures shown near each time asked, found by their own times:
+    // decoded from the key frame before the window. A seek that lands
+    // past it (a transport or program stream, which seeks to any packet; a
+    // clock that jumps) is made again further back, and at last from the
+    // file's start. Where its pictures cannot be reached, none is given:
+    // the check cannot tell then.
     const double window = double(windowMicroseconds) / AV_TIME_BASE;
-    for (size_t i = 0; i < atMicroseconds.size(); ++i) {
-        const double at = double(atMicroseconds[i]) / AV_TIME_BASE;
-        std::vector<PictureFingerprint>& near = findings.near[i];
-        // A second ahead: a file that seeks to any packet (a transport
-        // stream) lands before the window's key frame. Where its pictures
-        // cannot be reached, none is given: the check cannot tell then.
-        if (!seekTo(read, atMicroseconds[i] - windowMicroseconds - AV_TIME_BASE))
-            continue;
-        decodeOn(read, [&](double seconds, const AVFrame& frame) {
-            if (std::abs(seconds - at) <= window) {
-                if (const std::optional<PictureFingerprint> f = fingerprintOf(seconds, frame))
-                    near.push_back(*f);
-            }
-            // Past the window by more than a reordering's few pictures.
-            return seconds <= at + window + 1.0;
-        });
-    }
+    for (size_t i = 0; i < atMicroseconds.size(); ++i)
+        findings.near[i] = picturesNear(read, atMicroseconds[i], windowMicroseconds, window);
     return findings;
 }
 

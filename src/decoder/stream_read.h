@@ -65,9 +65,13 @@ struct StreamRead {
     // program streams stamp only some of their pictures' packets: one
     // without stamps is taken to follow the last one in decoding order,
     // shown as late after it as a stamped packet was shown after its
-    // decoding.
+    // decoding. A packet the file marks to be dropped (one an edit list
+    // leaves out, decoded only for the pictures after it) is no part of
+    // the span.
     void notePacket(const AVPacket& packet)
     {
+        if ((packet.flags & AV_PKT_FLAG_DISCARD) != 0)
+            return;
         const int64_t duration = std::max<int64_t>(0, packet.duration);
         int64_t dts = packet.dts;
         if (dts == AV_NOPTS_VALUE)

@@ -1691,7 +1691,7 @@ struct FFmpegEngine::PictureEndsRead {
 
 bool FFmpegEngine::picturesEndsWanted(const OutputReadings::Output& output) const
 {
-    return engine::sourceFingerprintAsk(plan_.planned) && prefs().PrefSendtoTrash && sourceAtBegin_ && item_->sourcePath
+    return engine::sourceFingerprintAsk(plan_.planned) && sourceAtBegin_ && item_->sourcePath
         && output.file == plan_.planned.file && output.identity;
 }
 
@@ -1699,8 +1699,8 @@ void FFmpegEngine::readPictureEnds(OutputReadings read)
 {
     const auto output = std::find_if(read.outputs.begin(), read.outputs.end(),
                                      [&](const OutputReadings::Output& o) { return o.file == plan_.planned.file; });
-    // Where the picture was decoded whole (the source then goes to the
-    // Trash), of the very files the job read.
+    // Of every job whose plan names its pictures, whatever the Trash
+    // setting, of the very files the job read.
     if (output == read.outputs.end() || !picturesEndsWanted(*output) || !output->decoded || output->undecodable) {
         leavePictureEnds(false);
         judgeOutput(read);

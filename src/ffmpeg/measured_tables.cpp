@@ -42,38 +42,73 @@ constexpr int kDemandBeatMs = 1000;
 
 // The line a part measured so far keeps for each step done.
 const QLatin1String kDoneMark("done\t");
+// The line a kept file opens with: the key of the ffmpeg it was measured
+// on, under the same seal as its cells.
+const QLatin1String kFFmpegMark("ffmpeg\t");
+
+QString ffmpegLine(const QString& key)
+{
+    return kFFmpegMark + key + QLatin1Char('\n');
+}
+
+// The lines of a kept file for the ffmpeg of `key`, its seal and the line
+// naming the ffmpeg taken off; or why the file is not taken.
+struct KeptLines {
+    std::optional<QString> lines;
+    QString why;
+};
+
+KeptLines keptLines(const QString& key, const QString& text)
+{
+    const std::optional<QString> lines = unsealedText(text);
+    if (!lines)
+        return {std::nullopt, QStringLiteral("it is cut short or changed")};
+    const QString named = ffmpegLine(key);
+    if (lines->startsWith(named))
+        return {lines->mid(named.size()), {}};
+    // Copied in from another ffmpeg's, or kept before a file named its
+    // ffmpeg: its cells may be another build's.
+    if (lines->startsWith(kFFmpegMark))
+        return {std::nullopt, QStringLiteral("it was measured on another ffmpeg")};
+    return {std::nullopt, QStringLiteral("it does not name the ffmpeg it was measured on")};
+}
 
 struct Partial {
     QSet<QString> done;
     StreamTable cells;
 };
 
-// The text of a part measured so far: the steps done, then their cells
-// (a table's text), sealed as a whole.
-QByteArray partialText(const QStringList& done, const StreamTable& cells)
+// The text of a part measured so far: the ffmpeg it is of, the steps
+// done, then their cells (a table's lines), sealed as a whole.
+QByteArray partialText(const QString& key, const QStringList& done, const StreamTable& cells)
 {
-    QString text;
+    QString text = ffmpegLine(key);
     for (const QString& id : done)
         text += kDoneMark + id + QLatin1Char('\n');
-    return sealedText(text + cells.text()).toUtf8();
+    return sealedText(text + cells.lines()).toUtf8();
 }
 
-std::optional<Partial> partialFromText(const QString& text)
+// A part measured so far, or why it is not taken.
+std::optional<Partial> partialFromText(const QString& key, const QString& text, QString* why)
 {
-    const std::optional<QString> lines = unsealedText(text);
-    if (!lines)
+    const KeptLines lines = keptLines(key, text);
+    *why = lines.why;
+    if (!lines.lines)
         return std::nullopt;
     Partial partial;
     QString cellLines;
-    for (const QString& line : lines->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line : lines.lines->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.startsWith(kDoneMark))
             partial.done.insert(line.mid(kDoneMark.size()));
         else
             cellLines += line + QLatin1Char('\n');
     }
-    std::optional<StreamTable> cells = StreamTable::fromText(cellLines, false);
-    if (partial.done.isEmpty() || !cells)
+    // A part kept before its first cell (its clips made) holds no step.
+    std::optional<StreamTable> cells = StreamTable::fromLines(cellLines, false);
+    if (!cells || (partial.done.isEmpty() && !cellLines.isEmpty())) {
+        *why = QStringLiteral("it is cut short or changed");
         return std::nullopt;
+    }
     partial.cells = std::move(*cells);
     return partial;
 }
@@ -152,13 +187,13 @@ struct Found {
 };
 
 // Why a file kept for a table is not taken: the reason it could not be
-// read, or a text that does not read as one (cut short, changed); nullopt
-// for one that is not there.
-std::optional<QString> notTaken(const platform::RegularFileRead& read)
+// read, or `why` its text is not taken (cut short, changed, of another
+// ffmpeg); nullopt for one that is not there.
+std::optional<QString> notTaken(const platform::RegularFileRead& read, const QString& why)
 {
     if (read.missing)
         return std::nullopt;
-    return read.bytes ? QStringLiteral("it is cut short or changed") : read.error;
+    return read.bytes ? why : read.error;
 }
 
 // Read beside the main thread: the executable's checksum (the whole file),
@@ -184,23 +219,26 @@ Found findTable(const QString& ffmpeg)
             QStringLiteral("%1|%2|%3").arg(checksum, fingerprint).arg(kTableMeasureRevision).toUtf8(),
             QCryptographicHash::Sha256)
             .toHex());
-    // A kept table is taken only whole and as it was written: one cut
-    // short, changed, of another kind or unreadable is measured again, from
-    // what a part kept before holds where that is whole.
+    // A kept table is taken only whole, as it was written and for this
+    // ffmpeg: one cut short, changed, of another kind, of another ffmpeg or
+    // unreadable is measured again, from what a part kept before holds
+    // where that is whole and this ffmpeg's.
     const QString tablePath = measuredTablePath(found.key);
     const platform::RegularFileRead table = platform::readOwnRegularFile(tablePath, kTableLimit);
+    QString tableWhy;
     if (table.bytes)
-        found.table = StreamTable::fromText(QString::fromUtf8(*table.bytes));
+        found.table = keptTableFromText(found.key, QString::fromUtf8(*table.bytes), &tableWhy);
     if (found.table)
         return found;
-    if (const std::optional<QString> why = notTaken(table))
+    if (const std::optional<QString> why = notTaken(table, tableWhy))
         found.notices << QStringLiteral("The stream table kept in \"%1\" was not used (%2): it is measured again.")
                              .arg(QDir::toNativeSeparators(tablePath), *why);
     const QString partialPath = partialTablePath(found.key);
     const platform::RegularFileRead partial = platform::readOwnRegularFile(partialPath, kTableLimit);
+    QString partialWhy;
     if (partial.bytes)
-        found.partial = partialFromText(QString::fromUtf8(*partial.bytes));
-    if (const std::optional<QString> why = found.partial ? std::nullopt : notTaken(partial))
+        found.partial = partialFromText(found.key, QString::fromUtf8(*partial.bytes), &partialWhy);
+    if (const std::optional<QString> why = found.partial ? std::nullopt : notTaken(partial, partialWhy))
         found.notices << QStringLiteral("What was measured before, kept in \"%1\", was not used (%2).")
                              .arg(QDir::toNativeSeparators(partialPath), *why);
     return found;
@@ -230,6 +268,8 @@ public:
           m_holdAfter(holdAfter), m_serial(++lastSerial)
     {
         m_measure.stopWhen(&m_stop);
+        for (const TablePreset& preset : m_steps.presets())
+            m_presetKeys << presetKey(preset.container, preset.extension);
         m_steps.resume(done, cells);
         m_percent = m_steps.percentDone();
         m_shown = m_percent;
@@ -258,12 +298,17 @@ public:
         m_wake.notify_all();
     }
 
-    // The cells measured so far (main thread, at the start).
+    // The cells measured so far (main thread, before the start).
     StreamTable cells()
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         return m_steps.table();
     }
+
+    // The table the measurement last put in use, over Debian's (main
+    // thread; null before the first).
+    const std::shared_ptr<const StreamTable>& inUse() const { return m_inUse; }
+    void setInUse(std::shared_ptr<const StreamTable> table) { m_inUse = std::move(table); }
 
     void start()
     {
@@ -284,29 +329,32 @@ public:
             m_threads.emplace_back([this, lane] { work(lane); });
     }
 
+    // What the batch asks (main thread). It takes no lock of the
+    // measurement's: a step's thread, at the lowest priority, may hold that
+    // for long on a busy machine, and the window's thread, which starts the
+    // batch's jobs, never waits for it. The threads read the demand as
+    // they pick their next step.
     void setDemand(int lanes, const QStringList& presets)
     {
-        {
-            const std::lock_guard<std::mutex> lock(m_lock);
-            // A lane the batch has taken gives it back at once: the step it
-            // runs is stopped, its runs killed, and run again later.
-            const int before = m_lanes;
-            m_lanes = std::clamp(lanes, 0, m_threadCount - 1);
-            for (int lane = m_lanes; lane < before; ++lane) {
-                ++m_laneTaken[std::size_t(lane)];
-                m_laneStop[std::size_t(lane)] = true;
-            }
-            QSet<QString> first;
-            for (const QString& preset : presets)
-                first.insert(preset.toLower());
-            // Told by preset, as the steps name them: a step's is looked up
-            // in every pick.
-            m_first.clear();
-            m_anyFirst = false;
-            for (const TablePreset& preset : m_steps.presets()) {
-                m_first.push_back(first.contains(presetKey(preset.container, preset.extension)));
-                m_anyFirst = m_anyFirst || m_first.back();
-            }
+        QSet<QString> first;
+        for (const QString& preset : presets)
+            first.insert(preset.toLower());
+        bool any = false;
+        for (qsizetype p = 0; p < m_presetKeys.size(); ++p) {
+            const bool batchs = first.contains(m_presetKeys[p]);
+            m_firstAsked[std::size_t(p)] = batchs;
+            any = any || batchs;
+        }
+        m_anyFirstAsked = any;
+        ++m_demandSerial;
+        // A lane the batch has taken gives it back at once: the step it
+        // runs is stopped, its runs killed, and run again later (the step's
+        // thread looks at its lane again once it has lowered its stop).
+        const int now = std::clamp(lanes, 0, m_threadCount - 1);
+        const int before = m_lanes.exchange(now);
+        for (int lane = now; lane < before; ++lane) {
+            ++m_laneTaken[std::size_t(lane)];
+            m_laneStop[std::size_t(lane)] = true;
         }
         m_wake.notify_all();
     }
@@ -330,10 +378,11 @@ public:
 
 private:
     // The next step to run: a cell of a preset the batch uses that can run,
-    // else a clip such a cell still needs, else any clip still needed (the
-    // cells wait on them), else the rest, an encoder's sizes (the longest
-    // steps) before the copies and the subtitles.
-    std::optional<std::size_t> pick()
+    // else a clip such a cell still needs, else (unless `batchsOnly`) any
+    // clip still needed (the cells wait on them), else the rest, an
+    // encoder's sizes (the longest steps) before the copies and the
+    // subtitles.
+    std::optional<std::size_t> pick(bool batchsOnly)
     {
         const std::vector<TableStep>& steps = m_steps.steps();
         const auto ready = [this](std::size_t i) { return m_steps.readiness(i) == TableMeasurement::Readiness::Ready; };
@@ -345,6 +394,8 @@ private:
                 if (steps[i].clip() && m_steps.clipNeededBy(i, m_first))
                     return i;
         }
+        if (batchsOnly)
+            return std::nullopt;
         for (std::size_t i = 0; i < steps.size(); ++i)
             if (steps[i].clip() && ready(i))
                 return i;
@@ -358,6 +409,26 @@ private:
     }
 
     bool firstPreset(const TableStep& step) const { return !m_first.empty() && m_first[std::size_t(step.preset)]; }
+
+    // Takes the batch's presets as the main thread last told them (under
+    // m_lock).
+    void takeDemand()
+    {
+        const unsigned serial = m_demandSerial.load();
+        if (serial == m_demandTaken)
+            return;
+        m_demandTaken = serial;
+        m_first.assign(std::size_t(m_presetKeys.size()), false);
+        for (std::size_t p = 0; p < m_first.size(); ++p)
+            m_first[p] = m_firstAsked[p].load();
+        m_anyFirst = m_anyFirstAsked.load();
+    }
+
+    bool laneFree(int lane) const
+    {
+        const int lanes = m_lanes.load();
+        return lane == m_threadCount - 1 ? lanes == 0 : lane < lanes;
+    }
 
     // Whether a preset the batch uses has a cell still to measure.
     bool firstPending()
@@ -373,7 +444,7 @@ private:
     void work(int lane)
     {
         // The last lane runs only while the batch holds every other, beside
-        // it at the lowest priority.
+        // it at the lowest priority, for the batch's own presets.
         const bool low = lane == m_threadCount - 1;
         if (low)
             platform::lowerThisThreadsPriority();
@@ -384,13 +455,25 @@ private:
             if (m_stop || m_ended)
                 break;
             // A lane the batch holds, or a measurement held (the tests').
-            const bool laneFree = low ? m_lanes == 0 : lane < m_lanes;
             // A hold counts the steps the other lanes are measuring too.
-            if (!laneFree || (m_holdAfter > 0 && m_measured + m_claimed >= m_holdAfter)) {
-                m_wake.wait(lock);
+            // The demand is told without the lock, so a lane given back
+            // may be missed by a thread about to wait: it looks again
+            // within the demand's beat.
+            if (!laneFree(lane) || (m_holdAfter > 0 && m_measured + m_claimed >= m_holdAfter)) {
+                m_wake.wait_for(lock, std::chrono::milliseconds(kDemandBeatMs));
                 continue;
             }
-            const std::optional<std::size_t> step = pick();
+            takeDemand();
+            // Beside a batch under way only the cells of its own presets are
+            // measured (its rows are offered by them), on the lane kept for
+            // it: even a run at the lowest priority slows the encodes
+            // beside it (cache, memory, the processors' shared cores).
+            const bool batchsOnly = low && m_lanes.load() == 0;
+            const std::optional<std::size_t> step = pick(batchsOnly);
+            if (!step && batchsOnly) {
+                m_wake.wait_for(lock, std::chrono::milliseconds(kDemandBeatMs));
+                continue;
+            }
             if (!step) {
                 if (m_running == 0) {
                     // Nothing left that can run: the whole table is in (or,
@@ -414,6 +497,16 @@ private:
             ++m_running;
             const unsigned taken = m_laneTaken[std::size_t(lane)];
             laneStop = false;
+            // Taken since it was looked at: the stop just lowered may have
+            // been the batch's.
+            if (!laneFree(lane)) {
+                --m_running;
+                m_claimed -= claimed;
+                for (const std::size_t i : group)
+                    m_steps.putBack(i);
+                m_wake.notify_all();
+                continue;
+            }
             lock.unlock();
             std::vector<TableStepResult> results = m_steps.run(group, m_measure);
             lock.lock();
@@ -476,12 +569,13 @@ private:
         m_saving = true;
         m_dirty = false;
         const QStringList done = m_steps.doneIds();
-        auto cells = std::make_shared<const StreamTable>(m_steps.table());
+        const StreamTable cells = m_steps.table();
         m_shown = m_percent.load();
         lock.unlock();
         const QString path = partialTablePath(m_key);
-        const Kept kept = saveKept(path, partialText(done, *cells));
-        post(cells, keptNotice(path, kept));
+        const Kept kept = saveKept(path, partialText(m_key, done, cells));
+        // The table put in use is made here, not on the window's thread.
+        post(overDebianTable(cells), keptNotice(path, kept));
         lock.lock();
         m_failure = kept.failure.value_or(QString());
         m_saving = false;
@@ -502,17 +596,17 @@ private:
         lock.unlock();
         const bool kept = whole && !table->copyCells().empty();
         const QString path = kept ? measuredTablePath(m_key) : partialTablePath(m_key);
-        const Kept saved = saveKept(path, kept ? table->text().toUtf8() : partialText(done, *table));
+        const Kept saved = saveKept(path, kept ? keptTableText(m_key, *table) : partialText(m_key, done, *table));
         if (kept && !saved.failure)
             QFile::remove(partialTablePath(m_key));
-        post(whole ? std::optional<std::shared_ptr<const StreamTable>>(table) : std::nullopt,
+        post(whole ? std::optional<std::shared_ptr<const StreamTable>>(overDebianTable(*table)) : std::nullopt,
              saved.failure.value_or(QString()), keptNotice(path, saved));
         lock.lock();
     }
 
     // Tells the main thread that it moved on (and the cells measured so
-    // far, when given, with what became of the file they were kept in); the
-    // row reads how far.
+    // far over Debian's, when given, with what became of the file they
+    // were kept in); the row reads how far.
     void post(const std::shared_ptr<const StreamTable>& cells, const QString& notice = {})
     {
         QMetaObject::invokeMethod(
@@ -553,9 +647,21 @@ private:
     std::atomic<int> m_measured{0};
     std::mutex m_lock;
     std::condition_variable m_wake;
+    // The demand, written by the main thread without the lock: the lanes
+    // the batch leaves, each lane's times taken, the batch's presets (by
+    // their place in m_presetKeys) and the count of demands told.
+    QStringList m_presetKeys; // "container|extension", lowered, in m_steps.presets()
+    std::atomic<int> m_lanes{1};
+    std::unique_ptr<std::atomic<unsigned>[]> m_laneTaken =
+        std::make_unique<std::atomic<unsigned>[]>(std::size_t(m_threadCount));
+    std::unique_ptr<std::atomic<bool>[]> m_firstAsked =
+        std::make_unique<std::atomic<bool>[]>(std::size_t(m_steps.presets().size()));
+    std::atomic<bool> m_anyFirstAsked{false};
+    std::atomic<unsigned> m_demandSerial{0};
+    // The main thread's own.
+    std::shared_ptr<const StreamTable> m_inUse;
     // Under m_lock:
-    int m_lanes = 1;
-    std::vector<unsigned> m_laneTaken = std::vector<unsigned>(std::size_t(m_threadCount), 0U); // times taken
+    unsigned m_demandTaken = 0;
     int m_running = 0;
     int m_claimed = 0; // the steps of the groups running that count as measured
     int m_alive = 0;
@@ -563,7 +669,7 @@ private:
     bool m_saving = false;
     bool m_dirty = false;
     bool m_ended = false;
-    std::vector<bool> m_first; // by preset, in m_steps.presets(): the batch's
+    std::vector<bool> m_first; // by preset, in m_steps.presets(): the batch's, as last taken
     bool m_anyFirst = false;
     QString m_failure;
     QElapsedTimer m_keptAt;
@@ -578,6 +684,20 @@ QString measuredTablePath(const QString& key)
 QString partialTablePath(const QString& key)
 {
     return QDir(platform::userDataFolder()).filePath(QStringLiteral("stream-tables/%1.partial").arg(key));
+}
+
+QByteArray keptTableText(const QString& key, const StreamTable& table)
+{
+    return sealedText(ffmpegLine(key) + table.lines()).toUtf8();
+}
+
+std::optional<StreamTable> keptTableFromText(const QString& key, const QString& text, QString* why)
+{
+    const KeptLines lines = keptLines(key, text);
+    std::optional<StreamTable> table = lines.lines ? StreamTable::fromLines(*lines.lines) : std::nullopt;
+    if (why)
+        *why = lines.lines && !table ? QStringLiteral("it is cut short or changed") : lines.why;
+    return table;
 }
 
 std::shared_ptr<const StreamTable> overDebianTable(const StreamTable& measured)
@@ -644,8 +764,8 @@ void MeasuredTables::useTableOf(const QString& ffmpeg)
         }
         if (m_measurement && m_measurement->key() == found.key) {
             // Its measurement runs already (for a copy of it, or since it
-            // was in use before).
-            useStreamTable(overDebianTable(m_measurement->cells()));
+            // was in use before): what it last put in use.
+            useStreamTable(m_measurement->inUse());
             emit tableInUseChanged(ffmpeg);
             emit progressed(ffmpeg, false);
             return;
@@ -681,8 +801,10 @@ void MeasuredTables::measure(const QString& ffmpeg, const QString& key, const QS
 {
     m_measurement = std::make_shared<Measurement>(ffmpeg, key, m_selection, done, cells, m_holdAfter);
     // What was measured before is in use at once.
-    if (!done.isEmpty())
-        useStreamTable(overDebianTable(m_measurement->cells()));
+    if (!done.isEmpty()) {
+        m_measurement->setInUse(overDebianTable(m_measurement->cells()));
+        useStreamTable(m_measurement->inUse());
+    }
     emit tableInUseChanged(ffmpeg);
     const MeasureDemand demand = m_demand ? m_demand() : MeasureDemand{};
     m_measurement->setDemand(freeLanes(demand), demand.presets);
@@ -718,8 +840,10 @@ void MeasuredTables::measurementMoved(quint64 serial, const std::shared_ptr<cons
     if (!m_measurement || m_measurement->serial() != serial)
         return;
     noteKept(m_measurement->key(), notice);
+    if (cells)
+        m_measurement->setInUse(cells);
     if (cells && m_measurement->key() == m_currentKey) {
-        useStreamTable(overDebianTable(*cells));
+        useStreamTable(cells);
         emit tableInUseChanged(m_current);
     }
     emit progressed(m_measurement->ffmpeg(), false);
@@ -749,7 +873,7 @@ void MeasuredTables::measurementEnded(quint64 serial, const std::shared_ptr<cons
     noteKept(ended->key(), notice);
     // The executable in use takes its whole table at once.
     if (whole && ended->key() == m_currentKey) {
-        useStreamTable(overDebianTable(*whole));
+        useStreamTable(whole);
         emit tableInUseChanged(m_current);
     }
     emit progressed(ended->ffmpeg(), true);

@@ -11,7 +11,9 @@
 //
 // Any other ffmpeg is measured once per executable content and facts, and
 // kept in the per-user folder ("stream-tables/<key>.table", the table's
-// text, through the checked save), the key a SHA-256 of the executable's
+// text under a first line naming the key, sealed as one, through the
+// checked save: a file copied in under another executable's key is not
+// taken), the key a SHA-256 of the executable's
 // checksum, its facts and the kind of measurement (so that a copy of the
 // same executable under another path uses the same table, and a changed
 // file or changed libraries are measured again). The measurement runs in
@@ -45,6 +47,14 @@ namespace kestrova {
 // `key` are kept.
 QString measuredTablePath(const QString& key);
 QString partialTablePath(const QString& key);
+
+// The text of the whole table kept for the executable of `key`: a line
+// naming the key, then the table's lines, sealed as one (sealedText), so
+// that the check covers which ffmpeg the cells are of; and back: nothing
+// for a text cut short or changed, of another ffmpeg, or of a file that
+// names none (kept before they did), `why` telling which.
+QByteArray keptTableText(const QString& key, const StreamTable& table);
+std::optional<StreamTable> keptTableFromText(const QString& key, const QString& text, QString* why = nullptr);
 
 // The cells of `measured`, and Debian's built-in cells of what it did not
 // measure (a preset, a codec or an encoder this ffmpeg lacks).
@@ -155,7 +165,8 @@ private:
     void stopMeasurement();
     void tellDemand();
     void noteKept(const QString& key, const QString& notice);
-    // From a measurement's threads, posted.
+    // From a measurement's threads, posted: the cells measured so far, or
+    // the whole table, each over Debian's as it is put in use.
     void measurementMoved(quint64 serial, const std::shared_ptr<const StreamTable>& cells, const QString& notice);
     void measurementEnded(quint64 serial, const std::shared_ptr<const StreamTable>& whole, const QString& saveFailure,
                           const QString& notice);

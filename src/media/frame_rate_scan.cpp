@@ -13,9 +13,11 @@ bool mayVaryFrameRate(const QString& probeText, const QString& videoStreamLine)
 {
     if (!statesAverageFrameRate(videoStreamLine))
         return true;
-    static const QRegularExpression matroska(QStringLiteral("^Input #0, matroska"),
-                                             QRegularExpression::MultilineOption);
-    if (matroska.match(probeText).hasMatch())
+    // Matroska and FLV state a rate and a length of their own: neither
+    // tells where their pictures lie (an FLV's length is its sound's).
+    static const QRegularExpression stated(QStringLiteral("^Input #0, (matroska|flv)"),
+                                           QRegularExpression::MultilineOption);
+    if (stated.match(probeText).hasMatch())
         return true;
     static const QRegularExpression rates(QStringLiteral("\\b(\\d+(?:\\.\\d+)?) fps, (\\d+(?:\\.\\d+)?)(k?) tbr\\b"));
     const QRegularExpressionMatch m = rates.match(videoStreamLine);
@@ -172,6 +174,26 @@ std::optional<double> averageFrameRate(const QString& framecrcOutput)
         return std::nullopt;
     const double average = double(times.size() - 1) / seconds;
     return commonRate(average, packets->tick, seconds);
+}
+
+std::optional<PictureTimesSpan> pictureTimesSpan(const QString& framecrcOutput)
+{
+    const std::optional<PacketTimes> packets = packetTimes(framecrcOutput);
+    if (!packets || packets->times.empty())
+        return std::nullopt;
+    return PictureTimesSpan{double(packets->times.front()) * packets->tick,
+                            double(packets->times.back()) * packets->tick};
+}
+
+std::vector<double> pictureTimes(const QString& framecrcOutput)
+{
+    std::vector<double> seconds;
+    if (const std::optional<PacketTimes> packets = packetTimes(framecrcOutput)) {
+        seconds.reserve(packets->times.size());
+        for (const qint64 t : packets->times)
+            seconds.push_back(double(t) * packets->tick);
+    }
+    return seconds;
 }
 
 bool statesAverageFrameRate(const QString& videoStreamLine)

@@ -14,11 +14,12 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace kestrova {
 
 // Whether the probe's report of a source leaves its highest rate untold:
-// a Matroska or WebM file, a video stream whose average rate and base rate
+// a Matroska, WebM or FLV file, a video stream whose average rate and base rate
 // differ, or one that states no average rate.
 bool mayVaryFrameRate(const QString& probeText, const QString& videoStreamLine);
 // ffmpeg's arguments that list the first video stream's packets.
@@ -31,6 +32,20 @@ std::optional<double> highestFrameRate(const QString& framecrcOutput);
 // The average rate of the packets listed, first to last, a common rate
 // where it is within half a percent of one; nullopt as above.
 std::optional<double> averageFrameRate(const QString& framecrcOutput);
+// The times of the first and the last picture of the packets listed, in
+// seconds on the source's time line as ffmpeg counts it (from the file's
+// start time: a picture that starts after a sound on negative stamps, or
+// on a clock that starts late, starts after 0): what the pictures span,
+// whatever their header says of their rate or length. nullopt when none
+// is listed.
+struct PictureTimesSpan {
+    double first = 0;
+    double last = 0;
+};
+std::optional<PictureTimesSpan> pictureTimesSpan(const QString& framecrcOutput);
+// The times of every picture of the packets listed, in seconds on that
+// time line, in the order they are shown, each once.
+std::vector<double> pictureTimes(const QString& framecrcOutput);
 // Whether the times of the packets listed step back where the pictures
 // are shown in turn (two recordings joined, the second's clock set a
 // second behind the first's): a picture shown at or before the one shown

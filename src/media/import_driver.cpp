@@ -295,6 +295,11 @@ private:
                     gathered_.facts.highestFrameRate = highestFrameRate(run.output).value_or(0);
                     gathered_.facts.averageFrameRate = averageFrameRate(run.output).value_or(0);
                     gathered_.facts.timesStepBack = timesStepBack(run.output);
+                    if (const std::optional<PictureTimesSpan> span = pictureTimesSpan(run.output)) {
+                        gathered_.facts.firstPictureSeconds = span->first;
+                        gathered_.facts.lastPictureSeconds = span->last;
+                    }
+                    gathered_.facts.pictureTimes = pictureTimes(run.output);
                 }
                 rateOpen_ = false;
                 finishWhenDone();

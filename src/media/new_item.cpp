@@ -120,6 +120,16 @@ void fillNewItem(BatchItem& item, const ProbeFacts& f, const File& source, const
     item.sourceAlphaPlane = f.alphaPlane;
     item.sourceTimecodeTracks = f.timecodeTracks;
     item.sourceTimesStepBack = f.timesStepBack;
+    item.sourceFirstPicture = f.firstPictureSeconds;
+    item.sourceLastPicture = f.lastPictureSeconds;
+    // Times that do not follow the rate are kept, to count a trim's
+    // pictures by.
+    const double nominal = frameRate.section(QLatin1Char(' '), 0, 0).toDouble();
+    if (f.pictureTimes.size() > 1 && nominal > 0) {
+        const double atRate = (f.pictureTimes.back() - f.pictureTimes.front()) * nominal + 1;
+        if (std::abs(double(f.pictureTimes.size()) - atRate) > std::max(1.0, 0.005 * atRate))
+            item.sourcePictureTimes = std::make_shared<const std::vector<double>>(f.pictureTimes);
+    }
 
     item.Filesize = f.fileSize;
     item.PlayTime = f.duration;

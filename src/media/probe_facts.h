@@ -5,6 +5,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+#include <vector>
+
 namespace kestrova {
 
 // The facts of one source file; every text starts empty, both flags false.
@@ -44,6 +47,12 @@ struct ProbeFacts {
     // Those times step back where the pictures are shown in turn
     // (timesStepBack).
     bool timesStepBack = false;
+    // Where those times put the first and the last picture on the source's
+    // time line (pictureTimesSpan); nullopt unread.
+    std::optional<double> firstPictureSeconds;
+    std::optional<double> lastPictureSeconds;
+    // Every picture's time there (pictureTimes); empty unread.
+    std::vector<double> pictureTimes;
     // The first video stream carries an alpha plane beside its pictures:
     // its tag "alpha_mode" is 1 (a VP8 or VP9 picture in Matroska or WebM,
     // whose alpha the file keeps apart from the picture).

@@ -14,6 +14,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace kestrova {
 
@@ -153,6 +155,19 @@ struct BatchItem {
     // where they are shown in turn (two recordings joined, read at the
     // import); the line lays such pictures on after the one before.
     bool sourceTimesStepBack = false;
+    // Not a field either: where the source's first and last pictures are
+    // shown on its time line (from its start time, as ffmpeg counts it),
+    // read from its picture's packets at the import where its rate may
+    // vary; nullopt where they were not read. A recording whose pictures
+    // were dropped, or whose picture starts after its sound, spans what
+    // these say, not its count at its rate.
+    std::optional<double> sourceFirstPicture;
+    std::optional<double> sourceLastPicture;
+    // Not a field either: the times of the source's pictures, in order,
+    // where they do not follow its rate (pictures dropped, a clock that
+    // steps): how many of them a trim's span holds. Null where they follow
+    // it, or were not read; shared by the item's copies.
+    std::shared_ptr<const std::vector<double>> sourcePictureTimes;
     // Not a field either: the source's first video stream carries an alpha
     // plane beside its pictures (a VP8 or VP9 WebM's "alpha_mode" tag, read
     // at the import). ffmpeg's own decoders of those codecs leave it out.

@@ -133,6 +133,17 @@ struct PlannedStream {
     // 0 where it states none or the rate varies), for the count of a trim's
     // span and the last pictures a step leaves out.
     double sourceRate = 0;
+    // Where the source picture's own pictures lie on its time line, from
+    // its first picture's time to the end of its last, as its packets give
+    // them (a recording whose pictures were dropped, a picture that starts
+    // after its sound); nullopt where they were not read, and the source's
+    // file or its rate tells the span.
+    std::optional<double> sourcePicturesFrom;
+    std::optional<double> sourcePicturesTo;
+    // How many of the source's pictures the trim's span holds, where their
+    // times were read and do not follow the source's rate (pictures
+    // dropped, a clock that steps); nullopt otherwise, or for no trim.
+    std::optional<qint64> sourcePicturesInSpan;
     // How much longer than its frame the last picture is shown, in seconds:
     // an animated GIF's final pause, which the picture's length holds.
     double lastPictureHeld = 0;

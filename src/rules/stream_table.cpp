@@ -388,6 +388,11 @@ std::optional<QString> unsealedText(const QString& text)
 
 QString StreamTable::text() const
 {
+    return sealedText(lines());
+}
+
+QString StreamTable::lines() const
+{
     QString text;
     for (const CopyCell& cell : m_copies) {
         const QStringList fields = {QStringLiteral("copy"),
@@ -441,7 +446,7 @@ QString StreamTable::text() const
                                     oneLine(cell.thinDetail)};
         text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
-    return sealedText(text);
+    return text;
 }
 
 std::optional<StreamTable> StreamTable::fromText(const QString& text, bool whole)
@@ -449,8 +454,13 @@ std::optional<StreamTable> StreamTable::fromText(const QString& text, bool whole
     const std::optional<QString> lines = unsealedText(text);
     if (!lines)
         return std::nullopt;
+    return fromLines(*lines, whole);
+}
+
+std::optional<StreamTable> StreamTable::fromLines(const QString& lines, bool whole)
+{
     StreamTable table;
-    for (const QString& line : lines->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line : lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList f = line.split(QLatin1Char('\t'));
         if (f.size() == 18 && f[0] == QLatin1String("size")) {
             int sides[10] = {};

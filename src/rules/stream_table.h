@@ -229,6 +229,10 @@ public:
     // form, or, for a `whole` table, no copy cell.
     QString text() const;
     static std::optional<StreamTable> fromText(const QString& text, bool whole = true);
+    // The cells' lines of text() without the seal, for a text that seals
+    // them with lines of its own (a kept table names its ffmpeg), and back.
+    QString lines() const;
+    static std::optional<StreamTable> fromLines(const QString& lines, bool whole = true);
     // The cells as the rows of stream_table_debian.inc, and the size cells
     // as those of stream_table_sizes_debian.inc.
     QString includeText() const;

@@ -383,12 +383,16 @@ std::vector<TableSource> tableSources()
         sound("pcm_s16be", 2, {{"pcm_s16be", {}}}, ".aiff", 44100),
         sound("pcm_dvd", 2, {{"pcm_dvd", {}}}, ".vob"),
         sound("pcm_bluray", 2, {{"pcm_bluray", {}}}, ".m2ts"),
-        // The ADPCM kinds of WAV files, QuickTime and Flash, the speech
+        // The ADPCM kinds of WAV files (Yamaha's of phones' and keyboards'
+        // recordings among them), of QuickTime and of a Mac's AIFF-C (whose
+        // streams a muxer may take otherwise), and of Flash, the speech
         // codecs of telephones, dictation machines and Flash, and
         // RealAudio's.
         sound("adpcm_ima_wav", 2, {{"adpcm_ima_wav", {}}}, ".wav", 44100),
         sound("adpcm_ms", 2, {{"adpcm_ms", {}}}, ".wav", 44100),
+        sound("adpcm_yamaha", 2, {{"adpcm_yamaha", {}}}, ".wav", 44100),
         sound("adpcm_ima_qt", 2, {{"adpcm_ima_qt", {}}}, ".mov", 44100),
+        sound("adpcm_ima_qt", 2, {{"adpcm_ima_qt", {}}}, ".aiff", 44100),
         sound("adpcm_swf", 1, {{"adpcm_swf", {}}}, ".flv", 22050),
         sound("adpcm_g722", 1, {{"g722", {}}}, ".wav", 16000),
         sound("adpcm_g726", 1, {{"g726", {}}}, ".wav", 8000),

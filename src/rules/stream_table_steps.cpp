@@ -292,12 +292,15 @@ const TableSource* TableMeasurement::madeBase(int preset) const
 
 bool TableMeasurement::expectedWritten(const TableStep& step) const
 {
-    const TablePreset& preset = m_presets[std::size_t(step.preset)];
+    // A clip's and an encoder's sizes have no preset: only a copy and a
+    // sound are looked up in the built-in table.
     if (step.kind == TableStep::Kind::Copy)
         return m_made[std::size_t(step.source)] == 1
-            && expectedCopy(preset, m_sources[std::size_t(step.source)]) != CellExpected::Refused;
+            && expectedCopy(m_presets[std::size_t(step.preset)], m_sources[std::size_t(step.source)])
+            != CellExpected::Refused;
     if (step.kind == TableStep::Kind::Sound)
-        return expectedSound(preset, m_sounds[std::size_t(step.preset)][std::size_t(step.sound)])
+        return expectedSound(m_presets[std::size_t(step.preset)],
+                             m_sounds[std::size_t(step.preset)][std::size_t(step.sound)])
             != CellExpected::Refused;
     return false;
 }

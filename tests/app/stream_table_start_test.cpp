@@ -34,8 +34,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -154,13 +157,18 @@ TEST_F(StreamTableStart, AnAddedFFmpegIsMeasuredAndAQuitKeepsWhatWasMeasuredForT
     start(fewCells(), 4);
     ASSERT_TRUE(registerFFmpegExecutable(debianFFmpeg, QStringLiteral("ffmpeg")).registered);
     ASSERT_TRUE(test::runEventsUntil([] { return measuredTables().knownAsBuiltIn(debianFFmpeg); }, 60000));
-    // The batch holds every lane: the measurement takes one.
+    // The batch holds every lane, for an item into Matroska: the
+    // measurement takes one, for Matroska's cells.
     prefs().PrefMaxBatchThreads = 1;
     batchScheduler().setRunningJobsForTesting(BatchScheduler::jobLimit());
 
     // Added as the FFmpeg Manager adds one: its row tells of the measure.
     const QString script = wrapper();
     ASSERT_TRUE(registerFFmpegExecutable(script, QStringLiteral("ffmpeg")).registered);
+    const auto item = std::make_shared<BatchItem>();
+    item->EncodeContainer = QStringLiteral("MKV");
+    item->EncodeFileExtension = QStringLiteral(".mkv");
+    BatchItems.append(item);
     ASSERT_TRUE(test::runEventsUntil([] { return measuredTables().stepsMeasured() == 4; }, 120000));
     EXPECT_FALSE(measuredTables().knownAsBuiltIn(script));
     const std::optional<int> percent = measuredTables().percentDone(script);
@@ -184,7 +192,9 @@ TEST_F(StreamTableStart, AnAddedFFmpegIsMeasuredAndAQuitKeepsWhatWasMeasuredForT
     ASSERT_EQ(kept(QStringLiteral(".partial")).size(), 1);
     QFile partial(kept(QStringLiteral(".partial")).front());
     ASSERT_TRUE(partial.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(partial.readAll()).count(QStringLiteral("done\t")), 4);
+    const QString part = QString::fromUtf8(partial.readAll());
+    EXPECT_EQ(part.count(QStringLiteral("done\t")), 4);
+    EXPECT_EQ(part.count(QStringLiteral("done\tcopy|MKV|.mkv|")), 4) << part.toStdString();
     partial.close();
 
     // The next start, the script in use (from the settings file): the rest
@@ -208,7 +218,8 @@ TEST_F(StreamTableStart, AnAddedFFmpegIsMeasuredAndAQuitKeepsWhatWasMeasuredForT
     // MOV as mov_text.
     QFile whole(kept(QStringLiteral(".table")).front());
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-    const std::optional<StreamTable> table = StreamTable::fromText(QString::fromUtf8(whole.readAll()));
+    const std::optional<StreamTable> table =
+        keptTableFromText(QFileInfo(whole.fileName()).completeBaseName(), QString::fromUtf8(whole.readAll()));
     ASSERT_TRUE(table);
     ASSERT_EQ(table->subtitleCells().size(), 2U);
     for (const SubtitleCell& cell : table->subtitleCells())
@@ -273,4 +284,70 @@ TEST_F(StreamTableStart, TheFFmpegManagerShowsAMeasurementWholeAndNeverPausesIt)
     EXPECT_EQ(list->columnWidth(0), 100);
     // Debian's stays the one in use, its own table with it.
     EXPECT_EQ(&streamTableInUse(), &debianStreamTable());
+}
+
+namespace {
+
+// The program's runs waiting in `sleep`, by process id.
+QStringList sleepingChildren()
+{
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QStringList sleeping;
+    for (const QString& thread : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString& child :
+             QString::fromLatin1(bytes(QStringLiteral("/proc/self/task/%1/children").arg(thread)))
+                 .split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (bytes(QStringLiteral("/proc/%1/comm").arg(child)).trimmed() == "sleep")
+                sleeping << child;
+    return sleeping;
+}
+
+} // namespace
+
+// The window's batch leaves the measurement every lane while nothing of it
+// is under way, and none while a job runs, however many lanes of its own
+// limit it leaves free (one encode may thread across every processor), but
+// for the cells of its own presets: here none, as it holds no item. (The
+// script in ffmpeg's place waits while told to, as a long run would: the
+// clips of the measurement are each a run that waits.)
+TEST_F(StreamTableStart, AJobOfTheBatchPausesTheMeasurementButForItsPresets)
+{
+    const QString slow = dir.filePath(QStringLiteral("slow"));
+    QFile marker(slow);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    const QString script = dir.filePath(QStringLiteral("ffmpeg"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n# " + dir.path().toUtf8() + "\ncase \"$2\" in -nostdin) [ -e '" + slow.toUtf8()
+               + "' ] && exec sleep 600 ;; esac\nexec " + debianFFmpeg.toUtf8() + " \"$@\"\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(script);
+    prefs().PrefMaxBatchThreads = 3; // four jobs at once
+    start();
+    if (QThread::idealThreadCount() < 2)
+        GTEST_SKIP() << "one processor: one lane in any case";
+    // Nothing under way: the clips made side by side.
+    ASSERT_TRUE(test::runEventsUntil([] { return sleepingChildren().size() >= 2; }, 60000));
+
+    // One job of four: every run on the lanes it took is killed, and none
+    // starts beside it.
+    batchScheduler().setRunningJobsForTesting(1);
+    ASSERT_TRUE(test::runEventsUntil([] { return sleepingChildren().isEmpty(); }, 30000))
+        << sleepingChildren().size() << " runs beside one job";
+    // And stays so past the demand's beat.
+    QElapsedTimer beside;
+    beside.start();
+    ASSERT_TRUE(test::runEventsUntil([&beside] { return beside.elapsed() > 1500; }, 60000));
+    EXPECT_TRUE(sleepingChildren().isEmpty());
+
+    // The batch's end gives the lanes back.
+    batchScheduler().setRunningJobsForTesting(0);
+    EXPECT_TRUE(test::runEventsUntil([] { return sleepingChildren().size() >= 2; }, 60000));
+    measuredTables().stopAll();
+    QFile::remove(slow);
 }

@@ -623,6 +623,28 @@ TEST(PlannedOutputCheck, EveryPictureIsCountedAndNoStreamRunsPastItsSpan)
     const auto fromSource = [](std::vector<DecodedStream> got) {
         return with(read(std::move(got)), [](PlannedReadings& r) { r.sourcePictures = {50, std::nullopt}; });
     };
+    // Its picture's pictures as its packets place them: 0 to 7.97 s.
+    const auto packetSpan = [](PlannedStream p) {
+        p.sourceRate = 30;
+        p.sourcePicturesFrom = 0.0;
+        p.sourcePicturesTo = 7.97;
+        return p;
+    };
+    // The pictures the source holds in a trim's span, by their times.
+    const auto inSpan = [](PlannedStream p, qint64 pictures) {
+        p.sourcePicturesInSpan = pictures;
+        return p;
+    };
+    // An 8 s source whose file states no length of its picture: what the
+    // encode read of it is 206 pictures at 30 fps.
+    const auto browser = [](std::vector<DecodedStream> got) {
+        return with(read(std::move(got), 8.0, 8.0), [](PlannedReadings& r) {
+            r.source = {stated(StreamKind::Video, std::nullopt), stated(StreamKind::Audio, std::nullopt)};
+            r.sourceRead = {206.0 / 30, 8.0};
+            r.sourcePictures = {206, std::nullopt};
+            r.pictureRate = 30.0;
+        });
+    };
     const std::vector<Row> rows{
         {"every picture",
          eachPicture("out.mkv", "MKV"),
@@ -642,6 +664,45 @@ TEST(PlannedOutputCheck, EveryPictureIsCountedAndNoStreamRunsPastItsSpan)
          fromSource({from(decodedPicture("h264", 49), 0.0, 1.96), decodedSound("aac", 2.0, 2)}),
          {},
          true},
+        // A browser's recording written to a pipe: no length stated, a
+        // seventh of its 30 fps pictures dropped (the encode read 206 of
+        // them, 6.9 s at the rate); its packets span 0 to 7.97 s.
+        {"a recording of dropped pictures, its span from its packets",
+         plan("out.mp4", "MP4",
+              {packetSpan(counted(picture("h264", "H264"), P::FromSource, 0)), sound("aac", "AAC", 2)}),
+         browser({from(decodedPicture("h264", 206), 0.0, 7.97), decodedSound("aac", 8.0, 2)}),
+         {},
+         true},
+        {"the same, its picture cut at half",
+         plan("out.mp4", "MP4",
+              {packetSpan(counted(picture("h264", "H264"), P::FromSource, 0)), sound("aac", "AAC", 2)}),
+         browser({from(decodedPicture("h264", 206), 0.0, 3.98), decodedSound("aac", 8.0, 2)}),
+         {"^the picture written as H264 is 4\\.0 s of the 8\\.0 s asked for in out\\.mp4, its source whole$"},
+         false},
+        // Its 2nd to 5th seconds: 77 of the 90 pictures its rate would
+        // put there, by their own times.
+        {"a trim of a recording of dropped pictures",
+         with(
+             plan("out.mp4", "MP4",
+                  {inSpan(packetSpan(counted(picture("h264", "H264"), P::FromSource, 0)), 77), sound("aac", "AAC", 2)}),
+             [](PlannedOutput& o) {
+                 o.trimStart = 2.0;
+                 o.trimLength = 3.0;
+             }),
+         browser({from(decodedPicture("h264", 78), 0.0, 3.0), decodedSound("aac", 3.0, 2)}),
+         {},
+         true},
+        {"the same trim, pictures lost",
+         with(
+             plan("out.mp4", "MP4",
+                  {inSpan(packetSpan(counted(picture("h264", "H264"), P::FromSource, 0)), 77), sound("aac", "AAC", 2)}),
+             [](PlannedOutput& o) {
+                 o.trimStart = 2.0;
+                 o.trimLength = 3.0;
+             }),
+         browser({from(decodedPicture("h264", 60), 0.0, 3.0), decodedSound("aac", 3.0, 2)}),
+         {"^the picture written as H264 holds 60 of 77 pictures in out\\.mp4, its source whole$"},
+         false},
         // A burnt Blu-ray subtitle's clear event 2^32 ms later: one more
         // picture, weeks after the others.
         {"a last picture stamped weeks later",
@@ -921,6 +982,14 @@ TEST(PlannedOutputCheck, TheSourcesPicturesAreAskedForAtTheTimesThePlanNames)
     EXPECT_EQ(ask->seconds, (std::vector<double>{1.0}));
     EXPECT_DOUBLE_EQ(ask->windowSeconds, 11 * 0.04);
     EXPECT_TRUE(ask->lastPicture);
+    // Written at 5 fps: each of its pictures one of the source's near its
+    // tick, a picture of the output's and a source picture either side.
+    o.streams[0].pictureStep = 1;
+    o.streams[0].pictures = PlannedStream::Pictures::AtRate;
+    o.streams[0].pictureRate = 5;
+    ask = sourceFingerprintAsk(o);
+    ASSERT_TRUE(ask);
+    EXPECT_DOUBLE_EQ(ask->windowSeconds, 0.2 + 2 * 0.04);
     o.streams[0].endsNamed = false;
     EXPECT_FALSE(sourceFingerprintAsk(o));
 }

@@ -5,6 +5,7 @@
 #include "check/stream_lengths.h"
 
 #include "support/recorded_media.h"
+#include "support/recorded_truths.h"
 #include "support/sound_file_faults.h"
 #include "support/test_clip.h"
 #include "support/test_support.h"
@@ -181,13 +182,21 @@ TEST(StreamLengths, SoundFilesAndAviCountWhatTheirStreamsHold)
     }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const char* name : {"tone.wav", "tone.flac", "tone.mp3", "tagged.mp3", "tone.m4a"}) {
+    // An ADPCM WAV counts its samples in its fact chunk: the bytes a second
+    // its header states are not always its codec's (ffmpeg's Yamaha ADPCM).
+    const std::pair<const char*, QStringList> soundFiles[] = {
+        {"tone.wav", {}},
+        {"yamaha adpcm.wav", {"-c:a", "adpcm_yamaha"}},
+        {"ms adpcm.wav", {"-c:a", "adpcm_ms"}},
+        {"tone.flac", {}},
+        {"tone.mp3", {}},
+        {"tagged.mp3", {"-metadata", "title=A title", "-id3v2_version", "3"}},
+        {"tone.m4a", {}},
+    };
+    for (const auto& [name, extra] : soundFiles) {
         SCOPED_TRACE(name);
         const QString path = dir.filePath(QLatin1String(name));
-        ASSERT_TRUE(makeToneFile(path, 3.0,
-                                 QString::fromLatin1(name).startsWith(QLatin1String("tagged"))
-                                     ? QStringList{"-metadata", "title=A title", "-id3v2_version", "3"}
-                                     : QStringList{}));
+        ASSERT_TRUE(makeToneFile(path, 3.0, extra));
         const auto streams = readContainerStreams(path);
         ASSERT_TRUE(streams);
         ASSERT_EQ(streams->size(), 1u);
@@ -295,6 +304,7 @@ TEST(StreamLengths, SoundFilesSayWhatTheirHeadersCountBesideWhatTheyHold)
     ASSERT_TRUE(makeWavWithSizes(file("tone.wav"), file("unclosed.wav"), 0));
     ASSERT_TRUE(makeWavCountingLess(file("tone.wav"), file("counts a quarter.wav"), 0.25));
     ASSERT_TRUE(makeJoinedFile(file("three.mp3"), file("three.mp3"), file("joined.mp3")));
+    ASSERT_TRUE(makeChainedOgg(file("radio dump.ogg"), 10.0));
     struct Case {
         const char* name;
         std::optional<double> counted;
@@ -309,6 +319,8 @@ TEST(StreamLengths, SoundFilesSayWhatTheirHeadersCountBesideWhatTheyHold)
         // Its last page still says 20 s.
         {"pages missing.ogg", 20.0, false, {}, 0},
         {"opus pages missing.ogg", 20.0, false, {}, 0},
+        // Two links, 44.1 kHz stereo then 22.05 kHz mono: each at its rate.
+        {"radio dump.ogg", 20.0, false, {}, 0},
         {"tagged.wav", 20.0, false, {}, 0},
         {"piped.wav", {}, true, {}, 0},
         {"unclosed.wav", {}, true, {}, 0},
@@ -371,4 +383,17 @@ TEST(StreamLengths, AMatroskaTrackStartsAtItsFirstBlock)
         ASSERT_TRUE(streams->back().seconds);
         EXPECT_NEAR(*streams->back().seconds, 4.0, 0.1);
     }
+    // A sound stamped half a second before the picture, on negative
+    // stamps: the file's time line starts with it, as ffmpeg counts it.
+    const QString early = dir.filePath(QStringLiteral("sound first.mkv"));
+    ASSERT_TRUE(makeNegativeSoundMkv(early, 4.0, 0.52));
+    const auto streams = readContainerStreams(early);
+    ASSERT_TRUE(streams);
+    ASSERT_EQ(streams->size(), 2u);
+    ASSERT_TRUE(streams->front().startSeconds && streams->back().startSeconds);
+    EXPECT_NEAR(*streams->front().startSeconds, 0.54, 0.03) << "the picture";
+    EXPECT_NEAR(*streams->back().startSeconds, 0.0, 0.01) << "the sound";
+    ASSERT_TRUE(streams->front().seconds && streams->back().seconds);
+    EXPECT_NEAR(*streams->front().seconds, 4.54, 0.05);
+    EXPECT_NEAR(*streams->back().seconds, 4.52, 0.05);
 }

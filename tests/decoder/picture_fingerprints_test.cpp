@@ -2,7 +2,8 @@
 // the last picture of a file and those near a time, each the same picture
 // in every container and coding (a 16x16 grid moves by a few), and unlike
 // the pictures a second away. The clips are made with ffmpeg, one key
-// frame each second, and read after a seek as the check reads them.
+// frame each second (or one in all), and read after a seek as the check
+// reads them.
 
 #include "support/test_support.h"
 
@@ -50,6 +51,20 @@ TEST(PictureFingerprints, AreTheSamePictureInEveryFileAndUnlikeTheOthers)
           QStringLiteral("-s"), QStringLiteral("320x240")}},
         {"clock.webm",
          {QStringLiteral("-c:v"), QStringLiteral("libvpx"), QStringLiteral("-b:v"), QStringLiteral("1M")}},
+        // A DVD recorder's program stream, its clock starting at 0.54 s:
+        // the times count from its start.
+        {"clock.vob",
+         {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-q:v"), QStringLiteral("4"),
+          QStringLiteral("-f"), QStringLiteral("vob")}},
+        // One key frame in the clip, in a transport stream (whose seek
+        // lands on any packet): each picture decoded from it.
+        {"one key frame.ts",
+         {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("250"),
+          QStringLiteral("-x264-params"), QStringLiteral("scenecut=0"), QStringLiteral("-f"),
+          QStringLiteral("mpegts")}},
+        // Packed 4:2:2 of a limited range, as a capture card writes it.
+        {"clock.mov",
+         {QStringLiteral("-c:v"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("uyvy422")}},
         // Large enough for the decoder's threads.
         {"clock720.mp4",
          {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),

@@ -13,6 +13,7 @@
 #include "platform/command_text.h"
 #include "platform/native_names.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "support/recorded_truths.h"
 #include "support/test_clip.h"
 
 #include <QFile>
@@ -522,6 +523,65 @@ TEST_F(OutputDecode, AStopWhileTheCheckReadsTheOutputAndItsEndsEndsTheJob)
     EXPECT_TRUE(QFileInfo::exists(source));
     EXPECT_EQ(decoders.busy(), 0);
     EXPECT_TRUE(runUntil([&] { return decoderProcesses().empty(); }, 10000));
+}
+
+// Which pictures an output holds is judged whatever the Trash setting: a
+// line that writes another span than the plan names (a seek that landed
+// two seconds on) is red with the picture it lacks, trash on or off, and
+// the right span green both ways. The source's clock starts at 0.54 s, as
+// a DVD recorder's does: its pictures are found by their own times.
+TEST_F(OutputDecode, AFileOfAnotherSpanIsRedWhateverTheTrashSetting)
+{
+    const QString source = dir.filePath(QStringLiteral("recorder.vob"));
+    ASSERT_TRUE(makeRecorderVob(source, 6.0));
+    // The second and third seconds on the source's time line, at 25 fps.
+    PlannedStream picture;
+    picture.codec = QStringLiteral("h264");
+    picture.writtenAs = QStringLiteral("H264");
+    picture.sourceStream = 0;
+    picture.pictures = PlannedStream::Pictures::FromSource;
+    picture.sourceRate = 25;
+    picture.endsNamed = true;
+    picture.firstFromSource = 1.0;
+    picture.lastFromSource = 2.96;
+    struct Case {
+        const char* output;
+        const char* seek;
+        bool trash;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"span, trashed.mkv", "1", true, true},
+        {"span.mkv", "1", false, true},
+        {"two seconds on, trashed.mkv", "3", true, false},
+        {"two seconds on.mkv", "3", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        prefs().PrefSendtoTrash = c.trash;
+        host.trashed.clear();
+        const QString out = dir.filePath(QLatin1String(c.output));
+        const QString line = QStringLiteral(" -ss %1 -t 2 -i ").arg(QLatin1String(c.seek)) + quoteArg(source)
+            + QStringLiteral(" -map 0:v -c:v libx264 -preset ultrafast -y ") + quoteArg(out);
+        const BatchItemPtr item = encodeItem(line, source, out, QStringLiteral("00:00:06.00"));
+        item->plan.planned.file = out;
+        item->plan.planned.container = QStringLiteral("MATROSKA");
+        item->plan.planned.streams = {picture};
+        item->plan.planned.trimStart = 1.0;
+        item->plan.planned.trimLength = 2.0;
+        BatchItems.append(item);
+        schedule(item);
+        ASSERT_TRUE(runUntil([&] { return ended(item); }, 120000));
+        EXPECT_EQ(item->IsConverted, c.whole) << item->failure.reason().toStdString();
+        EXPECT_EQ(host.trashed, c.trash && c.whole ? std::vector<QString>{source} : std::vector<QString>{});
+        if (!c.whole) {
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^The picture written as H264 (does not (start|end) with "
+                                                          "the source's picture at|holds other pictures than)"))
+                            .match(item->failure.reason())
+                            .hasMatch())
+                << item->failure.reason().toStdString();
+        }
+    }
 }
 
 // What the decoder's answer says of each stream: a cover picture marked, a

@@ -186,9 +186,8 @@ TEST_F(MeasuredTablesTest, AnUnknownFFmpegIsMeasuredOncePerContent)
     EXPECT_TRUE(keptFiles(QStringLiteral(".partial")).isEmpty());
     EXPECT_TRUE(measuredTables().lastSaveFailure().isEmpty());
     const std::optional<StreamTable> kept = [] {
-        QFile file(keptFiles(QStringLiteral(".table")).front());
-        return file.open(QIODevice::ReadOnly) ? StreamTable::fromText(QString::fromUtf8(file.readAll()))
-                                              : std::optional<StreamTable>();
+        const QString path = keptFiles(QStringLiteral(".table")).front();
+        return keptTableFromText(QFileInfo(path).completeBaseName(), QString::fromUtf8(fileBytes(path)));
     }();
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->copyCells().size(), 8U);
@@ -289,14 +288,18 @@ TEST_F(MeasuredTablesTest, AStoppedMeasurementGoesOnFromWhatItKept)
     EXPECT_EQ(measuredTables().stepsMeasured(), 2 * kFewSteps);
     QStringList tables = keptFiles(QStringLiteral(".table"));
     ASSERT_EQ(tables.size(), 2);
+    // Each names its own ffmpeg above the same cells.
     QStringList texts;
     for (const QString& path : tables) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        texts << QString::fromUtf8(file.readAll());
+        const QString key = QFileInfo(path).completeBaseName();
+        const std::optional<StreamTable> table = keptTableFromText(key, QString::fromUtf8(fileBytes(path)));
+        ASSERT_TRUE(table) << path.toStdString();
+        texts << table->text();
+        if (path == whole.fileName()) {
+            EXPECT_EQ(keptTableFromText(key, resumed)->text(), texts.back());
+        }
     }
     EXPECT_EQ(texts[0], texts[1]);
-    EXPECT_TRUE(texts.contains(resumed));
 }
 
 // Every run of a measurement starts at the lowest priority, in the
@@ -328,21 +331,40 @@ TEST_F(MeasuredTablesTest, EveryRunOfAMeasurementStartsAtTheLowestPriority)
     EXPECT_GE(measuring, 2 + 4 * 2 - 1);
 }
 
-// A kept table is used only whole and as it was written: one cut short,
-// one with a cell changed, the cells without their seal, and one that is no
-// regular file of the program's (a named pipe, a folder, a link to a whole
-// table elsewhere), too large or unreadable, is measured again, and the
-// table measured takes its place; the user is told why. Nothing is read
-// through a link or waited on.
+// A kept table is used only whole, as it was written and for the ffmpeg
+// it was measured on: one cut short, one with a cell changed, the cells
+// without their seal, another ffmpeg's table copied in under its name, one
+// kept before the tables named their ffmpeg, and one that is no regular
+// file of the program's (a named pipe, a folder, a link to a whole table
+// elsewhere), too large or unreadable, is measured again, and the table
+// measured takes its place; the user is told why. Nothing is read through
+// a link or waited on. A part of another ffmpeg's is not gone on from
+// either.
 TEST_F(MeasuredTablesTest, AKeptTableThatIsNotWholeAsWrittenIsMeasuredAgain)
 {
     measuredTables().setSelectionForTesting(fourCells());
-    useAndWait(wrapper);
+    // Another script first: the same cells, measured on another ffmpeg.
+    const QString other = wrapperAt(dir.filePath(QStringLiteral("ffmpeg-other")), " other");
+    useAndWait(other);
     ASSERT_EQ(keptFiles(QStringLiteral(".table")).size(), 1);
-    const QString table = keptFiles(QStringLiteral(".table")).front();
+    const QString othersTable = keptFiles(QStringLiteral(".table")).front();
+    const QByteArray others = fileBytes(othersTable);
+    useAndWait(wrapper);
+    QStringList tables = keptFiles(QStringLiteral(".table"));
+    tables.removeAll(othersTable);
+    ASSERT_EQ(tables.size(), 1);
+    const QString table = tables.front();
+    const QString key = QFileInfo(table).completeBaseName();
     const QByteArray whole = fileBytes(table);
-    ASSERT_TRUE(StreamTable::fromText(QString::fromUtf8(whole)));
-    ASSERT_EQ(whole.count('\n'), 5); // four cells and the seal
+    const std::optional<StreamTable> cells = keptTableFromText(key, QString::fromUtf8(whole));
+    ASSERT_TRUE(cells);
+    ASSERT_EQ(whole.count('\n'), 6); // its ffmpeg, four cells and the seal
+    // The same cells, whole as the other ffmpeg's and as a file kept before
+    // the tables named their ffmpeg: neither is this one's.
+    ASSERT_EQ(keptTableFromText(QFileInfo(othersTable).completeBaseName(), QString::fromUtf8(others))->text(),
+              cells->text());
+    EXPECT_FALSE(keptTableFromText(key, QString::fromUtf8(others)));
+    EXPECT_FALSE(keptTableFromText(key, cells->text()));
     const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.table"));
     const auto write = [](const QString& path, const QByteArray& bytes) {
         QFile file(path);
@@ -366,6 +388,10 @@ TEST_F(MeasuredTablesTest, AKeptTableThatIsNotWholeAsWrittenIsMeasuredAgain)
         {"its seal taken off",
          [&](const QString& p) { return write(p, whole.left(whole.lastIndexOf('\n', whole.size() - 2) + 1)); },
          "cut short or changed"},
+        {"another ffmpeg's copied in", [&](const QString& p) { return write(p, others); },
+         "measured on another ffmpeg"},
+        {"kept before the tables named their ffmpeg",
+         [&](const QString& p) { return write(p, cells->text().toUtf8()); }, "does not name the ffmpeg"},
         {"a named pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
          "named pipe"},
         {"a folder", [](const QString& p) { return QDir().mkpath(p + QStringLiteral("/inside")); }, "folder"},
@@ -412,6 +438,26 @@ TEST_F(MeasuredTablesTest, AKeptTableThatIsNotWholeAsWrittenIsMeasuredAgain)
     useAndWait(wrapper);
     EXPECT_EQ(measuredTables().stepsMeasured(), measured);
     EXPECT_TRUE(measuredTables().tableNotices(wrapper).isEmpty());
+
+    // The other ffmpeg's measurement stopped after two steps, its part
+    // copied in as this one's in the table's place: measured from the start.
+    useAndWait(QString());
+    ASSERT_TRUE(QFile::remove(othersTable));
+    measuredTables().setHoldAfterForTesting(2);
+    measuredTables().useTableOf(other);
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return fileBytes(partialTablePath(QFileInfo(othersTable).completeBaseName())).count("done\t") == 2; },
+        120000));
+    measuredTables().stopAll();
+    measuredTables().setHoldAfterForTesting(0);
+    measured = measuredTables().stepsMeasured();
+    ASSERT_TRUE(QFile::remove(table));
+    ASSERT_TRUE(write(partialTablePath(key), fileBytes(partialTablePath(QFileInfo(othersTable).completeBaseName()))));
+    useAndWait(wrapper);
+    EXPECT_EQ(measuredTables().stepsMeasured(), measured + 4);
+    EXPECT_EQ(fileBytes(table), whole);
+    const QString told = measuredTables().tableNotices(wrapper).join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(QLatin1String("measured on another ffmpeg"))) << told.toStdString();
 }
 
 // The part a measurement keeps as it goes replaces whatever stands in its

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace kestrova {
@@ -93,6 +95,32 @@ TEST(FrameRateScan, TimesThatStepBackWhereTwoRecordingsWereJoined)
     EXPECT_FALSE(timesStepBack(QString()));
 }
 
+// Where the packets put the first and the last picture, from the file's
+// start: a picture that starts after its sound starts after 0.
+TEST(FrameRateScan, ThePicturesSpanIsWhereTheirPacketsLie)
+{
+    const QString head = QStringLiteral("#tb 0: 1/1000\n");
+    EXPECT_FALSE(pictureTimesSpan(head));
+    const std::optional<PictureTimesSpan> late = pictureTimesSpan(
+        head + QStringLiteral("0, 461, 541, 40, 10, 0x0\n0, 501, 621, 40, 10, 0x0\n0, 541, 581, 40, 10, 0x0\n"));
+    ASSERT_TRUE(late);
+    EXPECT_DOUBLE_EQ(late->first, 0.541);
+    EXPECT_DOUBLE_EQ(late->last, 0.621);
+    // Pictures dropped between: the span is their times', not their count.
+    QString dropped = head;
+    for (int i = 0; i < 240; ++i) {
+        if (i % 7 != 3)
+            dropped += QStringLiteral("0, %1, %1, 33, 10, 0x0\n").arg(i * 100 / 3);
+    }
+    const std::optional<PictureTimesSpan> browser = pictureTimesSpan(dropped);
+    ASSERT_TRUE(browser);
+    EXPECT_DOUBLE_EQ(browser->first, 0.0);
+    EXPECT_DOUBLE_EQ(browser->last, 7.966);
+    const std::vector<double> times = pictureTimes(dropped);
+    EXPECT_EQ(times.size(), size_t(206));
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+}
+
 TEST(FrameRateScan, OnlyWhereTheHeaderLeavesItUntold)
 {
     EXPECT_TRUE(mayVaryFrameRate(QStringLiteral("Input #0, matroska,webm, from 'a.mkv':\n"),
@@ -101,6 +129,9 @@ TEST(FrameRateScan, OnlyWhereTheHeaderLeavesItUntold)
                                  QStringLiteral("Stream #0:0[0x1](und): Video: h264, 26.89 fps, 120 tbr, 16k tbn")));
     EXPECT_FALSE(mayVaryFrameRate(QStringLiteral("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'a.mp4':\n"),
                                   QStringLiteral("Stream #0:0[0x1](und): Video: h264, 25 fps, 25 tbr, 12800 tbn")));
+    // An FLV states its sound's length beside its picture's nominal rate.
+    EXPECT_TRUE(mayVaryFrameRate(QStringLiteral("Input #0, flv, from 'a.flv':\n"),
+                                 QStringLiteral("Stream #0:0: Video: h264, 160x120, 25 fps, 25 tbr, 1k tbn")));
     EXPECT_FALSE(mayVaryFrameRate(QStringLiteral("Input #0, avi, from 'a.avi':\n"),
                                   QStringLiteral("Stream #0:0: Video: mpeg4, 29.97 fps, 29.97 tbr, 29.97 tbn")));
     EXPECT_TRUE(mayVaryFrameRate(QStringLiteral("Input #0, mpegts, from 'a.ts':\n"),

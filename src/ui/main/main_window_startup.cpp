@@ -30,22 +30,26 @@ namespace {
 // How often the journals of the other programs are looked at.
 constexpr int kLookForDeathsMs = 5000;
 
-// What the batch asks of a measurement of the stream table: the share of
-// the processors its jobs hold, running or waiting, and its items' presets.
+// What the batch asks of a measurement of the stream table: every
+// processor while anything of it is under way (a job starting, queued,
+// encoding or being checked: one encode may thread across all of them, and
+// a check's decode takes what the encodes leave), none else; and its items'
+// presets.
 MeasureDemand batchDemand()
 {
     MeasureDemand demand;
     const BatchScheduler& scheduler = batchScheduler();
-    const qint64 limit = std::max<qint64>(1, BatchScheduler::jobLimit());
-    const qint64 wanted = std::min(limit, scheduler.runningJobs() + qint64(scheduler.queuedJobs().size()));
-    demand.batchShare = double(wanted) / double(limit);
+    bool underWay =
+        scheduler.runningJobs() > 0 || !scheduler.queuedJobs().empty() || !scheduler.runningControllers().empty();
     for (const auto& item : BatchItems) {
         if (!item)
             continue;
+        underWay = underWay || scheduler.isStarting(item);
         const QString preset = item->EncodeContainer + QLatin1Char('|') + item->EncodeFileExtension;
         if (!demand.presets.contains(preset))
             demand.presets << preset;
     }
+    demand.batchShare = underWay ? 1.0 : 0.0;
     return demand;
 }
 

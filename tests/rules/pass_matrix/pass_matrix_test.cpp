@@ -167,6 +167,11 @@ TEST_P(PassMatrix, RunsToItsEndAndDecodes)
         item->EncodeAudioStreamsObjects.clear();
 
     VideoObject& video = *item->video();
+    // GXF plays its PAL pictures at 25 a second whatever they are coded
+    // at, and Start refuses another rate: the rate is chosen as its
+    // refusal asks, as a user would.
+    if (c.container == QLatin1String("GXF") && c.source->variable)
+        video.fps = QStringLiteral("25");
     if (c.rate == Rate::Bitrate) {
         video.CRF = -1;
         video.QVideo = -1;

@@ -2,7 +2,8 @@
 // hold them, or hold more than an output can keep: a browser's WebM
 // recording written to a pipe (no Duration, no Cues), one-key-frame HEVC
 // copied with a trim from between its key frames, ADPCM and PCM kinds in
-// AVI copied into AVI, a 16-channel WAV of a named layout, a ProRes 4444
+// AVI copied into AVI, Yamaha's ADPCM and QuickTime's in AIFF-C copied
+// from their own files, a 16-channel WAV of a named layout, a ProRes 4444
 // with alpha, a 32-bit PCM WAV, an animated GIF with a final pause and a
 // podcast's three chapter pictures through AVI. Each row runs as a user
 // runs it (Add Files, a preset, the row's settings, Start All, "Send
@@ -225,6 +226,22 @@ SourceKindCase soundInAvi(const char* name, const char* file, const char* codec)
         {{"AVI Container [.avi]", [](SourceKinds& t, int row, BatchItem&) { t.passThru(row, false); }, 2.0, 50, 2}}};
 }
 
+// A sound file of `codec` (2 s of a stereo 44.1 kHz tone) copied as it is
+// into each preset.
+SourceKindCase soundFileCopied(const char* name, const char* file, const char* codec,
+                               const std::vector<const char*>& presets)
+{
+    SourceKindCase kind{name,
+                        file,
+                        [codec](const QString& path) {
+                            return makeUserSound(path, 2, args({"-c:a", codec}));
+                        },
+                        {}};
+    for (const char* preset : presets)
+        kind.rows.push_back({preset, [](SourceKinds& t, int row, BatchItem&) { t.passThru(row, false); }, 2.0, 0, 2});
+    return kind;
+}
+
 // The copy of the HEVC's picture trimmed 6-8 s starts at the key frame at
 // 0:00, as the row says before Start once the source's packets were read
 // for it, and its sound is the span's, at its place beside the copied
@@ -297,6 +314,12 @@ const std::vector<SourceKindCase>& sourceKinds()
         soundInAvi("Pcm24InAvi", "pcm24.avi", "pcm_s24le"),
         soundInAvi("AlawInAvi", "alaw.avi", "pcm_alaw"),
         soundInAvi("MulawInAvi", "mulaw.avi", "pcm_mulaw"),
+        // A phone's Yamaha ADPCM WAV, and a Mac's AIFF-C of IMA ADPCM into
+        // CAF (whose copy from a QuickTime file decodes with errors).
+        soundFileCopied(
+            "AdpcmYamahaWav", "yamaha.wav", "adpcm_yamaha",
+            {"MATROSKA Container [.mkv]", "ASF Container [.asf]", "WMV2 [.wmv]", "WAV [.wav]", "WMA2 [.wma]"}),
+        soundFileCopied("AdpcmImaQtAiff", "ima4.aiff", "adpcm_ima_qt", {"CAF [.caf]"}),
         {"SixteenChannelWav",
          "sixteen.wav",
          makeSixteenChannelWav,

@@ -1,0 +1,318 @@
+// Sources whose packets tell another story than their headers, as users
+// bring them: each added with Add Files, given a built-in preset and the
+// user's choices, started with Start All, once with "Send Source File to
+// the Trash" on and once with it off. A right output is green both ways
+// (and its source trashed where asked); each output is decoded by ffprobe
+// and held to what its item asks for, not to the line that ran.
+
+#include "batch_list_fixture.h"
+
+#include "records/filter_record.h"
+#include "records/video_record.h"
+#include "support/decoded_length.h"
+#include "support/joined_and_disc_sources.h"
+#include "support/recorded_media.h"
+#include "support/recorded_truths.h"
+#include "ui/filters/add_filter_menu.h"
+#include "ui/presets/preset_apply.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+
+namespace kestrova::test {
+namespace {
+
+// What an output is to hold, decoded: its picture's pictures and span, its
+// sound's length, and where its sound starts beside its picture.
+struct Decoded {
+    std::optional<DecodedStream> picture;
+    std::optional<DecodedStream> sound;
+    std::optional<double> pictureStart;
+    std::optional<double> soundStart;
+};
+
+// The earliest time of the stream `selector` of `path`, its frames decoded.
+std::optional<double> firstFrameTime(const QString& path, const QString& selector)
+{
+    QString text;
+    if (runTool(findTool(QStringLiteral("ffprobe")),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), selector,
+                 QStringLiteral("-read_intervals"), QStringLiteral("%+#8"), QStringLiteral("-show_entries"),
+                 QStringLiteral("frame=best_effort_timestamp_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                 path},
+                &text)
+        != 0)
+        return std::nullopt;
+    std::optional<double> first;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        bool number = false;
+        const double at = line.trimmed().toDouble(&number);
+        if (number && (!first || at < *first))
+            first = at;
+    }
+    return first;
+}
+
+Decoded decodeOutput(const QString& path)
+{
+    return {decodedStream(path, QStringLiteral("v:0")), decodedStream(path, QStringLiteral("a:0")),
+            firstFrameTime(path, QStringLiteral("v:0")), firstFrameTime(path, QStringLiteral("a:0"))};
+}
+
+// The mean luma (0 to 255) of the first picture `path` shows.
+std::optional<int> firstPictureLuma(const QString& path)
+{
+    QProcess run;
+    run.setStandardInputFile(QProcess::nullDevice());
+    run.start(findTool(QStringLiteral("ffmpeg")),
+              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-frames:v"),
+               QStringLiteral("1"), QStringLiteral("-vf"), QStringLiteral("scale=1:1:flags=area,format=gray"),
+               QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")});
+    if (!waitForStart(run) || !waitForEnd(run))
+        return std::nullopt;
+    const QByteArray pixel = run.readAllStandardOutput();
+    return pixel.size() == 1 ? std::optional<int>(quint8(pixel[0])) : std::nullopt;
+}
+
+struct TruthCase {
+    QString name; // the source's file name
+    std::function<bool(const QString& path)> make;
+    const char* preset;
+    std::function<void(BatchItem&)> choose; // the user's choices beside the preset
+    // What the output holds, decoded: empty where it is what the item asks
+    // for, else what it lacks.
+    std::function<QString(const QString& output)> wrongIn;
+};
+
+// "pictures 201, not 206 to 240; " where `got` lies outside; NaN: none.
+QString within(const char* what, double got, double from, double to)
+{
+    if (std::isnan(got))
+        return QStringLiteral("no %1; ").arg(QLatin1String(what));
+    if (got < from || got > to)
+        return QStringLiteral("%1 %2, not %3 to %4; ").arg(QLatin1String(what)).arg(got).arg(from).arg(to);
+    return {};
+}
+
+double framesOf(const std::optional<DecodedStream>& s)
+{
+    return s ? double(s->frames) : NAN;
+}
+double stampedOf(const std::optional<DecodedStream>& s)
+{
+    return s ? s->stamped : NAN;
+}
+double secondsOf(const std::optional<DecodedStream>& s)
+{
+    return s ? s->seconds : NAN;
+}
+
+void trim(BatchItem& item, const char* start, const char* stop, const char* length)
+{
+    item.EncodeTrimming = true;
+    item.EncodeTrimmingStart = QLatin1String(start);
+    item.EncodeTrimmingStop = QLatin1String(stop);
+    item.EncodeTrimmingLength = QLatin1String(length);
+}
+
+// Frame Rate Motion Interpolation to 30 fps, each new picture a repeat,
+// added as the filter menu adds it.
+void interpolatedTo30(BatchItem& item)
+{
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Frame Rate Motion Interpolation")));
+    item.EncodeFilterObjects.back()->minterpolateFPS = QStringLiteral("30");
+    item.EncodeFilterObjects.back()->minterpolatemimode = 0;
+}
+
+class SourceTruthTest : public TrashOnFixture {
+protected:
+    void SetUp() override
+    {
+        TrashOnFixture::SetUp();
+        prefs().PrefMaxBatchThreads = 3;
+        ASSERT_TRUE(sources.isValid());
+    }
+
+    // Makes every case's source, adds them all, gives each its preset and
+    // choices, starts all with the trash `trashed`, and holds each row and
+    // output to what its item asks for.
+    void expectWholeFiles(const std::vector<TruthCase>& cases, bool trashed)
+    {
+        SCOPED_TRACE(trashed ? "with the trash on" : "with the trash off");
+        prefs().PrefSendtoTrash = trashed;
+        QStringList files;
+        for (const TruthCase& c : cases) {
+            const QString path = sources.filePath((trashed ? QStringLiteral("on ") : QStringLiteral("off ")) + c.name);
+            ASSERT_TRUE(c.make(path)) << "could not make " << c.name.toStdString();
+            files << path;
+        }
+        showList();
+        fakeDialogs.chosenFiles = files;
+        clickLeftPane(20); // Add Files
+        fakeDialogs.chosenFiles.clear();
+        ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 120000));
+        ASSERT_EQ(BatchItems.count(), files.size());
+        for (int row = 0; row < int(cases.size()); ++row) {
+            batchListView().SelectedBatchIndex = row;
+            PresetApplySteps steps;
+            applyPresetChoice({QLatin1String(cases[size_t(row)].preset), QString()}, {}, steps);
+            if (cases[size_t(row)].choose)
+                cases[size_t(row)].choose(*BatchItems.at(row));
+        }
+        const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
+        clickLeftPane(120); // Start All
+        ASSERT_TRUE(runEventsUntil([&] { return jobsEnded(items); }, 300000)) << "the jobs did not end";
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const TruthCase& c = cases[i];
+            const BatchItemPtr& item = items[i];
+            SCOPED_TRACE(c.name.toStdString() + " to " + c.preset);
+            ASSERT_TRUE(item->outputFile);
+            const QString output = item->outputFile->path();
+            EXPECT_TRUE(item->IsConverted) << item->failure.reason().toStdString() << "\n"
+                                           << item->plan.encodeLine.toStdString() << "\n"
+                                           << item->EncodeTerminalOutput.right(1500).toStdString();
+            EXPECT_EQ(trash.moved().contains(files[qsizetype(i)]), trashed);
+            ASSERT_TRUE(QFileInfo::exists(output));
+            EXPECT_EQ(c.wrongIn(output), QString()) << "the output is not what the item asks for";
+        }
+        BatchItems.clear();
+    }
+
+    QTemporaryDir sources;
+};
+
+// Sources whose pictures' and sounds' times come from their packets, not
+// from a nominal rate or a header: each output that holds all of it is
+// green, whatever the Trash setting.
+TEST_F(SourceTruthTest, EverySourceIsJudgedByWhatItsPacketsHold)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const std::vector<TruthCase> cases{
+        // 206 of 240 pictures from 0 to 7.97 s, and 8 s of sound.
+        {QStringLiteral("browser recording.webm"),
+         [](const QString& p) { return makeBrowserRecording(p, 8.0); },
+         "MP4 Container [.mp4]",
+         {},
+         [](const QString& out) {
+             const Decoded d = decodeOutput(out);
+             return within("pictures", framesOf(d.picture), browserPictures(8.0), 8.0 * kBrowserRate)
+                 + within("picture's span", stampedOf(d.picture), 7.85, 8.1)
+                 + within("sound", secondsOf(d.sound), 7.9, 8.1);
+         }},
+        // Its 2nd to 5th seconds: the pictures the recording holds there
+        // (77 of the 90 at its rate).
+        {QStringLiteral("browser recording trimmed.webm"),
+         [](const QString& p) { return makeBrowserRecording(p, 8.0); }, "MP4 Container [.mp4]",
+         [](BatchItem& item) { trim(item, "00:00:02", "00:00:05", "00:00:03"); },
+         [](const QString& out) {
+             const Decoded d = decodeOutput(out);
+             return within("pictures", framesOf(d.picture), 75, 79) + within("sound", secondsOf(d.sound), 2.9, 3.1);
+         }},
+        // Its white first picture first, all 150 of them, the sound beside.
+        {QStringLiteral("dvd recorder.vob"),
+         [](const QString& p) { return makeRecorderVob(p, 6.0); },
+         "MATROSKA Container [.mkv]",
+         {},
+         [](const QString& out) {
+             const Decoded d = decodeOutput(out);
+             const std::optional<int> luma = firstPictureLuma(out);
+             return within("pictures", framesOf(d.picture), 149, 151)
+                 + within("first picture's luma", luma ? double(*luma) : NAN, 200, 255)
+                 + within("sound", secondsOf(d.sound), 5.9, 6.1);
+         }},
+        // Two recordings joined as bytes, the clock 100 s on at the join,
+        // the second of another size: both, 250 pictures.
+        {QStringLiteral("two recordings.ts"),
+         [](const QString& p) { return makeJoinedTs(p, 5.0, 100.0); },
+         "MATROSKA Container [.mkv]",
+         {},
+         [](const QString& out) { return within("pictures", framesOf(decodeOutput(out).picture), 248, 251); }},
+        {QStringLiteral("two sizes.ts"),
+         [](const QString& p) { return makeJoinedResizedTs(p, 5.0, 100.0); },
+         "MATROSKA Container [.mkv]",
+         {},
+         [](const QString& out) { return within("pictures", framesOf(decodeOutput(out).picture), 248, 251); }},
+        // Three seconds at 5 fps: 15 pictures.
+        {QStringLiteral("five fps trimmed.mp4"), [](const QString& p) { return makeRecorderClip(p, 8.0); },
+         "MATROSKA Container [.mkv]",
+         [](BatchItem& item) {
+             item.video()->fps = QStringLiteral("5");
+             trim(item, "00:00:03", "00:00:06", "00:00:03");
+         },
+         [](const QString& out) {
+             const Decoded d = decodeOutput(out);
+             return within("pictures", framesOf(d.picture), 14, 16) + within("sound", secondsOf(d.sound), 2.9, 3.1);
+         }},
+        {QStringLiteral("five fps trimmed to mp4.mp4"), [](const QString& p) { return makeRecorderClip(p, 8.0); },
+         "MP4 Container [.mp4]",
+         [](BatchItem& item) {
+             item.video()->fps = QStringLiteral("5");
+             trim(item, "00:00:03", "00:00:06", "00:00:03");
+         },
+         [](const QString& out) {
+             const Decoded d = decodeOutput(out);
+             return within("pictures", framesOf(d.picture), 14, 16) + within("sound", secondsOf(d.sound), 2.9, 3.1);
+         }},
+        // The sound half a second ahead of the picture, as in the source.
+        {QStringLiteral("sound first.mkv"),
+         [](const QString& p) { return makeNegativeSoundMkv(p, 6.0, 0.52); },
+         "MP4 Container [.mp4]",
+         {},
+         [](const QString& out) {
+             const Decoded d = decodeOutput(out);
+             const double lead = d.pictureStart && d.soundStart ? *d.pictureStart - *d.soundStart : NAN;
+             return within("pictures", framesOf(d.picture), 149, 151) + within("sound's lead", lead, 0.42, 0.62);
+         }},
+        // Both links of the chain: 20 s.
+        {QStringLiteral("radio dump.ogg"),
+         [](const QString& p) { return makeChainedOgg(p, 10.0); },
+         "AAC [.m4a]",
+         {},
+         [](const QString& out) { return within("sound", secondsOf(decodeOutput(out).sound), 19.8, 20.2); }},
+        // The camera's every picture.
+        {QStringLiteral("camera.mp4"),
+         makeSteppingClockMp4,
+         "MP4 Container [.mp4]",
+         {},
+         [](const QString& out) {
+             return within("pictures", framesOf(decodeOutput(out).picture), kSteppingClockPictures - 2,
+                           kSteppingClockPictures);
+         }},
+        {QStringLiteral("camera to webm.mp4"),
+         makeSteppingClockMp4,
+         "WEBM Container [.webm]",
+         {},
+         [](const QString& out) {
+             return within("pictures", framesOf(decodeOutput(out).picture), kSteppingClockPictures - 2,
+                           kSteppingClockPictures);
+         }},
+        // Motion Interpolation to 30 fps of a picture of 4 s whose sound
+        // runs 0.5 s on: 120 pictures, its container's length (the
+        // sound's end) no measure of them.
+        {QStringLiteral("recorder.flv"), [](const QString& p) { return makeShortSoundClip(p, 4.0, 4.5); },
+         "MP4 Container [.mp4]", interpolatedTo30,
+         [](const QString& out) { return within("pictures", framesOf(decodeOutput(out).picture), 117, 121); }},
+        {QStringLiteral("recorder.webm"), [](const QString& p) { return makeLongerSoundWebm(p, 4.0, 4.5); },
+         "MP4 Container [.mp4]", interpolatedTo30,
+         [](const QString& out) { return within("pictures", framesOf(decodeOutput(out).picture), 117, 121); }},
+        // A copy from the key frame at 0 s, shown from 6 s to 8 s beside
+        // the same two seconds of sound.
+        {QStringLiteral("long gop.mp4"), [](const QString& p) { return makeLongGopHevc(p, 12.0); },
+         "MP4 Container [.mp4]",
+         [](BatchItem& item) {
+             item.video()->codec = QStringLiteral("PassThru");
+             trim(item, "00:00:06", "00:00:08", "00:00:02");
+         },
+         [](const QString& out) { return within("sound", secondsOf(decodeOutput(out).sound), 1.9, 2.1); }},
+    };
+    expectWholeFiles(cases, true);
+    expectWholeFiles(cases, false);
+}
+
+} // namespace
+} // namespace kestrova::test
