@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kestrova::engine {
 
@@ -500,11 +501,11 @@ QString sourcePictureName(std::optional<double> at)
               : QStringLiteral("the source's last picture");
 }
 
-// Whether `got` is one of the source's pictures the plan names at `at`
-// (the source's own last one where nullopt); nullopt where the readings do
-// not tell.
-std::optional<bool> isNamedPicture(const std::optional<PictureFingerprint>& got, std::optional<double> at,
-                                   const PlannedStream& planned, const PictureFingerprints& source)
+// How far `got` lies from the nearest of the source's pictures the plan
+// names at `at` (the source's own last one where nullopt); nullopt where
+// the readings do not tell.
+std::optional<double> namedPictureDistance(const std::optional<PictureFingerprint>& got, std::optional<double> at,
+                                           const PlannedStream& planned, const PictureFingerprints& source)
 {
     if (!got)
         return std::nullopt;
@@ -521,9 +522,29 @@ std::optional<bool> isNamedPicture(const std::optional<PictureFingerprint>& got,
     }
     if (candidates.empty())
         return std::nullopt;
-    return std::any_of(candidates.begin(), candidates.end(), [&](const PictureFingerprint& candidate) {
-        return fingerprintDistance(*got, candidate) <= kSamePictureDistance;
-    });
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const PictureFingerprint& candidate : candidates)
+        nearest = std::min(nearest, fingerprintDistance(*got, candidate));
+    return nearest;
+}
+
+// Whether an end that lies `distance` from its named pictures and
+// `otherEnd` from the pictures named for the other end is the picture
+// named. A lossy encode moves every picture's fingerprint, its first
+// pictures most, where its rate control starts (a JPEG 2000 at a low rate
+// smears a whole corner of its first picture): past the same-picture bound,
+// an end is still the one named where it is no gross mismatch and lies
+// clearly nearer its own pictures than the other end's. A span that starts
+// or ends elsewhere holds pictures alike to neither, or to the other end's.
+std::optional<bool> isNamedEnd(std::optional<double> distance, std::optional<double> otherEnd)
+{
+    if (!distance)
+        return std::nullopt;
+    if (*distance <= kSamePictureDistance)
+        return true;
+    constexpr double kGrossDistance = 3 * kSamePictureDistance;
+    constexpr double kClearlyNearer = kSamePictureDistance / 2;
+    return *distance <= kGrossDistance && otherEnd && *otherEnd >= *distance + kClearlyNearer;
 }
 
 // Why the picture is not the span the plan names: " does not start with
@@ -533,10 +554,17 @@ std::optional<QString> wrongPictureEnds(const PlannedStream& planned, const Plan
 {
     if (!planned.endsNamed || !read.outputEnds || !read.sourceNear || !read.sourceNear->opened)
         return std::nullopt;
-    const std::optional<bool> first =
-        isNamedPicture(read.outputEnds->first, planned.firstFromSource, planned, *read.sourceNear);
-    const std::optional<bool> last =
-        isNamedPicture(read.outputEnds->last, planned.lastFromSource, planned, *read.sourceNear);
+    const std::optional<double> firstDistance =
+        namedPictureDistance(read.outputEnds->first, planned.firstFromSource, planned, *read.sourceNear);
+    const std::optional<double> lastDistance =
+        namedPictureDistance(read.outputEnds->last, planned.lastFromSource, planned, *read.sourceNear);
+    // Each end's distance from the pictures named for the other.
+    const std::optional<double> firstFromLast =
+        namedPictureDistance(read.outputEnds->first, planned.lastFromSource, planned, *read.sourceNear);
+    const std::optional<double> lastFromFirst =
+        namedPictureDistance(read.outputEnds->last, planned.firstFromSource, planned, *read.sourceNear);
+    const std::optional<bool> first = isNamedEnd(firstDistance, firstFromLast);
+    const std::optional<bool> last = isNamedEnd(lastDistance, lastFromFirst);
     if (first == false && last == false)
         return QStringLiteral(" holds other pictures than the span from %1 to %2")
             .arg(sourcePictureName(planned.firstFromSource), sourcePictureName(planned.lastFromSource));

@@ -126,11 +126,14 @@ private:
 // What the import needs of a file's place, looked at beside the window
 // before anything else is done with it (a folder of the user's may not
 // answer): whether it is something other than a regular file, its length,
-// and the subtitle file of its name beside it.
+// and the subtitle file of its name beside it. A preset file is read and
+// copied to the per-user folder there too.
 struct ImportFileLook {
     std::optional<QString> notRegularKind;
     qint64 size = 0;
     File subtitle;
+    // Why a preset file could not be taken; empty once it was.
+    std::optional<QString> presetRefusal;
 };
 
 std::vector<ImportFileLook> lookAtImportFiles(const std::vector<File>& files)
@@ -138,8 +141,15 @@ std::vector<ImportFileLook> lookAtImportFiles(const std::vector<File>& files)
     std::vector<ImportFileLook> looks(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
         const File& file = files[i];
-        if (!file || isSkippedSideFile(file->name()) || isPresetFile(file->name()))
+        if (!file || isSkippedSideFile(file->name()))
             continue;
+        if (isPresetFile(file->name())) {
+            // In the files' order: of two presets of one name, the later one
+            // is kept, as the import met them.
+            QString reason;
+            looks[i].presetRefusal = takePresetFile(file, &reason) ? QString() : reason;
+            continue;
+        }
         looks[i].notRegularKind = platform::notARegularFileKind(file->path());
         if (looks[i].notRegularKind)
             continue;
@@ -651,11 +661,12 @@ void ImportRun::step()
             continue;
         }
         if (isPresetFile(name)) {
-            QString reason;
-            if (takePresetFile(file, &reason))
+            // Taken by the look beside the window.
+            const std::optional<QString>& refused = looks_[next_].presetRefusal;
+            if (refused && refused->isEmpty())
                 presetsFound_ = true;
             else
-                presetFailures_ << file->nativePath() + QStringLiteral(": ") + reason;
+                presetFailures_ << file->nativePath() + QStringLiteral(": ") + refused.value_or(QString());
             ++next_;
             continue;
         }

@@ -1,10 +1,10 @@
 #include "platform/directory_watcher.h"
 
 #include "platform/native_names.h"
+#include "platform/path_look.h"
 
-#include <QFutureWatcher>
+#include <QFileInfo>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -120,18 +120,31 @@ PollingDirectoryWatcher::PollingDirectoryWatcher(std::shared_ptr<DirectoryLister
 
 PollingDirectoryWatcher::~PollingDirectoryWatcher() = default;
 
-bool PollingDirectoryWatcher::addDirectory(const QString& folder, bool recursive, int flags)
+std::optional<TreeSnapshot> PollingDirectoryWatcher::firstScan(const QString& folder, bool recursive,
+                                                               bool onlyWhenEmpty, DirectoryLister& lister,
+                                                               FirstListing& found)
 {
-    if (m_watching || folder.isEmpty())
-        return false;
     // The first scan has nothing earlier to fall back on: a root that
     // cannot be read is no watch.
-    if (!m_lister->list(folder))
-        return false;
+    const std::optional<std::vector<DirectoryEntry>> root = lister.list(folder);
+    if (!root) {
+        found.exists = QFileInfo::exists(folder) || QFileInfo(folder).isSymLink();
+        return std::nullopt;
+    }
+    found.exists = true;
+    found.read = true;
+    found.empty = root->empty();
+    if (onlyWhenEmpty && !found.empty)
+        return std::nullopt;
     TreeSnapshot start;
     start.root = folder;
     start.recursive = recursive;
-    m_snapshot = scanTree(start, *m_lister);
+    return scanTree(start, lister);
+}
+
+void PollingDirectoryWatcher::begin(TreeSnapshot first, int flags)
+{
+    m_snapshot = std::move(first);
     m_reportNames = (flags & WatchFileNameChanges) != 0;
     m_watching = true;
     if (m_automatic) {
@@ -140,7 +153,54 @@ bool PollingDirectoryWatcher::addDirectory(const QString& folder, bool recursive
         connect(m_timer, &QTimer::timeout, this, &PollingDirectoryWatcher::startRescan);
         m_timer->start();
     }
+}
+
+bool PollingDirectoryWatcher::addDirectory(const QString& folder, bool recursive, int flags)
+{
+    if (m_watching || folder.isEmpty())
+        return false;
+    FirstListing found;
+    std::optional<TreeSnapshot> first = firstScan(folder, recursive, false, *m_lister, found);
+    if (!first)
+        return false;
+    begin(std::move(*first), flags);
     return true;
+}
+
+void PollingDirectoryWatcher::addDirectoryBeside(const QString& folder, bool recursive, int flags, bool onlyWhenEmpty,
+                                                 std::function<void(const FirstListing&)> done,
+                                                 std::function<void(const QString& heldOn)> held,
+                                                 std::chrono::milliseconds bound)
+{
+    struct Listed {
+        FirstListing found;
+        std::optional<TreeSnapshot> first;
+    };
+    auto listed = std::make_shared<Listed>();
+    if (m_watching || folder.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done), listed] { done(listed->found); }, Qt::QueuedConnection);
+        return;
+    }
+    // The folder named with its closing "/": the look, and what a held look
+    // tells, name the folder itself.
+    const QString named = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    workBeside(
+        this, {named},
+        [listed, lister = m_lister, folder, recursive, onlyWhenEmpty] {
+            listed->first = firstScan(folder, recursive, onlyWhenEmpty, *lister, listed->found);
+        },
+        [this, listed, flags, done = std::move(done)] {
+            if (listed->first && !m_watching) {
+                begin(std::move(*listed->first), flags);
+                listed->found.begun = true;
+            }
+            // The last step: the caller may destroy a watcher that did not
+            // begin in it.
+            const std::function<void(const FirstListing&)> tell = done;
+            tell(listed->found);
+        },
+        std::move(held), bound);
 }
 
 std::optional<DirectoryChange> PollingDirectoryWatcher::nextChange()
@@ -172,9 +232,15 @@ void PollingDirectoryWatcher::reportFilesNotIn(const QSet<QString>& before)
     }
 }
 
+void PollingDirectoryWatcher::tellRescansHeld(std::function<void(bool held)> told, std::chrono::milliseconds bound)
+{
+    m_toldHeld = std::move(told);
+    m_rescanBound = bound;
+}
+
 void PollingDirectoryWatcher::rescanNow()
 {
-    if (!m_watching || m_scan)
+    if (!m_watching || m_rescanning)
         return;
     takeScan(scan(m_snapshot, *m_lister));
 }
@@ -182,21 +248,32 @@ void PollingDirectoryWatcher::rescanNow()
 void PollingDirectoryWatcher::startRescan()
 {
     // A rescan still running (a slow share) is not joined by another.
-    if (m_scan)
+    if (m_rescanning)
         return;
-    m_scan = new QFutureWatcher<TreeScan>(this);
-    connect(m_scan, &QFutureWatcher<TreeScan>::finished, this, [this] {
-        QFutureWatcher<TreeScan>* done = m_scan;
-        m_scan = nullptr;
-        done->deleteLater();
-        if (done->future().isValid() && done->future().resultCount() > 0)
-            takeScan(done->result());
-    });
-    // The worker gets copies: it touches nothing of the watcher, which may
-    // be gone before it ends. Nothing changes the snapshot meanwhile (one
-    // rescan at a time), so the worker compares with it too.
-    m_scan->setFuture(
-        QtConcurrent::run([previous = m_snapshot, lister = m_lister]() { return scan(previous, *lister); }));
+    m_rescanning = true;
+    // The rescan gets copies: it touches nothing of the watcher, which may
+    // be gone before it ends (its answer then goes nowhere). Nothing
+    // changes the snapshot meanwhile (one rescan at a time), so the rescan
+    // compares with it too.
+    auto scanned = std::make_shared<TreeScan>();
+    // The root named with its closing "/": a rescan held there holds the
+    // watched folder.
+    const QString& folder = m_snapshot.root;
+    const QString root = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    workBeside(
+        this, {root}, [scanned, previous = m_snapshot, lister = m_lister] { *scanned = scan(previous, *lister); },
+        [this, scanned] {
+            m_rescanning = false;
+            takeScan(std::move(*scanned));
+            if (std::exchange(m_rescanHeld, false) && m_toldHeld)
+                m_toldHeld(false);
+        },
+        [this](const QString&) {
+            m_rescanHeld = true;
+            if (m_toldHeld)
+                m_toldHeld(true);
+        },
+        m_rescanBound);
 }
 
 PollingDirectoryWatcher::TreeScan PollingDirectoryWatcher::scan(const TreeSnapshot& previous, DirectoryLister& lister)

@@ -13,9 +13,14 @@
 // hidden ones too; links are not followed into other folders), and every
 // two seconds a rescan on a worker thread compares the tree with the last
 // snapshot and posts the difference, in path order, back to the thread the
-// watcher lives on. A folder that cannot be read during a rescan keeps what
+// watcher lives on (each rescan on a thread of its own, which nothing waits
+// for: a folder of the user's may not answer). A folder that cannot be read during a rescan keeps what
 // the last snapshot held of it, so a share that is gone for a moment does not
 // make its files look removed (and then new again when it comes back).
+//
+// The first snapshot can be taken beside the calling thread as well
+// (addDirectoryBeside): a folder of the user's may not answer, and the
+// window never waits for one.
 //
 // A file renamed within the tree is a removal of its old name and an
 // addition of its new one: "clip.mp4.part" renamed to "clip.mp4" shows as
@@ -25,15 +30,15 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QTimer;
-template <typename T>
-class QFutureWatcher;
 
 namespace kestrova::platform {
 
@@ -46,6 +51,14 @@ inline constexpr int DirectoryChangeRemoved = 2;
 // the first kind (as additions and removals) and no last-write changes.
 inline constexpr int WatchFileNameChanges = 1;
 inline constexpr int WatchLastWriteChanges = 16;
+
+// What the first listing of a folder found.
+struct FirstListing {
+    bool begun = false;  // the watch has begun
+    bool exists = false; // something stands under the folder's name (read or not)
+    bool read = false;   // the folder could be read
+    bool empty = false;  // read, and it holds no entry at all, hidden ones included
+};
 
 struct DirectoryChange {
     QString path;   // the file's full path
@@ -60,6 +73,17 @@ public:
     // watching nothing, for anything but a folder that can be read. A
     // watcher takes one folder.
     virtual bool addDirectory(const QString& folder, bool recursive, int flags) = 0;
+    // The same, with the first listing beside the calling thread, which
+    // never waits for it: `done` gets what it found on a later turn of the
+    // watcher's thread (never once the watcher is gone; a watcher that did
+    // not begin may be destroyed in it). Where it has not answered within
+    // `bound`, `held` runs first, once, with the path it is held on.
+    // `onlyWhenEmpty`: the watch begins only on a folder that holds
+    // nothing, and the tree of one that does is not walked.
+    virtual void addDirectoryBeside(const QString& folder, bool recursive, int flags, bool onlyWhenEmpty,
+                                    std::function<void(const FirstListing&)> done,
+                                    std::function<void(const QString& heldOn)> held,
+                                    std::chrono::milliseconds bound) = 0;
     // The next queued change, removing it from the queue; nullopt when none
     // is waiting.
     virtual std::optional<DirectoryChange> nextChange() = 0;
@@ -68,6 +92,9 @@ public:
     // Queues an addition for every file of the tree as last seen that
     // `before` does not hold: the files that came while nobody watched.
     virtual void reportFilesNotIn(const QSet<QString>& before) {}
+    // Where a rescan has not answered within `bound`, `told` runs with
+    // true, and once that rescan answers, with false.
+    virtual void tellRescansHeld(std::function<void(bool held)> told, std::chrono::milliseconds bound) {}
 };
 
 // One entry of a folder listing.
@@ -119,12 +146,16 @@ public:
     ~PollingDirectoryWatcher() override;
 
     bool addDirectory(const QString& folder, bool recursive, int flags) override;
+    void addDirectoryBeside(const QString& folder, bool recursive, int flags, bool onlyWhenEmpty,
+                            std::function<void(const FirstListing&)> done,
+                            std::function<void(const QString& heldOn)> held, std::chrono::milliseconds bound) override;
     std::optional<DirectoryChange> nextChange() override;
     std::vector<QString> knownFiles() const override;
     void reportFilesNotIn(const QSet<QString>& before) override;
+    void tellRescansHeld(std::function<void(bool held)> told, std::chrono::milliseconds bound) override;
 
     // A rescan on the calling thread, its changes queued at once. Does
-    // nothing before a folder is taken or while a worker's rescan runs.
+    // nothing before a folder is taken or while a rescan beside it runs.
     void rescanNow();
 
     bool isWatching() const { return m_watching; }
@@ -137,6 +168,12 @@ private:
         std::vector<DirectoryChange> changes;
     };
     static TreeScan scan(const TreeSnapshot& previous, DirectoryLister& lister);
+    // The first snapshot of `folder`, with what the listing found of it;
+    // on any thread. No snapshot where the watch cannot begin.
+    static std::optional<TreeSnapshot> firstScan(const QString& folder, bool recursive, bool onlyWhenEmpty,
+                                                 DirectoryLister& lister, FirstListing& found);
+    // The watch begun on its first snapshot.
+    void begin(TreeSnapshot first, int flags);
     void startRescan();
     void takeScan(TreeScan scanned);
 
@@ -147,7 +184,10 @@ private:
     bool m_reportNames = false;
     TreeSnapshot m_snapshot;
     std::deque<DirectoryChange> m_queue;
-    QFutureWatcher<TreeScan>* m_scan = nullptr; // the rescan running on a worker
+    bool m_rescanning = false; // a rescan runs beside the watcher's thread
+    bool m_rescanHeld = false; // and has not answered within its bound
+    std::function<void(bool held)> m_toldHeld;
+    std::chrono::milliseconds m_rescanBound{1000};
     QTimer* m_timer = nullptr;
 };
 

@@ -93,7 +93,7 @@ void lookAtEach(const std::shared_ptr<Look>& look)
     const bool wasHeld = look->held;
     const QString heldFolder = look->heldFolder;
     lock.unlock();
-    if (wasHeld) {
+    if (wasHeld && !heldFolder.isEmpty()) {
         const std::lock_guard heldLock(heldFoldersMutex);
         if (auto found = heldFolders().find(heldFolder); found != heldFolders().end() && --found.value() <= 0)
             heldFolders().erase(found);
@@ -123,8 +123,9 @@ bool markHeld(const std::shared_ptr<Look>& look, std::unique_lock<std::mutex>& l
         return false;
     look->held = true;
     const QString heldOn = look->paths.isEmpty() ? QString() : look->paths.at(look->at);
-    look->heldFolder = folderOf(heldOn);
-    {
+    // A look that names no path is held in no folder it could name.
+    look->heldFolder = heldOn.isEmpty() ? QString() : folderOf(heldOn);
+    if (!look->heldFolder.isEmpty()) {
         // Counted before the look may end and take its count back.
         const std::lock_guard heldLock(heldFoldersMutex);
         ++heldFolders()[look->heldFolder];

@@ -61,7 +61,7 @@ WatchFolderItem::WatchFolderItem(WatchFolderController& owner) : m_owner(owner) 
 WatchFolderItem::~WatchFolderItem() = default;
 
 bool WatchFolderItem::watchFolderSetup(const QString& folder, const QString& preset,
-                                       const std::optional<QSet<QString>>& seenBefore)
+                                       const std::optional<QSet<QString>>& seenBefore, FirstLook why)
 {
     m_seenBefore = seenBefore;
     volumetoWatch = folder;
@@ -69,40 +69,90 @@ bool WatchFolderItem::watchFolderSetup(const QString& folder, const QString& pre
     WatchFolderisEnable = true;
     foundFiles.clear();
     try {
-        if (!startWatch()) {
-            // A folder that is not watched is not drawn as watched; its eye
-            // tries again.
-            WatchFolderisEnable = false;
-            m_owner.showMessage(refusedSetupMessage(QFileInfo(folder).absoluteFilePath()));
-        }
+        startWatch(why);
         return true;
     } catch (...) {
-        m_owner.showMessage(refusedSetupMessage(QFileInfo(folder).absoluteFilePath()));
+        WatchFolderisEnable = false;
+        m_firstLook.reset();
+        showRefusal();
         return false;
     }
 }
 
-bool WatchFolderItem::startWatch()
+void WatchFolderItem::showRefusal() const
+{
+    m_owner.showMessage(refusedSetupMessage(QFileInfo(volumetoWatch).absoluteFilePath()));
+}
+
+std::optional<QSet<QString>> WatchFolderItem::knownToKeep() const
+{
+    if (w)
+        return m_seen;
+    if (m_firstLook)
+        return m_seenBefore;
+    return std::nullopt;
+}
+
+void WatchFolderItem::startWatch(FirstLook why)
 {
     m_timer.reset();
-    w = m_owner.services().makeWatcher();
-    if (!w || !w->addDirectory(volumetoWatch, true, platform::WatchFileNameChanges | platform::WatchLastWriteChanges)) {
-        w.reset();
-        return false;
+    w.reset();
+    m_listedFor = why;
+    m_listingHeld = false;
+    m_firstLook = m_owner.services().makeWatcher();
+    if (!m_firstLook) {
+        // Nothing to watch with: a folder that is not watched is not drawn
+        // as watched; its eye tries again.
+        WatchFolderisEnable = false;
+        showRefusal();
+        return;
     }
-    // The files there now are known, but those that came since an earlier
-    // run last looked: they are new.
-    m_seen.clear();
-    for (const QString& path : w->knownFiles()) {
-        if (!m_seenBefore || m_seenBefore->contains(path))
-            m_seen.insert(path);
+    // The watch of Add Folder begins only on an empty folder: every file
+    // in it would be a file to send.
+    m_firstLook->addDirectoryBeside(
+        volumetoWatch, true, platform::WatchFileNameChanges | platform::WatchLastWriteChanges, why == FirstLook::Add,
+        [this](const platform::FirstListing& found) { listed(found); },
+        [this](const QString&) {
+            m_listingHeld = true;
+            m_owner.folderListingHeld(*this);
+        },
+        m_owner.services().lookBound);
+}
+
+void WatchFolderItem::listed(const platform::FirstListing& found)
+{
+    // A watcher that did not begin goes once this answer is taken.
+    std::unique_ptr<platform::DirectoryWatcher> watcher = std::move(m_firstLook);
+    const bool wasHeld = std::exchange(m_listingHeld, false);
+    if (found.begun && !m_removed) {
+        w = std::move(watcher);
+        // The files there at the listing are known, but those that came
+        // since an earlier run last looked: they are new.
+        m_seen.clear();
+        for (const QString& path : w->knownFiles()) {
+            if (!m_seenBefore || m_seenBefore->contains(path))
+                m_seen.insert(path);
+        }
+        if (m_seenBefore)
+            w->reportFilesNotIn(*m_seenBefore);
+        m_seenBefore.reset();
+        // A rescan that does not answer is told, as a listing is.
+        w->tellRescansHeld(
+            [this](bool held) {
+                m_rescanHeld = held;
+                m_owner.folderRescanHeld(*this, held);
+            },
+            m_owner.services().lookBound);
+        m_timer = std::make_unique<WatchTimer>(2000, m_owner.services().timersRun, [this] { check(); });
+        // Switched off by its eye while it was listed: it waits for the eye.
+        m_timer->setMode(WatchFolderisEnable ? WatchTimer::Multiple : WatchTimer::Off);
+    } else {
+        // A folder that is not watched is not drawn as watched; its eye
+        // tries again.
+        WatchFolderisEnable = false;
     }
-    if (m_seenBefore)
-        w->reportFilesNotIn(*m_seenBefore);
-    m_seenBefore.reset();
-    m_timer = std::make_unique<WatchTimer>(2000, m_owner.services().timersRun, [this] { check(); });
-    m_timer->setMode(WatchTimer::Multiple);
-    return true;
+    // The last step: the controller may let this folder go.
+    m_owner.folderListed(*this, found, wasHeld);
 }
 
 bool WatchFolderItem::watchFolderStop()
@@ -120,16 +170,17 @@ bool WatchFolderItem::watchFolderStart()
         m_timer->setMode(WatchTimer::Multiple);
         return false;
     }
-    if (!startWatch()) {
-        WatchFolderisEnable = false;
-        m_owner.showMessage(refusedSetupMessage(QFileInfo(volumetoWatch).absoluteFilePath()));
-    }
+    // A listing out starts the timer as it answers.
+    if (!m_firstLook)
+        startWatch(FirstLook::Eye);
     return false;
 }
 
 bool WatchFolderItem::removeWatchFolder()
 {
     m_removed = true;
+    // A listing still out answers nobody.
+    m_firstLook.reset();
     if (m_timer) {
         m_timer->setMode(WatchTimer::Off);
         m_timer->detach();
@@ -178,8 +229,8 @@ void WatchFolderItem::check()
             // What the batch writes into a watched folder is not a new file.
             if (m_owner.isBatchOutput(path))
                 continue;
-            // The changes behind a file of another kind wait for the next
-            // tick; the log names it once.
+            // A file of another kind is passed over, and the log names it
+            // once; the files after it are taken in the same tick.
             if (!hasWatchedExtension(QFileInfo(path).fileName())) {
                 if (!m_notMedia.contains(path)) {
                     m_notMedia.insert(path);
@@ -187,7 +238,7 @@ void WatchFolderItem::check()
                                       + QFileInfo(path).fileName() + QStringLiteral("\nFile: \"") + path
                                       + QStringLiteral("\"\n\n"));
                 }
-                return;
+                continue;
             }
             foundFiles.append(path);
             m_owner.appendRow({QString::fromLatin1(PendingAdded), path, QStringLiteral("0"), WatchFolderPreset});

@@ -387,9 +387,11 @@ WatchFolderItem* WatchFolderController::folderHolding(const QString& path) const
     return nullptr;
 }
 
-bool WatchFolderController::overlapsWatched(const QString& folder) const
+bool WatchFolderController::overlapsWatched(const QString& folder, const WatchFolderItem* besides) const
 {
     for (const auto& watched : WatchFolder) {
+        if (watched.get() == besides)
+            continue;
         const QString& other = watched->volumetoWatch;
         if (folder == other || isInside(folder, other) || isInside(other, folder))
             return true;
@@ -422,33 +424,112 @@ void WatchFolderController::open()
     WatchFoldersLoaded = true;
 }
 
-bool WatchFolderController::addFolder(const QString& chosen)
+void WatchFolderController::addFolder(const QString& chosen)
 {
     const QString folder = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
-    const QString native = QDir::toNativeSeparators(folder);
-    // Hidden entries count: every file in the folder would be a file to send.
-    if (!QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty()) {
-        showMessage(QStringLiteral("There are already files in the selected directory.\n\n"
-                                   "Please make sure it is empty before adding a watch folder."));
-        return false;
-    }
-    // A folder inside a watched one would list each of its files twice.
-    if (overlapsWatched(folder)) {
-        showMessage(native + QStringLiteral(" is already being watched."));
-        return false;
-    }
-    if (breaksWatchFolderPath(folder)) {
-        showMessage(native
-                    + QStringLiteral(" cannot be watched: the watch folder list cannot keep a path that holds "
-                                     "\"+++\" or a line break."));
-        return false;
-    }
+    // The folder's row shows at once; its first listing, beside the window,
+    // tells whether it is empty (hidden entries count: every file in the
+    // folder would be a file to send), and the rest is decided with it
+    // (folderListed).
     WatchFolder.push_back(std::make_unique<WatchFolderItem>(*this));
-    WatchFolder.back()->watchFolderSetup(folder, QString::fromLatin1(DefaultEncodePreset));
+    WatchFolder.back()->watchFolderSetup(folder, QString::fromLatin1(DefaultEncodePreset), std::nullopt,
+                                         WatchFolderItem::FirstLook::Add);
     emit foldersChanged();
-    saveFolderList();
-    saveKnownFiles();
-    return true;
+}
+
+void WatchFolderController::folderListingHeld(const WatchFolderItem& folder)
+{
+    appendLog(logTime() + QStringLiteral("  -  ") + platform::notAnsweringText(folder.volumetoWatch + QLatin1Char('/'))
+              + QStringLiteral(" It is watched once it answers; the other folders go on.\n\n"));
+    emit foldersChanged();
+}
+
+void WatchFolderController::folderRescanHeld(const WatchFolderItem& folder, bool held)
+{
+    if (held)
+        tellNotAnswering(folder.volumetoWatch);
+    else
+        tellAnswersAgain(folder.volumetoWatch);
+    emit foldersChanged();
+}
+
+void WatchFolderController::tellNotAnswering(const QString& folder)
+{
+    // Once, whether the folder's rescan or a look at its files found it.
+    if (m_toldNotAnswering.contains(folder))
+        return;
+    m_toldNotAnswering.insert(folder);
+    appendLog(logTime() + QStringLiteral("  -  ") + platform::notAnsweringText(folder + QLatin1Char('/'))
+              + QStringLiteral(" Its files wait until it answers; the other folders go on.\n\n"));
+}
+
+void WatchFolderController::tellAnswersAgain(const QString& folder)
+{
+    // Once neither its look nor its rescan waits on it any longer.
+    if (folderDoesNotAnswer(folder) || !m_toldNotAnswering.remove(folder))
+        return;
+    appendLog(logTime() + QStringLiteral("  -  ") + QDir::toNativeSeparators(folder)
+              + QStringLiteral("\nThe folder answers again: its files go on.\n\n"));
+}
+
+void WatchFolderController::folderListed(WatchFolderItem& folder, const platform::FirstListing& found, bool wasHeld)
+{
+    const auto at = std::find_if(WatchFolder.begin(), WatchFolder.end(),
+                                 [&folder](const auto& item) { return item.get() == &folder; });
+    if (at == WatchFolder.end())
+        return;
+    const QString path = folder.volumetoWatch;
+    const QString native = QDir::toNativeSeparators(path);
+    // The folder is let go as the last step: its listing's answer runs here.
+    const auto refuse = [&](const QString& message) {
+        at->get()->removeWatchFolder();
+        std::unique_ptr<WatchFolderItem> gone = std::move(*at);
+        WatchFolder.erase(at);
+        emit foldersChanged();
+        if (!message.isEmpty())
+            showMessage(message);
+    };
+    if (wasHeld) {
+        appendLog(logTime() + QStringLiteral("  -  ") + native + QStringLiteral("\nThe folder answers again.\n\n"));
+    }
+    switch (folder.listedFor()) {
+    case WatchFolderItem::FirstLook::Add:
+        if (found.read && !found.empty) {
+            refuse(QStringLiteral("There are already files in the selected directory.\n\n"
+                                  "Please make sure it is empty before adding a watch folder."));
+            return;
+        }
+        // A folder inside a watched one would list each of its files twice.
+        if (overlapsWatched(path, &folder)) {
+            refuse(native + QStringLiteral(" is already being watched."));
+            return;
+        }
+        if (breaksWatchFolderPath(path)) {
+            refuse(native
+                   + QStringLiteral(" cannot be watched: the watch folder list cannot keep a path that holds "
+                                    "\"+++\" or a line break."));
+            return;
+        }
+        // One the watcher refuses is listed and kept all the same; its eye
+        // tries again.
+        if (!found.begun)
+            folder.showRefusal();
+        saveFolderList();
+        saveKnownFiles();
+        break;
+    case WatchFolderItem::FirstLook::Load:
+        // A folder that is gone is left out.
+        if (!found.exists) {
+            refuse({});
+            return;
+        }
+        [[fallthrough]];
+    case WatchFolderItem::FirstLook::Eye:
+        if (!found.begun)
+            folder.showRefusal();
+        break;
+    }
+    emit foldersChanged();
 }
 
 void WatchFolderController::removeFolder(int row)
@@ -751,9 +832,10 @@ void WatchFolderController::saveKnownFiles()
     KnownWatchFiles known;
     for (const auto& folder : WatchFolder) {
         // A folder with no watch has seen nothing: what an earlier run kept
-        // of it stays unknown rather than empty.
-        if (folder->watcher())
-            known[folder->volumetoWatch] = folder->seenFiles() - unstored;
+        // of it stays unknown rather than empty (and as it was while its
+        // first listing is out).
+        if (const std::optional<QSet<QString>> seen = folder->knownToKeep())
+            known[folder->volumetoWatch] = *seen - unstored;
     }
     const QString path = watchFilePath(WatchKnownFileName);
     QString error;
@@ -783,13 +865,18 @@ QString WatchFolderController::lookKey(const QString& path) const
 
 bool WatchFolderController::looking() const
 {
-    return std::any_of(m_looks.begin(), m_looks.end(), [](const auto& look) { return look.second.out; });
+    return std::any_of(m_looks.begin(), m_looks.end(), [](const auto& look) { return look.second.out; })
+        || std::any_of(WatchFolder.begin(), WatchFolder.end(), [](const auto& folder) { return folder->listing(); });
 }
 
 bool WatchFolderController::folderDoesNotAnswer(const QString& folder) const
 {
     const auto found = m_looks.find(folder);
-    return found != m_looks.end() && found->second.out && found->second.toldHeld;
+    if (found != m_looks.end() && found->second.out && found->second.toldHeld)
+        return true;
+    return std::any_of(WatchFolder.begin(), WatchFolder.end(), [&folder](const auto& item) {
+        return (item->listingHeld() || item->rescanHeld()) && item->volumetoWatch == folder;
+    });
 }
 
 WatchLookAsk WatchFolderController::askFor(const QString& key, int what) const
@@ -867,8 +954,10 @@ void WatchFolderController::requestLook(const QString& key, int what)
     WatchLookServices services{m_services.readStamp, m_services.openForWritingAmong, m_services.outsideCauseGone};
     auto answer = std::make_shared<WatchLookAnswer>();
     const quint64 generation = m_lookGeneration;
+    // The folder named with its closing "/": a look held there holds that
+    // folder, not the folders beside it.
     platform::workBeside(
-        this, {key},
+        this, {key + QLatin1Char('/')},
         [answer, ask = std::move(ask), services = std::move(services)] { *answer = lookAtWatchedFiles(ask, services); },
         [this, key, what, answer, generation] { lookAnswered(key, what, *answer, generation); },
         [this, key](const QString&) { folderHeld(key); }, m_services.lookBound);
@@ -881,8 +970,7 @@ void WatchFolderController::folderHeld(const QString& key)
         return;
     folder.toldHeld = true;
     // The folder the look was for, whichever of its paths holds it.
-    appendLog(logTime() + QStringLiteral("  -  ") + platform::notAnsweringText(key + QLatin1Char('/'))
-              + QStringLiteral(" Its files wait until it answers; the other folders go on.\n\n"));
+    tellNotAnswering(key);
     emit foldersChanged();
     // A hand-over does not wait for it, nor do the files read elsewhere.
     if (m_handOverWaits.count(key))
@@ -909,8 +997,7 @@ void WatchFolderController::lookAnswered(const QString& key, int what, const Wat
     folder.out = false;
     const int wanted = std::exchange(folder.wanted, 0);
     if (std::exchange(folder.toldHeld, false)) {
-        appendLog(logTime() + QStringLiteral("  -  ") + QDir::toNativeSeparators(key)
-                  + QStringLiteral("\nThe folder answers again: its files go on.\n\n"));
+        tellAnswersAgain(key);
         emit foldersChanged();
     }
     // Asked before the list was closed, or as the program ends: nothing
@@ -1567,9 +1654,9 @@ bool WatchFolderController::loadFolderList()
     if (const std::optional<QByteArray> knownBytes = readWatchFile(knownPath, &error))
         known = readKnownFilesText(*knownBytes);
     for (const StoredWatchFolder& stored : readWatchFoldersText(*bytes)) {
-        // A folder that is gone is left out; one stored twice, or inside or
-        // around another, is watched once.
-        if (!QFileInfo::exists(stored.path) || overlapsWatched(stored.path) || breaksWatchFolderPath(stored.path))
+        // One stored twice, or inside or around another, is watched once; a
+        // folder that is gone is left out as its listing answers.
+        if (overlapsWatched(stored.path) || breaksWatchFolderPath(stored.path))
             continue;
         WatchFolder.push_back(std::make_unique<WatchFolderItem>(*this));
         const auto seen = known.find(stored.path);
@@ -1584,8 +1671,12 @@ bool WatchFolderController::loadFolderList()
 bool WatchFolderController::saveFolderList()
 {
     std::vector<StoredWatchFolder> folders;
-    for (const auto& folder : WatchFolder)
+    for (const auto& folder : WatchFolder) {
+        // A folder being added is kept once its listing has taken it.
+        if (folder->listing() && folder->listedFor() == WatchFolderItem::FirstLook::Add)
+            continue;
         folders.push_back({folder->volumetoWatch, folder->WatchFolderPreset});
+    }
     const QString path = watchFilePath(WatchFoldersFileName);
     QString error;
     if (!writeWatchFile(path, watchFoldersText(folders), &error))

@@ -191,19 +191,23 @@ public:
     WatchTimer& TimerCheckFilesToSend() { return *m_sendTimer; }
     // A settled file is being read against its header.
     bool checkingLength() const { return !m_lengthChecks.empty() || !m_readings.empty(); }
-    // A look at a folder's files runs beside the window.
+    // A look at a folder's files, or a folder's first listing, runs beside
+    // the window.
     bool looking() const;
-    // The folder's look has not answered within its bound.
+    // The folder's look, or its first listing, has not answered within its
+    // bound.
     bool folderDoesNotAnswer(const QString& folder) const;
 
     // ---- The window's events ----
     // The window's creation: the folder list is loaded and every stored
     // folder watched (once until the window really closes).
     void open();
-    // Add Folder with the chosen folder. False when it is refused (with a
-    // message): a folder that is not empty, one that is or lies inside a
-    // watched folder, one whose path cannot be stored.
-    bool addFolder(const QString& folder);
+    // Add Folder with the chosen folder: listed at once, and looked at
+    // beside the window. Once its first listing answers it is refused (with
+    // a message, and its row goes) when it is not empty, is or lies inside
+    // a watched folder, or has a path that cannot be stored; otherwise it
+    // is watched and the list saved.
+    void addFolder(const QString& folder);
     // Remove Folder for the selected row (-1: none).
     void removeFolder(int row);
     // Clear Log: an empty log, and both files of pending rows and log gone.
@@ -244,6 +248,17 @@ public:
     void watchedStartRefused(const QString& path, const QString& reason, const QString& outputFolder = {});
     // A folder's check took changes: the known files are saved.
     void folderFilesChanged();
+    // A folder's first listing answered (`wasHeld`: after the log said it
+    // does not answer): an added folder is taken or refused, a stored one
+    // that is gone is left out, one the watcher refused is told. The folder
+    // may be let go in it.
+    void folderListed(WatchFolderItem& folder, const platform::FirstListing& found, bool wasHeld);
+    // A folder's first listing has not answered within the look's bound:
+    // the log and its row say so.
+    void folderListingHeld(const WatchFolderItem& folder);
+    // A rescan of a watched folder has not answered within the look's
+    // bound (`held`), or answers again: the log and its row say so.
+    void folderRescanHeld(const WatchFolderItem& folder, bool held);
 
     // ---- The send timer and the files ----
     void TimerCheckFilesToSend_Action();
@@ -294,8 +309,8 @@ private:
     // The folder holding a path, null when none.
     WatchFolderItem* folderHolding(const QString& path) const;
     // True when the folder is watched already, or lies inside or around a
-    // folder that is.
-    bool overlapsWatched(const QString& folder) const;
+    // folder that is (`besides` aside).
+    bool overlapsWatched(const QString& folder, const WatchFolderItem* besides = nullptr) const;
     void measureAdded(size_t index, const WatchedFileLook& look, const WatchLookAnswer& answer);
     // A new row whose file is one sent before under another name, now gone:
     // it is marked sent and logged. True when it was.
@@ -328,6 +343,10 @@ private:
     WatchLookAsk askFor(const QString& key, int what) const;
     void lookAnswered(const QString& key, int what, const WatchLookAnswer& answer, quint64 generation);
     void folderHeld(const QString& key);
+    // "The folder … does not answer." and "The folder answers again." in
+    // the log, each once for what the folder's looks and rescans find.
+    void tellNotAnswering(const QString& folder);
+    void tellAnswersAgain(const QString& folder);
     // A reading runs, or waits for its folder's look (one that does not
     // answer aside: the other folders' files do not wait for it).
     bool readingsWaited() const;
@@ -406,6 +425,8 @@ private:
         bool toldHeld = false;
     };
     std::map<QString, FolderLooks> m_looks;
+    // The folders the log has said do not answer, until they answer again.
+    QSet<QString> m_toldNotAnswering;
     // Raised by closeAll: the answers of looks asked before it are dropped.
     quint64 m_lookGeneration = 0;
     // The folders a hand-over waits for, and the answers come so far.

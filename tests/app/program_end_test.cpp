@@ -86,10 +86,13 @@ public:
         WindowWatchFolderNew& watch = WindowWatchFolderNew::instance();
         WatchFolderController& folders = watch.controller();
         // The first run adds the folder; the next finds it in its list.
-        if (folders.WatchFolder.empty() && folders.addFolder(m_in)) {
+        if (folders.WatchFolder.empty()) {
+            // Kept with its preset once its first listing has answered,
+            // before the test is told that the folder is watched.
+            folders.addFolder(m_in);
             folders.WatchFolder[0]->WatchFolderPreset = QStringLiteral("MP4 Container [.mp4]");
-            folders.saveFolderList();
         }
+        runEventsUntil([&folders] { return !folders.looking(); }, 60000);
         watch.CheckBoxEnableWatchFolder->setChecked(true);
         say(QStringLiteral("watching"));
         if (!m_untilEncoded)
@@ -220,6 +223,7 @@ private:
         } else if (m_kind == QLatin1String("watch folders")) {
             WindowWatchFolderNew& watch = WindowWatchFolderNew::instance();
             watch.controller().addFolder(m_folder + QStringLiteral("/watched"));
+            runEventsUntil([&watch] { return !watch.controller().looking(); }, 60000);
             watch.CheckBoxEnableWatchFolder->setChecked(true);
             watch.show();
             say(QStringLiteral("ready"));

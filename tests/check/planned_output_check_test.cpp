@@ -917,6 +917,19 @@ TEST(PlannedOutputCheck, APictureStartsAndEndsWithTheSourcesPicturesItsPlanNames
          {"^the picture written as H264 holds other pictures than the span from the source's picture at 2\\.96 s "
           "to the source's picture at 1\\.00 s in out\\.mp4$"},
          false},
+        // A low rate's first picture, smeared past the same-picture bound,
+        // but nearer its own pictures than the other end's.
+        {"a lossy encode's first picture",
+         span(1.0, 2.96),
+         readEnds(
+             [] {
+                 PictureFingerprints f = fingerprints(1.0, 2.96);
+                 f.first = clockPicture(1.0, 9);
+                 return f;
+             }(),
+             sourceNearSpan),
+         {},
+         true},
         {"a start elsewhere",
          span(1.0, 2.96),
          readEnds(fingerprints(0.0, 2.96), sourceNearSpan),

@@ -102,14 +102,14 @@ TEST_F(WatchFoldersTest, FoldersComeBackWithTheirPresetsAndNamesBeyondAscii)
 {
     const QString first = folder(QStringLiteral("Vidéos [neu] 動画"));
     const QString second = folder(QStringLiteral("second"));
-    ASSERT_TRUE(controller->addFolder(first));
-    ASSERT_TRUE(controller->addFolder(second));
+    ASSERT_TRUE(addFolder(first));
+    ASSERT_TRUE(addFolder(second));
     controller->WatchFolder[1]->WatchFolderPreset = QStringLiteral("Nuit étoilée");
     controller->saveFolderList();
     controller->toggleFolder(1); // off: not kept
 
     makeController();
-    controller->open();
+    openFolders();
     EXPECT_TRUE(WatchFoldersLoaded);
     ASSERT_EQ(controller->WatchFolder.size(), 2u);
     EXPECT_EQ(controller->WatchFolder[0]->volumetoWatch, first);
@@ -118,7 +118,7 @@ TEST_F(WatchFoldersTest, FoldersComeBackWithTheirPresetsAndNamesBeyondAscii)
     EXPECT_TRUE(controller->WatchFolder[1]->WatchFolderisEnable) << "every loaded folder is watched";
     // Loaded once until the window really closes.
     controller->WatchFolder.pop_back();
-    controller->open();
+    openFolders();
     EXPECT_EQ(controller->WatchFolder.size(), 1u);
 }
 
@@ -133,6 +133,7 @@ TEST_F(WatchFoldersTest, StoredFoldersThatAreGoneRepeatedOrNestedAreWatchedOnce)
            + QStringLiteral("+++MOV Container [.mov]+++") + other + QStringLiteral("+++DV PAL [.dv]+++\r\n"))
               .toUtf8());
     controller->loadFolderList();
+    waitForLooks();
     ASSERT_EQ(controller->WatchFolder.size(), 2u);
     EXPECT_EQ(controller->WatchFolder[0]->volumetoWatch, w);
     EXPECT_EQ(controller->WatchFolder[0]->WatchFolderPreset, QStringLiteral("MP4 Container [.mp4]"));
@@ -172,7 +173,7 @@ TEST_F(WatchFoldersTest, RestoredRowsTakeTheirFoldersPresetOrWait)
 {
     const QString in = folder(QStringLiteral("in"));
     const QString elsewhere = folder(QStringLiteral("elsewhere"));
-    ASSERT_TRUE(controller->addFolder(in));
+    ASSERT_TRUE(addFolder(in));
     write(in + QStringLiteral("/kept.mp4"), "kept");
     write(elsewhere + QStringLiteral("/lost.mp4"), "lost");
     write(watchFilePath(WatchDataFileName),
@@ -197,7 +198,7 @@ TEST_F(WatchFoldersTest, RestoredRowsTakeTheirFoldersPresetOrWait)
     EXPECT_EQ(controller->log().count(QStringLiteral("Sent to Kestrova for encoding")), 1);
     // Until its folder is watched.
     ASSERT_TRUE(QFile::remove(elsewhere + QStringLiteral("/lost.mp4")));
-    ASSERT_TRUE(controller->addFolder(elsewhere));
+    ASSERT_TRUE(addFolder(elsewhere));
     write(elsewhere + QStringLiteral("/lost.mp4"), "lost");
     tick();
     tick();
@@ -297,7 +298,7 @@ TEST_F(WatchFoldersTest, FailedSavesKeepEachFileWholeAndNameItOnce)
     for (const QByteArray& bytes : before)
         ASSERT_FALSE(bytes.isEmpty());
     const auto changeEverything = [&](const QString& name) {
-        ASSERT_TRUE(controller->addFolder(folder(name)));
+        ASSERT_TRUE(addFolder(folder(name)));
         write(in + QStringLiteral("/") + name + QStringLiteral(".mp4"), "data");
         scanFolders();
         controller->appendJobLog(QStringLiteral("another job\n\n"));
@@ -389,9 +390,10 @@ TEST_F(WatchFoldersTest, AFolderEndingInPlusComesBackExactly)
 
     // Through the list: added, saved, read by a new controller.
     const QString cpp = folder(QStringLiteral("C++"));
-    ASSERT_TRUE(controller->addFolder(cpp));
+    ASSERT_TRUE(addFolder(cpp));
     makeController();
     controller->loadFolderList();
+    waitForLooks();
     ASSERT_EQ(controller->WatchFolder.size(), 1u);
     EXPECT_EQ(controller->WatchFolder[0]->volumetoWatch, cpp);
     EXPECT_EQ(controller->WatchFolder[0]->WatchFolderPreset, QString::fromLatin1(DefaultEncodePreset));
@@ -416,7 +418,7 @@ TEST_F(WatchFoldersTest, TheLogKeepsItsLastLinesSavedAtEveryEntryAndComesBackWit
     // The next run shows it as soon as the folders are loaded.
     const QString saved = controller->log();
     makeController();
-    controller->open();
+    openFolders();
     ASSERT_EQ(controller->WatchFolder.size(), 1u);
     EXPECT_EQ(controller->log(), saved);
     EXPECT_FALSE(controller->enabled());
@@ -456,7 +458,7 @@ TEST_F(WatchFoldersTest, ASentFileThatChangesIsSentAgainOnceSettledAndARestoredO
     // Read back in the next run and grown meanwhile: sent again as well.
     controller->watchedJobEnded(clip, QStringLiteral("encoded\n\n"), WatchedJobEnd::Encoded);
     makeController();
-    controller->open();
+    openFolders();
     ASSERT_TRUE(controller->setEnabled(true));
     write(clip, "aaaabbcc");
     for (int i = 0; i < 4; ++i)

@@ -50,7 +50,7 @@ TEST_F(WatchFoldersTest, AJobThatDidNotEndIsTakenAgainByTheNextListAndOneThatEnd
     // The next start: the two are taken again, once, and said so.
     WatchFoldersLoaded = false;
     makeController();
-    controller->open();
+    openFolders();
     ASSERT_TRUE(controller->setEnabled(true));
     imports.clear();
     for (int i = 0; i < 6; ++i)
@@ -67,7 +67,7 @@ TEST_F(WatchFoldersTest, AJobThatDidNotEndIsTakenAgainByTheNextListAndOneThatEnd
         controller->watchedJobEnded(file, QStringLiteral("encoded\n\n"), WatchedJobEnd::Encoded);
     WatchFoldersLoaded = false;
     makeController();
-    controller->open();
+    openFolders();
     ASSERT_TRUE(controller->setEnabled(true));
     for (int i = 0; i < 6; ++i)
         tick();

@@ -16,7 +16,7 @@ const QString NotEmpty = QStringLiteral(
 TEST_F(WatchFoldersTest, AnEmptyFolderIsAddedWithTheMovPresetAndSavedAtOnce)
 {
     const QString in = folder(QStringLiteral("in"));
-    EXPECT_TRUE(controller->addFolder(in + QStringLiteral("/")));
+    EXPECT_TRUE(addFolder(in + QStringLiteral("/")));
     ASSERT_EQ(controller->WatchFolder.size(), 1u);
     const WatchFolderItem& item = *controller->WatchFolder[0];
     EXPECT_EQ(item.volumetoWatch, in);
@@ -36,9 +36,9 @@ TEST_F(WatchFoldersTest, FoldersThatAreNotEmptyOrAlreadyWatchedAreRefused)
     const QString withFolder = folder(QStringLiteral("withfolder"));
     folder(QStringLiteral("withfolder/sub"));
     const QString in = folder(QStringLiteral("w"));
-    ASSERT_TRUE(controller->addFolder(in));
+    ASSERT_TRUE(addFolder(in));
     messages.clear();
-    EXPECT_FALSE(controller->addFolder(in));
+    EXPECT_FALSE(addFolder(in));
     EXPECT_EQ(messages, QStringList{in + QStringLiteral(" is already being watched.")});
     // The emptiness test comes first.
     const QString inner = folder(QStringLiteral("w/in"));
@@ -56,7 +56,7 @@ TEST_F(WatchFoldersTest, FoldersThatAreNotEmptyOrAlreadyWatchedAreRefused)
     };
     for (const Case& c : cases) {
         messages.clear();
-        EXPECT_FALSE(controller->addFolder(c.folder)) << c.folder.toStdString();
+        EXPECT_FALSE(addFolder(c.folder)) << c.folder.toStdString();
         EXPECT_EQ(messages, QStringList{c.message});
     }
     EXPECT_EQ(controller->WatchFolder.size(), 1u);
@@ -65,7 +65,7 @@ TEST_F(WatchFoldersTest, FoldersThatAreNotEmptyOrAlreadyWatchedAreRefused)
     // A path the list file cannot hold.
     const QString broken = folder(QStringLiteral("a+++b"));
     messages.clear();
-    EXPECT_FALSE(controller->addFolder(broken));
+    EXPECT_FALSE(addFolder(broken));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(broken + QStringLiteral(" cannot be watched")));
 }
@@ -74,8 +74,8 @@ TEST_F(WatchFoldersTest, RemovingAFolderStopsItsCheckAndSavesTheList)
 {
     const QString a = folder(QStringLiteral("a"));
     const QString b = folder(QStringLiteral("b"));
-    ASSERT_TRUE(controller->addFolder(a));
-    ASSERT_TRUE(controller->addFolder(b));
+    ASSERT_TRUE(addFolder(a));
+    ASSERT_TRUE(addFolder(b));
     controller->removeFolder(-1);
     EXPECT_EQ(controller->WatchFolder.size(), 2u);
     controller->removeFolder(0);
@@ -100,7 +100,7 @@ TEST_F(WatchFoldersTest, SwitchingWatchingLeavesEveryPreferenceAsTheUserSetIt)
     EXPECT_TRUE(prefs().PrefOutputFolderSameAsSource);
     EXPECT_EQ(preferenceNotices, 0);
 
-    ASSERT_TRUE(controller->addFolder(folder(QStringLiteral("in"))));
+    ASSERT_TRUE(addFolder(folder(QStringLiteral("in"))));
     EXPECT_TRUE(controller->setEnabled(true));
     EXPECT_TRUE(controller->enabled());
     EXPECT_EQ(controller->TimerCheckFilesToSend().mode(), WatchTimer::Multiple);
@@ -118,10 +118,10 @@ TEST_F(WatchFoldersTest, SwitchingWatchingLeavesEveryPreferenceAsTheUserSetIt)
     EXPECT_EQ(preferenceNotices, 0);
 }
 
-TEST_F(WatchFoldersTest, ACheckListsMediaFilesAndStopsAtTheFirstOtherFile)
+TEST_F(WatchFoldersTest, ACheckListsEveryMediaFileAndPassesOverTheOthers)
 {
     const QString in = folder(QStringLiteral("in"));
-    ASSERT_TRUE(controller->addFolder(in));
+    ASSERT_TRUE(addFolder(in));
     // Watching on: the log holds the check's entries alone.
     ASSERT_TRUE(controller->setEnabled(true));
     write(in + QStringLiteral("/a.MOV"), "a");
@@ -130,23 +130,26 @@ TEST_F(WatchFoldersTest, ACheckListsMediaFilesAndStopsAtTheFirstOtherFile)
     folder(QStringLiteral("in/sub"));
     write(in + QStringLiteral("/sub/x.mp"), "x");
 
+    // The files after the text file are taken in the same check.
     scanFolders();
-    ASSERT_EQ(controller->pendingFiles().size(), 1u);
+    ASSERT_EQ(controller->pendingFiles().size(), 3u) << statuses().join(u',').toStdString();
     const PendingFile& a = controller->pendingFiles()[0];
     EXPECT_EQ(a.status, QStringLiteral("Added"));
     EXPECT_EQ(a.path, in + QStringLiteral("/a.MOV"));
     EXPECT_EQ(a.size, QStringLiteral("0"));
     EXPECT_EQ(a.preset, QStringLiteral("MOV Container [.mov]"));
-    EXPECT_EQ(controller->log(),
-              logTime() + QStringLiteral(" - Added to Watch Folder.\nFile: \"") + in + QStringLiteral("/a.MOV\"\n\n")
-                  + logTime() + QStringLiteral(" - Not a media type: m.txt\nFile: \"") + in
-                  + QStringLiteral("/m.txt\"\n\n"));
-
-    // The changes behind the text file wait for the next check.
-    checkFolders();
-    ASSERT_EQ(controller->pendingFiles().size(), 3u);
     EXPECT_EQ(controller->pendingFiles()[1].path, in + QStringLiteral("/sub/x.mp"));
     EXPECT_EQ(controller->pendingFiles()[2].path, in + QStringLiteral("/z.mp4"));
+    const auto added = [&](const QString& name) {
+        return logTime() + QStringLiteral(" - Added to Watch Folder.\nFile: \"") + in + name + QStringLiteral("\"\n\n");
+    };
+    EXPECT_EQ(controller->log(),
+              added(QStringLiteral("/a.MOV")) + logTime() + QStringLiteral(" - Not a media type: m.txt\nFile: \"") + in
+                  + QStringLiteral("/m.txt\"\n\n") + added(QStringLiteral("/sub/x.mp"))
+                  + added(QStringLiteral("/z.mp4")));
+    // Nothing waits for the next check.
+    checkFolders();
+    EXPECT_EQ(controller->pendingFiles().size(), 3u);
 
     // A removal of a listed file is a row of its own; of another, nothing.
     ASSERT_TRUE(QFile::remove(in + QStringLiteral("/a.MOV")));
@@ -204,7 +207,7 @@ TEST_F(WatchFoldersTest, TheExtensionIsAnyPieceOfTheListLetterCaseIgnored)
 TEST_F(WatchFoldersTest, NamesTheFilesCannotHoldAreLeftOutAndNotedOnce)
 {
     const QString in = folder(QStringLiteral("in"));
-    ASSERT_TRUE(controller->addFolder(in));
+    ASSERT_TRUE(addFolder(in));
     write(in + QStringLiteral("/a+++b.mp4"), "x");
     write(in + QStringLiteral("/new\nline.mp4"), "x");
     write(in + QStringLiteral("/ok.mp4"), "x");
@@ -220,7 +223,7 @@ TEST_F(WatchFoldersTest, NamesTheFilesCannotHoldAreLeftOutAndNotedOnce)
 TEST_F(WatchFoldersTest, ABatchItemsOutputInAWatchedFolderIsNotListed)
 {
     const QString in = folder(QStringLiteral("in"));
-    ASSERT_TRUE(controller->addFolder(in));
+    ASSERT_TRUE(addFolder(in));
     auto item = std::make_shared<BatchItem>();
     item->outputFile = makeFile(in + QStringLiteral("/clip_converted.mov"));
     BatchItems.append(item);
@@ -239,7 +242,7 @@ TEST_F(WatchFoldersTest, ABatchItemsOutputInAWatchedFolderIsNotListed)
 TEST_F(WatchFoldersTest, AFolderSwitchedOffIsNotCheckedAndCatchesUpWhenOnAgain)
 {
     const QString in = folder(QStringLiteral("in"));
-    ASSERT_TRUE(controller->addFolder(in));
+    ASSERT_TRUE(addFolder(in));
     controller->toggleFolder(0);
     const WatchFolderItem& item = *controller->WatchFolder[0];
     EXPECT_FALSE(item.WatchFolderisEnable);
@@ -267,7 +270,7 @@ TEST_F(WatchFoldersTest, AFolderSwitchedOffIsNotCheckedAndCatchesUpWhenOnAgain)
 TEST_F(WatchFoldersTest, FilesListedWhileWatchingIsOffAreToldSoOnce)
 {
     const QString in = folder(QStringLiteral("in"));
-    ASSERT_TRUE(controller->addFolder(in));
+    ASSERT_TRUE(addFolder(in));
     const QString off = QStringLiteral(" - Watching is off: the files added to the watch folders are not taken until "
                                        "\"Enable Watch Folder\" is checked.\n\n");
     write(in + QStringLiteral("/a.mp4"), "a");
@@ -300,22 +303,39 @@ TEST_F(WatchFoldersTest, AFolderTheWatcherRefusesIsShownOffAndItsEyeTriesAgain)
     write(place, "not a folder");
     WatchFolderItem& item = *controller->WatchFolder.emplace_back(std::make_unique<WatchFolderItem>(*controller));
     EXPECT_TRUE(item.watchFolderSetup(place, QStringLiteral("MP4 Container [.mp4]")));
+    // Stored and drawn as watched until its listing answers.
+    EXPECT_EQ(item.volumetoWatch, place);
+    EXPECT_EQ(item.WatchFolderPreset, QStringLiteral("MP4 Container [.mp4]"));
+    EXPECT_TRUE(item.WatchFolderisEnable);
+    waitForLooks();
     EXPECT_EQ(messages,
               QStringList{QStringLiteral("Could not set watchfolder ") + place
                           + QStringLiteral("\n\nMake sure you have read permissions.")});
     EXPECT_FALSE(item.WatchFolderisEnable);
     EXPECT_FALSE(item.WFTimer());
-    EXPECT_EQ(item.volumetoWatch, place);
-    EXPECT_EQ(item.WatchFolderPreset, QStringLiteral("MP4 Container [.mp4]"));
 
     ASSERT_TRUE(QFile::remove(place));
     folder(QStringLiteral("later"));
     controller->toggleFolder(0);
     EXPECT_TRUE(item.WatchFolderisEnable);
+    waitForLooks();
     ASSERT_TRUE(item.WFTimer());
+    EXPECT_EQ(item.WFTimer()->mode(), WatchTimer::Multiple);
     write(place + QStringLiteral("/clip.mp4"), "x");
     scanFolders();
     EXPECT_EQ(controller->pendingFiles().size(), 1u);
+    EXPECT_EQ(messages.size(), 1);
+
+    // Its eye cleared again while a new listing is out: the answer leaves
+    // its timer off.
+    ASSERT_TRUE(QFile::remove(place + QStringLiteral("/clip.mp4")));
+    WatchFolderItem& again = *controller->WatchFolder.emplace_back(std::make_unique<WatchFolderItem>(*controller));
+    again.watchFolderSetup(folder(QStringLiteral("again")), QStringLiteral("MP4 Container [.mp4]"));
+    controller->toggleFolder(1);
+    waitForLooks();
+    EXPECT_FALSE(again.WatchFolderisEnable);
+    ASSERT_TRUE(again.WFTimer());
+    EXPECT_EQ(again.WFTimer()->mode(), WatchTimer::Off);
 }
 
 } // namespace

@@ -73,7 +73,7 @@ TEST_F(WatchPresetUseTest, AFolderWhosePresetCannotBeUsedSaysSoOnceAndItsFileWai
         removePreset(preset);
         c.spoil();
         const QString in = folder(QStringLiteral("in%1").arg(k++));
-        ASSERT_TRUE(controller->addFolder(in));
+        ASSERT_TRUE(addFolder(in));
         controller->WatchFolder.back()->WatchFolderPreset = preset;
         ASSERT_TRUE(controller->setEnabled(true));
         const QString clip = in + QStringLiteral("/clip.mp4");

@@ -97,7 +97,7 @@ TEST_F(WatchFoldersTest, AFileThatLeavesAndComesBackIsTakenOnceAtTheTickAfterItI
     imports.clear();
     WatchFoldersLoaded = false;
     makeController();
-    controller->open();
+    openFolders();
     ASSERT_TRUE(controller->setEnabled(true));
     scanFolders();
     for (int i = 0; i < 4; ++i)
@@ -148,7 +148,7 @@ TEST_F(WatchFoldersTest, ADoneFileChangedAcrossARestartIsSentAgainAndItsOutputSt
         write(clip, "aaaabbbb");
         if (c.outputChangedSince)
             write(output, "the user's");
-        controller->open();
+        openFolders();
         ASSERT_TRUE(controller->setEnabled(true));
         for (int i = 0; i < 4; ++i)
             tick();
@@ -203,7 +203,7 @@ TEST_F(WatchFoldersTest, ANameThatIsNoUtf8IsTakenAsItsFileAndReadBackAsItAfterAS
     WatchFoldersLoaded = false;
     imports.clear();
     makeController();
-    controller->open();
+    openFolders();
     ASSERT_TRUE(controller->setEnabled(true));
     scanFolders();
     tick();

@@ -143,7 +143,7 @@ TEST_F(WatchFoldersTest, AFileStillImportingWhenTheListGoesIsSavedAsSentAndNotOf
     importKeepsRunning = false;
     WatchFoldersLoaded = false;
     makeController();
-    controller->open();
+    openFolders();
     ASSERT_TRUE(controller->setEnabled(true));
     for (int i = 0; i < 4; ++i)
         tick();
@@ -223,8 +223,8 @@ TEST_F(WatchFoldersTest, APresetThatCannotBeFoundKeepsItsRowWithoutBlockingTheOt
 {
     const QString a = folder(QStringLiteral("a"));
     const QString b = folder(QStringLiteral("b"));
-    ASSERT_TRUE(controller->addFolder(a));
-    ASSERT_TRUE(controller->addFolder(b));
+    ASSERT_TRUE(addFolder(a));
+    ASSERT_TRUE(addFolder(b));
     ASSERT_TRUE(controller->setEnabled(true));
     controller->WatchFolder[0]->WatchFolderPreset = QStringLiteral("Gone");
     write(a + QStringLiteral("/first.mp4"), "1");

@@ -196,11 +196,28 @@ protected:
             found << row.status;
         return found;
     }
+    // Add Folder of `path`, once its first listing has answered beside the
+    // window; true when the folder was taken.
+    bool addFolder(const QString& path)
+    {
+        const size_t before = controller->WatchFolder.size();
+        controller->addFolder(path);
+        waitForLooks();
+        return controller->WatchFolder.size() > before;
+    }
+    // The folder list loaded as the window opens, its folders' first
+    // listings answered.
+    void openFolders()
+    {
+        controller->open();
+        waitForLooks();
+    }
+
     // A folder added and watching switched on.
     QString watchedFolder(const QString& name = QStringLiteral("in"))
     {
         const QString path = folder(name);
-        EXPECT_TRUE(controller->addFolder(path));
+        EXPECT_TRUE(addFolder(path));
         EXPECT_TRUE(controller->setEnabled(true));
         return path;
     }

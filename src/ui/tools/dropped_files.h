@@ -16,10 +16,14 @@ namespace kestrova {
 // Takes the dropped files and folders in their order; nothing for an empty
 // list. A first file with a subtitle ending (".srt", ".ass", ".sub", ".idx",
 // ".mks") dropped on an item (batchListView().DragOverRow names one) is offered to that
-// item alone (droppedSubtitleHandler). Otherwise every dropped file and
-// folder is walked (WalkDroppedFiles); a file without extension is skipped
-// with a message. The please-wait window shows over the main window, and
-// the files taken are imported 200 ms later, after the drop's event.
+// item alone (droppedSubtitleHandler). Otherwise the please-wait window
+// shows over the main window, and every dropped file and folder is walked
+// (walkDroppedFiles) beside the window, which never waits on a folder of
+// the user's; from the walk's answer a file without extension is skipped
+// with a message, and the files taken are imported, 200 ms after the drop
+// at the earliest. Drops are imported in their order; one whose walk has
+// not answered within the look's bound says on the main window which
+// folder does not answer, and follows the later ones when it answers.
 void AddDroppedFiles(const std::vector<File>& files);
 
 // The local files and folders of a drag, in its order; none when its first

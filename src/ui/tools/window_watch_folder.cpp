@@ -289,9 +289,11 @@ bool WindowWatchFolderNew::ListboxWatchFolders_CellTextPaint(QPainter& g, int ro
         g.drawText(36, 14, QDir::toNativeSeparators(folder.volumetoWatch));
         g.setFont(textFont(11));
         // What waits is told on the folder's row, as in the log.
-        const QString held = m_controller->folderDoesNotAnswer(folder.volumetoWatch)
-            ? QStringLiteral("  (does not answer: its files wait)")
-            : QString();
+        QString held;
+        if (folder.listingHeld())
+            held = QStringLiteral("  (does not answer: watched once it answers)");
+        else if (m_controller->folderDoesNotAnswer(folder.volumetoWatch))
+            held = QStringLiteral("  (does not answer: its files wait)");
         g.drawText(36, 30, QStringLiteral("Encode to ") + folder.WatchFolderPreset + held);
         g.setOpacity(0.7);
         const PictureRef eye = folder.WatchFolderisEnable ? ImageAssets::eye25y() : ImageAssets::eye25();

@@ -119,10 +119,13 @@ public:
         }
         WindowWatchFolderNew& watch = WindowWatchFolderNew::instance();
         WatchFolderController& folders = watch.controller();
-        if (folders.WatchFolder.empty() && folders.addFolder(m_in)) {
+        if (folders.WatchFolder.empty()) {
+            // Kept with its preset once its first listing has answered,
+            // before the test is told that the folder is watched.
+            folders.addFolder(m_in);
             folders.WatchFolder[0]->WatchFolderPreset = QStringLiteral("MP4 Container [.mp4]");
-            folders.saveFolderList();
         }
+        runEventsUntil([&folders] { return !folders.looking(); }, 60000);
         watch.CheckBoxEnableWatchFolder->setChecked(true);
         if (m_windowShown)
             watch.show();

@@ -273,7 +273,9 @@ TEST_F(EveryJobKindTest, EveryKindRunsThroughTheSchedulerWithinTheLimit)
     WatchFolderController& folders = WindowWatchFolderNew::instance().controller();
     const QString watched = dir.filePath(QStringLiteral("watched"));
     ASSERT_TRUE(QDir().mkpath(watched));
-    ASSERT_TRUE(folders.addFolder(watched));
+    folders.addFolder(watched);
+    ASSERT_TRUE(runEventsUntil([&folders] { return !folders.looking(); }));
+    ASSERT_EQ(folders.WatchFolder.size(), 1u);
     ASSERT_TRUE(folders.setEnabled(true));
     const QString made = madeClip(QStringLiteral("sent.mp4"), 2);
     ASSERT_TRUE(QFile::rename(made, watched + QStringLiteral("/sent.mp4")));

@@ -216,7 +216,9 @@ TEST_F(Latin1NamesTest, AWatchedFolderTakesSuchANameAsItsFile)
     const QString watched = dir.filePath(QStringLiteral("watched"));
     ASSERT_TRUE(QDir().mkpath(watched));
     WatchFolderController& folders = WindowWatchFolderNew::instance().controller();
-    ASSERT_TRUE(folders.addFolder(watched));
+    folders.addFolder(watched);
+    ASSERT_TRUE(runEventsUntil([&folders] { return !folders.looking(); }));
+    ASSERT_EQ(folders.WatchFolder.size(), 1u);
     ASSERT_TRUE(folders.setEnabled(true));
     const QByteArray source = QFile::encodeName(watched) + "/na\xefve.mkv";
     ASSERT_TRUE(clipAs(source, TestClip()));

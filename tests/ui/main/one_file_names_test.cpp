@@ -244,7 +244,9 @@ TEST_F(OneFileNamesTest, AWatchedFolderSendsTheFileItsNameNames)
     const QString watched = dir.filePath(QStringLiteral("watched"));
     ASSERT_TRUE(QDir().mkpath(watched));
     WatchFolderController& folders = WindowWatchFolderNew::instance().controller();
-    ASSERT_TRUE(folders.addFolder(watched));
+    folders.addFolder(watched);
+    ASSERT_TRUE(runEventsUntil([&folders] { return !folders.looking(); }));
+    ASSERT_EQ(folders.WatchFolder.size(), 1u);
     ASSERT_TRUE(folders.setEnabled(true));
     const std::vector<std::pair<const char*, const char*>> files{
         {"p000.png", "blue"}, {"p001.png", "blue"}, {"p%03d.png", "red"}};

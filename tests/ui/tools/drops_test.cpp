@@ -153,9 +153,11 @@ TEST_F(DropsTest, MediaFilesAndFoldersAreImportedInWalkOrderAfterTheDrop)
     clock.start();
     AddDroppedFiles({makeFile(x), makeFile(dir.filePath(QStringLiteral("F"))), makeFile(w)});
     EXPECT_TRUE(importAfterMs.isEmpty()) << "the import runs after the drop's event";
-    EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("Importing.."));
     ASSERT_TRUE(WindowWait::existing());
     EXPECT_EQ(WindowWait::existing()->pos(), WindowWait::placementFor(window->frameGeometry()));
+    // The walk answers from beside the window.
+    EXPECT_TRUE(runEventsUntil([this] { return window->filecountLabel->text() == QLatin1String("Importing.."); }))
+        << window->filecountLabel->text().toStdString();
     ASSERT_TRUE(runEventsUntil([this] { return !importAfterMs.isEmpty(); }, 5000));
     runEventsUntil([] { return false; }, 300); // and only once
     ASSERT_EQ(importAfterMs.size(), 1);
@@ -182,6 +184,7 @@ TEST_F(DropsTest, AFileWithoutExtensionIsSkippedWithItsMessage)
 {
     clock.start();
     AddDroppedFiles({makeFile(touch(QStringLiteral("README"))), makeFile(touch(QStringLiteral("notes.txt")))});
+    EXPECT_TRUE(runEventsUntil([this] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages, QStringList{QStringLiteral("README has no extention.\r\n\r\nSkipping File.")});
     // Nothing taken: the counts come back, the wait window still shows and
     // the import still runs (and closes it).

@@ -74,11 +74,17 @@ protected:
         EXPECT_TRUE(QDir().mkpath(path));
         return path;
     }
-    // Add Folder, answered with `folder`.
+    // Add Folder, answered with `folder`, once its first listing has
+    // answered beside the window.
     void addFolder(const QString& folder)
     {
         fakeDialogs.chosenFolder = folder;
         watch().AddFolderButton_Action();
+        waitForLooks();
+    }
+    static void waitForLooks()
+    {
+        EXPECT_TRUE(runEventsUntil([] { return !controller().looking(); }, 30000));
     }
 
     static void write(const QString& folder, const QString& name, const QByteArray& bytes)
@@ -93,8 +99,11 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // One check of every folder after its watcher has looked at the tree
+    // (a window made anew takes its folders' first listings first).
     void scanFolders()
     {
+        waitForLooks();
         for (const QPointer<platform::PollingDirectoryWatcher>& watcher : watchers) {
             if (watcher)
                 watcher->rescanNow();
@@ -108,7 +117,7 @@ protected:
     void tick()
     {
         controller().TimerCheckFilesToSend().fire();
-        EXPECT_TRUE(runEventsUntil([] { return !controller().looking(); }, 30000));
+        waitForLooks();
     }
 
     QStringList statuses()
@@ -171,6 +180,7 @@ protected:
         BatchItems.clear();
         RefreshBatchList();
         watch().CheckBoxEnableWatchFolder->setChecked(true);
+        waitForLooks();
     }
     // One tick, and the length checks and the import it started run to
     // their ends (both run on their processes' signals).

@@ -380,8 +380,10 @@ TEST_P(WindowLookTest, WatchFoldersWindowWithAWatchedAndARefusedFolder)
     writeText(QStringLiteral("not a folder"), QStringLiteral("x"));
     WindowWatchFolderNew& window = WindowWatchFolderNew::instance();
     WatchFolderController& controller = window.controller();
-    ASSERT_TRUE(controller.addFolder(dir.filePath(QStringLiteral("watched"))));
-    ASSERT_TRUE(controller.addFolder(dir.filePath(QStringLiteral("not a folder")))); // refused by its watcher
+    controller.addFolder(dir.filePath(QStringLiteral("watched")));
+    controller.addFolder(dir.filePath(QStringLiteral("not a folder"))); // refused by its watcher
+    ASSERT_TRUE(runEventsUntil([&controller] { return !controller.looking(); }));
+    ASSERT_EQ(controller.WatchFolder.size(), 2u);
     controller.WatchFolder[0]->WatchFolderPreset = QStringLiteral("MP4 Container [.mp4]");
     controller.appendLog(QStringLiteral("12/05/2024 10:00 - Added to Watch Folder.\nFile: \"/w/clip.mp4\"\n\n"));
     window.show();

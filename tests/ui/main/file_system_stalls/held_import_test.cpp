@@ -3,7 +3,9 @@
 // subtitle file of its name beside it) waits beside the window, which
 // keeps turning and says which folder does not answer; once the folder
 // answers, the clip comes in with its subtitle file, and the window's
-// thread made no call there all along.
+// thread made no call there all along. So does a preset file a watched
+// folder sends: it is read and copied to the per-user folder beside the
+// window.
 
 #include "batch/batch_list.h"
 #include "batch/state_reset.h"
@@ -11,6 +13,7 @@
 #include "media/import_driver.h"
 #include "media/probe_parsers.h"
 #include "platform/path_look.h"
+#include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "records/batch_item.h"
@@ -83,6 +86,64 @@ TEST(HeldImportTest, AClipsPlaceIsLookedAtBesideTheWindowAndItComesInOnceItsFold
     EXPECT_EQ(item->EncodeSubtitleObjects[0]->ExternalSoftSubtitleFile->path(), srt.fileName());
     const QStringList calls = takeMainThreadCalls();
     EXPECT_TRUE(calls.isEmpty()) << calls.join(u'\n').toStdString();
+}
+
+TEST(HeldImportTest, APresetFileAWatchedFolderSendsIsCopiedBesideTheWindowOnceItsFolderAnswers)
+{
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty()) {
+        GTEST_SKIP() << "ffmpeg is needed";
+    }
+    initialiseModuleState();
+    FakeImportHost host;
+    setImportHost(&host);
+    const auto restore = qScopeGuard([] {
+        stallingFileSystemWatch(nullptr);
+        setImportHost(nullptr);
+        BatchItems.clear();
+        initialiseModuleState();
+    });
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(findTool(QStringLiteral("ffmpeg")));
+    ASSERT_TRUE(platform::ensureUserDataFolder());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = QDir(dir.path()).absolutePath();
+    const QString preset = folder + QStringLiteral("/Held Night.prf");
+    const QByteArray text = "<key>EncodePreset Held Night</key>\n<key>EncodePresetName Held Night</key>\n";
+    {
+        QFile file(preset);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    const QString copy = platform::userDataFolder() + QStringLiteral("/Held Night.prf");
+    QFile::remove(copy);
+    const auto removeCopy = qScopeGuard([&copy] { QFile::remove(copy); });
+
+    MainThreadBeat beat;
+    stallingFileSystemWatch(folder.toUtf8().constData());
+    stallingFileSystemHold(1, patientMs(120000));
+    beat.startMeasuring();
+    // As the watch folder sends it.
+    ImportRequest request;
+    request.files.push_back(makeFile(preset));
+    request.fromWatchFolder = true;
+    ImportFilesToBatch(std::move(request));
+    const QString notice = platform::notAnsweringText(preset);
+    ASSERT_TRUE(runEventsUntil([&] { return host.progress.contains(notice); }, 30000))
+        << host.progress.join(u'\n').toStdString();
+    ASSERT_TRUE(beat.beatsOn());
+    EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300))) << "the window's thread stood still";
+    EXPECT_TRUE(importIsRunning());
+    EXPECT_FALSE(QFileInfo::exists(copy));
+
+    stallingFileSystemHold(0, 0);
+    ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
+    const QStringList calls = takeMainThreadCalls();
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(u'\n').toStdString();
+    QFile copied(copy);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), text);
+    EXPECT_EQ(host.messages, QStringList{presetsFoundMessage()});
+    EXPECT_TRUE(BatchItems.isEmpty());
 }
 
 } // namespace

@@ -102,7 +102,7 @@ TEST_P(WatchFolderStallTest, AHeldFolderHoldsOnlyItsOwnFileAndNeverTheWindow)
     const StallCase& c = GetParam();
     const QString held = watchedFolder(QStringLiteral("held"));
     const QString free = folder(QStringLiteral("free"));
-    ASSERT_TRUE(controller->addFolder(free));
+    ASSERT_TRUE(addFolder(free));
     QString clip = held + QStringLiteral("/a.mp4");
     const QString other = free + QStringLiteral("/b.mp4");
     write(clip, "held clip");
@@ -190,8 +190,12 @@ TEST_P(WatchFolderStallTest, AHeldFolderHoldsOnlyItsOwnFileAndNeverTheWindow)
             << controller->log().toStdString();
         break;
     }
-    EXPECT_TRUE(controller->log().contains(QStringLiteral("The folder answers again: its files go on.")))
-        << controller->log().toStdString();
+    // Told once, whether the folder's rescan or a look at its file found it.
+    EXPECT_EQ(controller->log().count(notice), 1) << controller->log().toStdString();
+    EXPECT_TRUE(runEventsUntil([&] {
+        return controller->log().contains(QStringLiteral("The folder answers again: its files go on."));
+    })) << controller->log().toStdString();
+    EXPECT_EQ(controller->log().count(QStringLiteral("The folder answers again")), 1);
     const QStringList calls = takeMainThreadCalls();
     EXPECT_TRUE(calls.isEmpty()) << calls.join(u'\n').toStdString();
 }
