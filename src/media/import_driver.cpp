@@ -4,6 +4,7 @@
 #include "batch/flag_scope.h"
 #include "batch/program_end.h"
 #include "batch/remembered_settings.h"
+#include "batch/state_reset.h"
 #include "batch/time_helpers.h"
 #include "ffmpeg/executables.h"
 #include "ffmpeg/ffmpeg_check.h"
@@ -1027,6 +1028,14 @@ void discardImportAtProgramEnd()
     g_lock.reset();
     g_running = false;
 }
+
+// A fresh start has no import under way or waiting, and no refusal of a
+// watched file left to tell: an import does not go on into what comes after
+// InitialiseModuleState.
+const ModuleStateReset resetImports([] {
+    discardImportAtProgramEnd();
+    g_watchRefusals.clear();
+});
 
 bool importIsRunning()
 {

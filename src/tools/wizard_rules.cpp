@@ -1,8 +1,10 @@
 #include "tools/wizard_rules.h"
 
 #include "batch/picture_turn.h"
+#include "batch/record_copies.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
+#include "cmdline/codecs/choice_mends.h"
 #include "cmdline/common/soft_subtitle_streams.h"
 #include "media/new_item.h"
 #include "records/audio_record.h"
@@ -145,6 +147,37 @@ void followStreamTable(const BatchItem& item, PassthruCheck& check)
                            audioLayoutChannels(item.AudioChannels), int(leadingNumber(item.AudioSampleRate)), kind);
         check.audioPossible = cell && cell->kept();
     }
+}
+
+void holdToStartChecks(const BatchItem& item, qint64 audioIndex, PassthruCheck& check)
+{
+    const auto taken = [&](bool video, bool audio) {
+        BatchItem answered = workingCopyOf(item);
+        applyPassthruAnswer(answered, audioIndex, video, audio, check);
+        std::vector<ChoiceField> copied;
+        if (video)
+            copied.push_back({ChoiceRecord::Video, "codec"});
+        if (audio)
+            copied.push_back({ChoiceRecord::Audio, "codec", int(audioIndex)});
+        return !refusalBroughtBy(item, answered, copied);
+    };
+    if (check.videoPossible)
+        check.videoPossible = taken(true, false);
+    if (check.audioPossible)
+        check.audioPossible = taken(false, true);
+    check.bothRefused = check.videoPossible && check.audioPossible && !taken(true, true);
+}
+
+PassthruCheck wizardPassthruOffer(const BatchItem& item, qint64 audioIndex)
+{
+    PassthruCheck check = checkPassthru(item.EncodeContainer, item.VideoCodec, item.AudioCodec);
+    followStreamTable(item, check);
+    // A phone's clip copied into a format without a display matrix would
+    // play on its side.
+    if (!videoCopyKeepsOrientation(item))
+        check.videoPossible = false;
+    holdToStartChecks(item, audioIndex, check);
+    return check;
 }
 
 bool videoCopyKeepsOrientation(const BatchItem& item)

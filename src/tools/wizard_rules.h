@@ -40,7 +40,11 @@ struct PassthruCheck {
     QString defaultVideo; // empty when no row applies
     QString defaultAudio;
 
+    // Both copied at once: Start takes the two together.
+    bool bothRefused = false;
+
     bool anyPossible() const { return videoPossible || audioPossible; }
+    bool bothPossible() const { return videoPossible && audioPossible && !bothRefused; }
 };
 
 PassthruCheck checkPassthru(const QString& container, const QString& videoCodec, const QString& audioCodec);
@@ -51,6 +55,22 @@ PassthruCheck checkPassthru(const QString& container, const QString& videoCodec,
 // sound), the cell decides; into a preset it measured, a sound of a codec
 // it holds no cell of is not copied.
 void followStreamTable(const BatchItem& item, PassthruCheck& check);
+
+// The check held to what Start takes: a copy is offered only where the
+// item with that answer written into it (applyPassthruAnswer) is taken at
+// Start as the item is, by the one check the windows grey their rows by
+// (choice_mends.h's refusalBroughtBy): its copied stream is not refused
+// nor written as another codec, and nothing else of the item is refused
+// for it. The container's own rules about a source stream live there
+// (PCM into FLV at a rate it does not flag, G.726 from AVI, a palette GIF
+// into Matroska, ...), not here.
+void holdToStartChecks(const BatchItem& item, qint64 audioIndex, PassthruCheck& check);
+
+// What the wizard offers for the item's video stream and its audio record
+// `audioIndex`: the container's rows, brought to the stream table, with a
+// video copy only where it keeps the picture upright, held to what Start
+// takes.
+PassthruCheck wizardPassthruOffer(const BatchItem& item, qint64 audioIndex);
 
 // Whether the item's video stream can be copied without turning the picture
 // on its side: a source without rotation metadata, one whose output keeps

@@ -1179,3 +1179,28 @@ TEST_F(ImportTest, ItemsAreTheSameWhateverTheImportGuessedOfThem)
         EXPECT_TRUE(thumbnailFilesLeft().isEmpty()) << thumbnailFilesLeft().join(QLatin1Char(' ')).toStdString();
     }
 }
+
+// The program's state put back to its first values (as a test starts from)
+// ends the import under way: it adds nothing afterwards, and the next
+// import runs to its end.
+TEST_F(ImportTest, AFreshStateEndsTheImportUnderWayAndTheNextOneRuns)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString early = path(QStringLiteral("early.mp4"));
+    const QString late = path(QStringLiteral("late.mp4"));
+    ASSERT_TRUE(makeMp4(early));
+    ASSERT_TRUE(QFile::copy(early, late));
+    ImportFilesToBatch(std::vector<File>{makeFile(early)});
+    ASSERT_TRUE(importIsRunning());
+    initialiseModuleState();
+    EXPECT_FALSE(importIsRunning());
+    // The ended import's probe would have made its item by now.
+    EXPECT_FALSE(runEventsUntil([] { return !BatchItems.isEmpty(); }, 2000));
+    // What the fixture set up, the first values put back too.
+    setImportHost(&host);
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegTool());
+    useNoPreset();
+    importFiles({late});
+    ASSERT_EQ(BatchItems.count(), 1);
+    EXPECT_EQ(BatchItems.at(0)->sourcePath->name(), QStringLiteral("late.mp4"));
+}

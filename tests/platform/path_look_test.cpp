@@ -20,12 +20,18 @@
 namespace kestrova::test {
 namespace {
 
-// Holds the look at `heldPath` until released; counts the looks held.
+// Holds the looks at `heldPath` (and at the other paths of `alsoHeld`, as a
+// stalled file system holds every path it keeps) until released; counts the
+// looks held.
 struct HeldPath {
-    explicit HeldPath(QString path) : heldPath(std::move(path)) {}
+    // `bound` is taken on the test's thread: the machine is read there only.
+    HeldPath(QString path, int bound) : heldPath(std::move(path)), bound(bound) {}
     QString heldPath;
+    const int bound;
+    QStringList alsoHeld;
     std::mutex mutex;
     std::condition_variable released;
+    std::condition_variable heldChanged;
     bool open = false;
     int held = 0;
 
@@ -40,6 +46,24 @@ struct HeldPath {
         const std::lock_guard lock(mutex);
         return held;
     }
+    // Waits (not turning the caller's events) until `count` looks are held.
+    bool waitUntilHeld(int count)
+    {
+        std::unique_lock lock(mutex);
+        return heldChanged.wait_for(lock, std::chrono::milliseconds(patientMs(60000)), [&] { return held >= count; });
+    }
+    bool holds(const QString& path)
+    {
+        const std::lock_guard lock(mutex);
+        return path == heldPath || alsoHeld.contains(path);
+    }
+    void hold()
+    {
+        std::unique_lock lock(mutex);
+        ++held;
+        heldChanged.notify_all();
+        released.wait_for(lock, std::chrono::milliseconds(bound), [&] { return open; });
+    }
 };
 
 class PathLookTest : public ::testing::Test {
@@ -47,15 +71,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        stall = std::make_shared<HeldPath>(folder.filePath(QStringLiteral("held.mkv")));
+        stall = std::make_shared<HeldPath>(folder.filePath(QStringLiteral("held.mkv")), patientMs(120000));
         const std::shared_ptr<HeldPath> held = stall;
-        const int bound = patientMs(120000);
-        platform::setPathLookHookForTesting([held, bound](const QString& path) {
-            if (path != held->heldPath)
-                return;
-            std::unique_lock lock(held->mutex);
-            ++held->held;
-            held->released.wait_for(lock, std::chrono::milliseconds(bound), [&] { return held->open; });
+        platform::setPathLookHookForTesting([held](const QString& path) {
+            if (held->holds(path))
+                held->hold();
         });
     }
     void TearDown() override
@@ -94,6 +114,10 @@ TEST_F(PathLookTest, TheCallerNeverWaitsAndIsToldOfAHeldLookAfterItsBound)
     EXPECT_EQ(paths, (QStringList{folder.path() + QLatin1Char('/'), stall->heldPath}));
     look(paths, std::chrono::milliseconds(50));
     EXPECT_TRUE(toldHeld.isEmpty()) << "told before its bound";
+    // Where the look is at its bound is where it is held: the bound's timer
+    // runs only as this thread turns its events, so the look is let come to
+    // the held path first (on a busy machine its thread may start late).
+    ASSERT_TRUE(stall->waitUntilHeld(1));
     ASSERT_TRUE(runEventsUntil([&toldHeld] { return !toldHeld.isEmpty(); }, 60000));
     EXPECT_EQ(toldHeld, QStringList{stall->heldPath});
     EXPECT_EQ(platform::notAnsweringText(stall->heldPath),
@@ -102,13 +126,19 @@ TEST_F(PathLookTest, TheCallerNeverWaitsAndIsToldOfAHeldLookAfterItsBound)
     EXPECT_TRUE(platform::folderIsHeld(folder.path()));
 
     // A look in the held folder is told so on the next turn, its bound
-    // however long.
-    look({folder.filePath(QStringLiteral("beside.mkv"))}, std::chrono::milliseconds(patientMs(600000)));
+    // however long. The stalled folder holds it too (a look that answered
+    // before that turn would be no held look at all).
+    const QString beside = folder.filePath(QStringLiteral("beside.mkv"));
+    {
+        const std::lock_guard lock(stall->mutex);
+        stall->alsoHeld << beside;
+    }
+    look({beside}, std::chrono::milliseconds(patientMs(600000)));
     ASSERT_TRUE(runEventsUntil([&toldHeld] { return toldHeld.size() == 2; }, 60000));
-    EXPECT_EQ(toldHeld.back(), folder.filePath(QStringLiteral("beside.mkv")));
+    EXPECT_EQ(toldHeld.back(), beside);
 
-    // Held: the caller's thread turns, and no answer of the held look comes.
-    EXPECT_FALSE(runEventsUntil([&answered] { return answered > 2; }, 200));
+    // Held: the caller's thread turns, and no answer of the held looks comes.
+    EXPECT_FALSE(runEventsUntil([&answered] { return answered > 1; }, 200));
     stall->release();
     EXPECT_TRUE(runEventsUntil([&answered] { return answered == 3; }, 60000));
     EXPECT_TRUE(runEventsUntil([this] { return !platform::folderIsHeld(folder.path()); }, 60000));
@@ -148,15 +178,11 @@ TEST_F(PathLookTest, AnAnswerThatComesAfterItsCallerIsGoneIsDropped)
     const QString last = folder.filePath(QStringLiteral("last.mkv"));
     std::atomic<int> lastSeen = 0;
     const std::shared_ptr<HeldPath> held = stall;
-    const int bound = patientMs(120000);
-    platform::setPathLookHookForTesting([held, bound, last, &lastSeen](const QString& path) {
+    platform::setPathLookHookForTesting([held, last, &lastSeen](const QString& path) {
         if (path == last)
             ++lastSeen;
-        if (path != held->heldPath)
-            return;
-        std::unique_lock lock(held->mutex);
-        ++held->held;
-        held->released.wait_for(lock, std::chrono::milliseconds(bound), [&] { return held->open; });
+        if (held->holds(path))
+            held->hold();
     });
     auto context = std::make_unique<QObject>();
     bool called = false;

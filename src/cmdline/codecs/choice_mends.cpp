@@ -10,6 +10,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -223,30 +224,58 @@ std::vector<RowVerdict> choiceRowVerdicts(const BatchItem& item, const ChoiceFie
     return verdicts;
 }
 
-std::vector<RowVerdict> choiceRowStartVerdicts(const BatchItem& item, const ChoiceField& field,
-                                               const QList<QVariant>& values)
+namespace {
+
+// The messages of the item's problems that refuse its start.
+QSet<QString> startRefusals(const BatchItem& item)
 {
-    std::vector<RowVerdict> verdicts = choiceRowVerdicts(item, field, values, true);
-    if (!field.name)
-        return verdicts;
     QSet<QString> own;
     for (const ChoiceProblem& p : encoderChoiceProblems(item))
         if (!p.mend)
             own.insert(p.message);
+    return own;
+}
+
+// Of a changed item's problems, the first of one of `fields`, else the
+// first that refuses the start and is not among `own`: why the change is
+// not taken.
+std::optional<QString> refusalAmong(const std::vector<ChoiceProblem>& problems, const QSet<QString>& own,
+                                    const std::vector<ChoiceField>& fields)
+{
+    for (const ChoiceProblem& p : problems)
+        if (p.field && std::find(fields.begin(), fields.end(), *p.field) != fields.end())
+            return p.refused;
+    for (const ChoiceProblem& p : problems)
+        if (!p.mend && !own.contains(p.message))
+            return p.refused;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<RowVerdict> choiceRowStartVerdicts(const BatchItem& item, const ChoiceField& field,
+                                               const QList<QVariant>& values)
+{
+    std::vector<RowVerdict> verdicts(size_t(values.size()));
+    if (!field.name)
+        return verdicts;
+    const QSet<QString> own = startRefusals(item);
     BatchItem trial = item;
     QSet<QString> copied;
     copyRecordOf(trial, field.record, field.audioIndex, copied);
     for (qsizetype i = 0; i < values.size(); ++i) {
-        if (!verdicts[size_t(i)].taken || !setChoiceField(trial, field, values.at(i)))
+        if (!setChoiceField(trial, field, values.at(i)))
             continue;
-        for (const ChoiceProblem& p : encoderChoiceProblems(trial)) {
-            if (!p.mend && !own.contains(p.message)) {
-                verdicts[size_t(i)] = {false, p.refused};
-                break;
-            }
-        }
+        if (const std::optional<QString> refused = refusalAmong(encoderChoiceProblems(trial), own, {field}))
+            verdicts[size_t(i)] = {false, *refused};
     }
     return verdicts;
+}
+
+std::optional<QString> refusalBroughtBy(const BatchItem& item, const BatchItem& changed,
+                                        const std::vector<ChoiceField>& fields)
+{
+    return refusalAmong(encoderChoiceProblems(changed), startRefusals(item), fields);
 }
 
 void setChoiceMendsForTesting(bool on)

@@ -65,6 +65,15 @@ std::vector<RowVerdict> choiceRowVerdicts(const BatchItem& item, const ChoiceFie
 std::vector<RowVerdict> choiceRowStartVerdicts(const BatchItem& item, const ChoiceField& field,
                                                const QList<QVariant>& values);
 
+// Why Start would not take `changed`, a copy of `item` with some of its
+// choices changed (several at once, as an answer that sets a row in two
+// records), where it takes the item as it stands: a problem of one of
+// `fields` (mended or not: the value stored there is not the one the line
+// writes), or a problem without a mend, of any field, that the item does
+// not have now. Nothing where the change is taken.
+std::optional<QString> refusalBroughtBy(const BatchItem& item, const BatchItem& changed,
+                                        const std::vector<ChoiceField>& fields);
+
 // The tests: with false, the builder writes the stored values as they are,
 // neither mended nor checked, so that a test can show what a row not taken
 // would do.

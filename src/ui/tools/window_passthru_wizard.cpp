@@ -155,12 +155,7 @@ bool WindowWizard::checkPassThru(BatchItemPtr item, qint64 audioIndex, bool run)
         return false;
     if (item->EncodePresetLoadMethode == 0)
         return false;
-    PassthruCheck check = checkPassthru(item->EncodeContainer, item->VideoCodec, item->AudioCodec);
-    followStreamTable(*item, check);
-    // A phone's clip copied into a format without a display matrix would
-    // play on its side.
-    if (!videoCopyKeepsOrientation(*item))
-        check.videoPossible = false;
+    const PassthruCheck check = wizardPassthruOffer(*item, audioIndex);
     for (RadioButton* answer : {RadioButtonVideoPassthru, RadioButtonAudioPassthru, RadioButtonAudioVideoPassthru})
         answer->setEnabled(false);
     if (!check.anyPossible()) {
@@ -178,7 +173,7 @@ bool WindowWizard::checkPassThru(BatchItemPtr item, qint64 audioIndex, bool run)
         offer(RadioButtonVideoPassthru, false, true);
     if (check.audioPossible)
         offer(RadioButtonAudioPassthru, true, false);
-    if (check.videoPossible && check.audioPossible)
+    if (check.bothPossible())
         offer(RadioButtonAudioVideoPassthru, true, true);
 
     // wizardAnswers().WizardPassthruState is never given another value than 0 (ask).

@@ -27,6 +27,8 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
 #include "prefs/settings_file.h"
+#include "presets/preset_trust.h"
+#include "presets/user_presets.h"
 #include "support/main_window_fixture.h"
 #include "support/modal_answers.h"
 #include "tools/wizard_rules.h"
@@ -75,6 +77,7 @@ protected:
         ToolsTest::SetUp();
         platform::ensureUserDataFolder();
         QFile::remove(settingsFilePath());
+        removeUserPresets();
         setAppearanceSourceForTesting(&appearance);
         fakeDialogs.answer = 0;
         setDialogsForTesting(&fakeDialogs);
@@ -92,7 +95,19 @@ protected:
         BatchItems.clear();
         initialiseModuleState();
         batchScheduler().reset();
+        removeUserPresets();
         ToolsTest::TearDown();
+    }
+
+    // The user presets (their files and the program's list of those it
+    // saved) lie in the per-user folder, which every test of the program
+    // shares: each test starts without any and leaves none behind, so that
+    // a preset one test saves is in no other test's menu.
+    static void removeUserPresets()
+    {
+        for (const UserPresetEntry& preset : listUserPresets())
+            QFile::remove(QDir(platform::userDataFolder()).filePath(preset.fileName));
+        QFile::remove(presets::savedPresetListPath());
     }
 
     // An item for a source, appended to the batch and selected.

@@ -6,10 +6,12 @@
 
 #include "batch/batch_list.h"
 #include "cmdline/command_line_builder.h"
+#include "cmdline/common/output_naming.h"
 #include "media/import_driver.h"
 #include "media/wizard_answers.h"
 #include "platform/command_text.h"
 #include "prefs/working_folders.h"
+#include "support/decoded_length.h"
 #include "ui/tools/thumbnail_canvas.h"
 #include "ui/tools/window_passthru_wizard.h"
 #include "ui/tools/window_subtitles_wizard.h"
@@ -356,4 +358,128 @@ TEST_F(WizardTest, AWizardKeptHiddenAsksWithTheAnswerItShows)
     WindowWizard::InitialiseWizard(true);
     ASSERT_EQ(item->EncodeSubtitleObjects.size(), 1u);
     EXPECT_EQ(item->EncodeSubtitleObjects[0]->Type, QStringLiteral("Soft"));
+}
+
+// The wizard offers a copy only where Start takes it: the container rules
+// that refuse a copy for what the source's stream is (not for its codec
+// alone) grey it in the wizard too. Each clip is made as users' files are
+// and added through the import; an offered copy is encoded and decoded, a
+// greyed one is refused by the line's build when it is set by hand.
+TEST_F(WizardTest, ACopyIsOfferedOnlyWhereStartTakesIt)
+{
+    requireFFmpeg();
+    struct Case {
+        const char* name;
+        const char* file;
+        QStringList make; // the source's streams, after the inputs
+        bool sound;       // the source has sound
+        const char* container;
+        const char* preset;
+        bool videoOffered;
+        bool audioOffered;
+        int writtenRate; // of the copied sound, decoded; 0 none
+    };
+    const QStringList h264 = {QStringLiteral("-c:v"), QStringLiteral("libx264")};
+    const QStringList mpeg2 = {QStringLiteral("-c:v"), QStringLiteral("mpeg2video")};
+    const auto pcm = [](const char* codec, const char* rate) {
+        return QStringList{QStringLiteral("-c:a"), QLatin1String(codec), QStringLiteral("-ar"), QLatin1String(rate)};
+    };
+    const Case cases[] = {
+        // A camera's 48 kHz PCM: FLV flags PCM at 44.1, 22.05 and 11.025 kHz only.
+        {"48 kHz PCM into FLV", "camera.mov", h264 + pcm("pcm_s16le", "48000"), true, "FLV", "FLV Container [.flv]",
+         true, false, 0},
+        {"44.1 kHz PCM into FLV", "recorder.mov", h264 + pcm("pcm_s16le", "44100"), true, "FLV", "FLV Container [.flv]",
+         true, true, 44100},
+        // A QuickTime film's 22.05 kHz big-endian PCM: the program stream
+        // flags 32, 44.1, 48 and 96 kHz only.
+        {"22.05 kHz PCM into VOB", "film.mov", mpeg2 + pcm("pcm_s16be", "22050"), true, "VOB", "VOB Container [.vob]",
+         true, false, 0},
+        {"48 kHz PCM into VOB", "master.mov", mpeg2 + pcm("pcm_s16be", "48000"), true, "VOB", "VOB Container [.vob]",
+         true, true, 48000},
+        // A voice recorder's G.726 in AVI: ffmpeg stamps it by its bytes.
+        {"G.726 from AVI into Matroska", "memo.avi",
+         QStringList{"-c:v", "mpeg4", "-c:a", "adpcm_g726", "-ar", "8000", "-ac", "1"}, true, "MKV",
+         "Matroska Container [.mkv]", true, false, 0},
+        // A palette GIF: Matroska reads its pictures back as one.
+        {"a GIF into Matroska", "loop.gif", QStringList{"-c:v", "gif"}, false, "MKV", "Matroska Container [.mkv]",
+         false, false, 0},
+    };
+    QDir(dir.path()).mkpath(QStringLiteral("out"));
+    workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+    prefs().PrefShowPassthruWizard = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = dir.filePath(QLatin1String(c.file));
+        QStringList make = videoSource(1);
+        if (c.sound)
+            make << audioSource(1).mid(2);
+        ASSERT_EQ(runTool(ffmpeg(), make << c.make << QStringLiteral("-y") << source), 0);
+        BatchItems.clear();
+        bool shown = false;
+        bool videoOffered = false;
+        bool audioOffered = false;
+        bool bothOffered = false;
+        answerNextModal<WindowWizard>([&](WindowWizard& wizard) {
+            shown = true;
+            videoOffered = wizard.RadioButtonVideoPassthru->isEnabled();
+            audioOffered = wizard.RadioButtonAudioPassthru->isEnabled();
+            bothOffered = wizard.RadioButtonAudioVideoPassthru->isEnabled();
+            wizard.ContinueButton->click(); // the widest copy offered, as shown
+        });
+        ImportRequest request;
+        request.files.push_back(makeFile(source));
+        request.choice = NewItemChoice{QLatin1String(c.container), QLatin1String(c.preset), QLatin1String(c.preset),
+                                       PresetSource::BuiltInPreset};
+        ImportFilesToBatch(std::move(request));
+        ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 60000));
+        ASSERT_EQ(BatchItems.count(), 1);
+        const BatchItemPtr item = BatchItems.at(0);
+        ASSERT_EQ(item->EncodeContainer, QLatin1String(c.container));
+        EXPECT_EQ(shown, c.videoOffered || c.audioOffered);
+        EXPECT_EQ(videoOffered, c.videoOffered);
+        EXPECT_EQ(audioOffered, c.audioOffered);
+        EXPECT_EQ(bothOffered, c.videoOffered && c.audioOffered);
+        EXPECT_EQ(item->video()->codec == QLatin1String("PassThru"), c.videoOffered);
+        ASSERT_EQ(item->EncodeAudioStreamsObjects.empty(), !c.sound);
+        if (c.sound) {
+            const QString& codec = item->EncodeAudioStreamsObjects.at(0)->codec;
+            EXPECT_EQ(codec == QLatin1String("PassThru"), c.audioOffered) << codec.toStdString();
+        }
+
+        if (c.videoOffered && (c.audioOffered || !c.sound)) {
+            // What was offered runs and is what the source holds.
+            const QString output = encode(item);
+            for (const char* kind : {"v:0", "a:0"}) {
+                if (*kind == 'a' && !c.sound)
+                    continue;
+                const std::optional<DecodedStream> decoded = decodedStream(output, QLatin1String(kind));
+                ASSERT_TRUE(decoded) << kind;
+                EXPECT_NEAR(decoded->seconds > 0 ? decoded->seconds : decoded->stamped, 1.0, 0.1) << kind;
+            }
+            if (c.writtenRate > 0) {
+                EXPECT_EQ(probe(output)
+                              .value(QStringLiteral("streams"))
+                              .toArray()
+                              .at(1)
+                              .toObject()
+                              .value(QStringLiteral("sample_rate"))
+                              .toString()
+                              .toInt(),
+                          c.writtenRate);
+            }
+            continue;
+        }
+        // What was greyed is refused at Start when it is set by hand.
+        if (!c.videoOffered)
+            item->video()->codec = QStringLiteral("PassThru");
+        if (c.sound && !c.audioOffered)
+            item->EncodeAudioStreamsObjects.at(0)->codec = QStringLiteral("PassThru");
+        QString refusal;
+        try {
+            BuildFFmpegCommandLine(item);
+        } catch (const CommandLineBuildError& e) {
+            refusal = e.message();
+        }
+        EXPECT_TRUE(refusal.contains(QLatin1String("PassThru"))) << refusal.toStdString();
+    }
 }
