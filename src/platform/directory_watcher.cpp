@@ -232,9 +232,10 @@ void PollingDirectoryWatcher::reportFilesNotIn(const QSet<QString>& before)
     }
 }
 
-void PollingDirectoryWatcher::tellRescansHeld(std::function<void(bool held)> told, std::chrono::milliseconds bound)
+void PollingDirectoryWatcher::tellRescansHeld(const std::function<void(bool held)>& told,
+                                              std::chrono::milliseconds bound)
 {
-    m_toldHeld = std::move(told);
+    m_toldHeld = told;
     m_rescanBound = bound;
 }
 

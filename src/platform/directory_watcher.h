@@ -94,7 +94,7 @@ public:
     virtual void reportFilesNotIn(const QSet<QString>& before) {}
     // Where a rescan has not answered within `bound`, `told` runs with
     // true, and once that rescan answers, with false.
-    virtual void tellRescansHeld(std::function<void(bool held)> told, std::chrono::milliseconds bound) {}
+    virtual void tellRescansHeld(const std::function<void(bool held)>& told, std::chrono::milliseconds bound) {}
 };
 
 // One entry of a folder listing.
@@ -152,7 +152,7 @@ public:
     std::optional<DirectoryChange> nextChange() override;
     std::vector<QString> knownFiles() const override;
     void reportFilesNotIn(const QSet<QString>& before) override;
-    void tellRescansHeld(std::function<void(bool held)> told, std::chrono::milliseconds bound) override;
+    void tellRescansHeld(const std::function<void(bool held)>& told, std::chrono::milliseconds bound) override;
 
     // A rescan on the calling thread, its changes queued at once. Does
     // nothing before a folder is taken or while a rescan beside it runs.
