@@ -198,12 +198,9 @@ void FFmpegEngine::beginBody()
         runningJobState().ProgressMaximum = 100;
     } else if (const std::optional<double> planned = plan_.planned.writtenSeconds(timeTextSeconds(item.PlayTime))) {
         // The plan's span at its filters' speed, as the graphs of its line
-        // make it.
+        // make it: the status line counts the output's time, so a span
+        // slowed twice runs to twice its length.
         progressmax = truncToInteger(*planned);
-    } else if (const std::optional<double> written = job_.expected.writtenSeconds()) {
-        // The status line counts the output's time: a span slowed twice
-        // runs to twice its length.
-        progressmax = truncToInteger(*written);
     } else if (item.EncodeTrimming) {
         const qint64 start = timeTextWholeSeconds(plan_.trimmingStart);
         const qint64 length = timeTextWholeSeconds(plan_.trimmingLength);
