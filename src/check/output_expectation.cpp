@@ -61,26 +61,6 @@ std::optional<ExpectedLength> OutputExpectation::expected(std::optional<double> 
     return expectedOutputLength(arguments, source, seconds.value_or(sourceSeconds));
 }
 
-std::optional<double> OutputExpectation::writtenSeconds() const
-{
-    if (copiesTimestamps)
-        return std::nullopt;
-    if (const std::optional<ExpectedLength> whole = expected(std::nullopt))
-        return whole->seconds;
-    std::optional<double> longest;
-    const auto take = [&](StreamKind kind, QLatin1String leftOut) {
-        if (arguments.contains(leftOut))
-            return true;
-        const std::optional<ExpectedLength> length = expectedOutputLength(arguments, source, sourceSeconds, kind);
-        if (length)
-            longest = std::max(longest.value_or(0), length->seconds);
-        return length.has_value();
-    };
-    if (!take(StreamKind::Video, QLatin1String("-vn")) || !take(StreamKind::Audio, QLatin1String("-an")))
-        return std::nullopt;
-    return longest;
-}
-
 OutputExpectation expectOutput(const QStringList& arguments, const QString& source, double sourceSeconds,
                                std::optional<double> sourceFrameRate)
 {

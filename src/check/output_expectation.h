@@ -58,12 +58,6 @@ struct OutputExpectation {
     // What the line leaves of `seconds` of the source (of its whole length
     // when nullopt); nullopt when the line's length cannot be told.
     std::optional<ExpectedLength> expected(std::optional<double> seconds) const;
-    // The time ffmpeg's status line runs up to as the encode writes the
-    // output: the output's length (a trim's span at the speed the filters
-    // give it), the longer of its picture's and its sound's where the
-    // filters change them apart; nullopt where the line does not tell it,
-    // or its status time counts the source's timestamps.
-    std::optional<double> writtenSeconds() const;
     // The same source and its facts under the line `runArguments`: what
     // the encode ran, which may hold more than the plan's line did (this
     // expectation itself when it ran the plan's line).

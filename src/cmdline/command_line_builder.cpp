@@ -393,8 +393,7 @@ void takeFilteredPicture(const CommandLineBuild& build, WrittenStreams& written,
         statusText.replace(QLatin1String("  ") + before,
                            written.videoSize.isEmpty() ? QString() : QLatin1String("  ") + written.videoSize);
     // A filter that makes pictures of its own took the source's rate out.
-    if (!build.VideoSourceRatePart.isEmpty() && !build.VideoCodecPiece.contains(build.VideoSourceRatePart)
-        && !written.videoRate.isEmpty()) {
+    if (!build.VideoSourceRatePart.isEmpty() && build.VideoRateWritten.isEmpty() && !written.videoRate.isEmpty()) {
         const double source = rateValue(written.videoRate);
         const QString rate = filteredPictureRate(build, source);
         if (rate.isEmpty())
@@ -695,6 +694,7 @@ private:
         m_build.SpanStart = double(p.startHour) * 3600 + double(p.startMinute) * 60 + double(p.startSecond);
         m_build.SpanLength = number(length);
         m_advanced = removeFirst(m_advanced, QStringLiteral(" -copyts"));
+        m_build.CopiesTimestamps = false;
     }
 
     // A merge joins the picture of every file: a batch that holds video
@@ -928,6 +928,7 @@ private:
         // (its -r) would make frames again at that rate.
         static const QRegularExpression itemRate(QStringLiteral(" -r [^ ]+"));
         m_build.VideoCodecPiece.remove(itemRate);
+        m_build.VideoRateWritten.clear();
         if (chainForm) {
             const QString chain = m_videoFilter.isEmpty() ? rate : filterArgs.back() + QLatin1Char(',') + rate;
             m_videoFilter = QLatin1String(" -vf ") + argText(chain);
@@ -992,12 +993,15 @@ private:
     }
 
     // Where the filters' times stand in the source, once the seek is known.
-    // With -copyts the timestamps keep the source's time already; after a
-    // lead the span's cut moves them to its start.
+    // With -copyts (the advanced options', or one of the user's own
+    // options) the timestamps keep the source's time already; after a lead
+    // the span's cut moves them to its start.
     SourceClock sourceClock() const
     {
-        const bool copiedTimes = (m_customDecode + m_build.InputOptionsPiece + m_advanced + m_customEncode)
-                                     .contains(QLatin1String("-copyts"));
+        const auto asked = [](const QString& options) {
+            return platform::splitCommandLine(options).contains(QLatin1String("-copyts"));
+        };
+        const bool copiedTimes = m_build.CopiesTimestamps || asked(m_customDecode) || asked(m_customEncode);
         SourceClock clock;
         clock.spanStart = m_lead ? m_lead->start : std::max(0.0, m_build.SpanStart.value_or(0.0));
         clock.seek = copiedTimes ? 0.0 : m_lead ? m_lead->inputSeek : clock.spanStart;
@@ -1037,25 +1041,27 @@ private:
     void keepEveryPicture()
     {
         QString& piece = m_build.VideoCodecPiece;
-        if (!m_item.video() || m_build.VideoPassthru || piece.contains(QLatin1String(" -vn"))
-            || piece.contains(QLatin1String(" -c:v copy")))
+        if (!m_item.video() || m_build.VideoPassthru || m_build.VideoEncoder.isEmpty()
+            || m_build.VideoEncoder == QLatin1String("copy"))
             return;
-        const QString sourceTicks = QStringLiteral(" -enc_time_base:v -1");
         const bool graph = !m_build.ImageSubtitleBurnPiece.isEmpty() || m_build.VideoGraph.isGraph();
-        if (piece.contains(sourceTicks)) {
-            if (const double ticks = sourceTicksPerSecond(m_item); graph && ticks > 0)
-                piece.replace(sourceTicks, QLatin1String(" -enc_time_base:v 1/") + numText(std::round(ticks)));
+        if (m_build.VideoTimeBase == QLatin1String("-1")) {
+            if (const double ticks = sourceTicksPerSecond(m_item); graph && ticks > 0) {
+                const QString timeBase = QLatin1String("1/") + numText(std::round(ticks));
+                piece.replace(QLatin1String(" -enc_time_base:v -1"), QLatin1String(" -enc_time_base:v ") + timeBase);
+                m_build.VideoTimeBase = timeBase;
+            }
             return;
         }
-        if (piece.contains(QLatin1String("-enc_time_base")) || m_build.WrittenFrameRate > 0
-            || !lastValue(platform::splitCommandLine(piece), {"-r"}).isEmpty())
+        if (!m_build.VideoTimeBase.isEmpty() || m_build.WrittenFrameRate > 0 || !m_build.VideoRateWritten.isEmpty())
             return;
         const std::optional<double> scale = m_build.VideoGraph.timeScale();
         const double rate = number(m_item.VideoFPS);
         if (!(rate > 0) || (scale && *scale >= 1))
             return;
         const double perSecond = m_build.VideoGraph.pictureRate(rate).value_or(scale ? rate / *scale : 1000.0);
-        piece += QLatin1String(" -enc_time_base:v 1/") + numText(std::min(65535.0, std::ceil(perSecond - 1e-6)));
+        m_build.VideoTimeBase = QLatin1String("1/") + numText(std::min(65535.0, std::ceil(perSecond - 1e-6)));
+        piece += QLatin1String(" -enc_time_base:v ") + m_build.VideoTimeBase;
     }
 
     // The burn filter takes the place the video filter chain keeps for it
@@ -1137,8 +1143,7 @@ private:
         // is given one under the job's prefix (x264's own option list splits
         // at every colon, so a prefix holding one keeps the default).
         QString stats;
-        if (m_build.VideoCodecPiece.contains(QLatin1String(" -c:v libx264rgb"))
-            && !logPrefix.contains(QLatin1Char(':')))
+        if (m_build.VideoEncoder == QLatin1String("libx264rgb") && !logPrefix.contains(QLatin1Char(':')))
             stats = QLatin1String(" -x264opts ") + argText(QLatin1String("stats=") + engine::x264StatsFile(logPrefix));
         switch (pass) {
         case 1:

@@ -1,13 +1,8 @@
 #include "engine/ffmpeg_engine.h"
 
 #include "batch/time_helpers.h"
-#include "check/merge_check.h"
 #include "check/output_check.h"
-#include "check/output_decode.h"
 #include "check/output_length.h"
-#include "check/planned_output_check.h"
-#include "check/stream_lengths.h"
-#include "check/transport_stream.h"
 #include "engine/analysis_passes.h"
 #include "engine/dash_manifest.h"
 #include "engine/engine_host.h"
@@ -19,7 +14,6 @@
 #include "engine/work_files.h"
 #include "ffmpeg/ffmpeg_args.h"
 #include "platform/command_text.h"
-#include "platform/line_reader.h"
 #include "platform/null_device.h"
 #include "platform/path_look.h"
 #include "platform/process_runner.h"
@@ -65,20 +59,7 @@ QString sourceOf(const BatchItem& item)
     return requireObject(item.sourcePath, "item without a source file").path();
 }
 
-bool isRegularFile(const std::optional<platform::FileIdentity>& identity)
-{
-    return identity && identity->regular;
-}
-
 } // namespace
-
-IdentitiesNow identitiesOf(const QStringList& files)
-{
-    IdentitiesNow now;
-    for (const QString& file : files)
-        now.insert(file, platform::identityOf(file));
-    return now;
-}
 
 struct FFmpegEngine::ActiveRun {
     ActiveRun() = default;
@@ -131,8 +112,8 @@ FFmpegEngine::FFmpegEngine(Job job, QObject* parent) : QObject(parent), job_(std
 FFmpegEngine::~FFmpegEngine()
 {
     abandonActiveRun();
-    leaveDecode(false);
-    leavePictureEnds(false);
+    if (check_)
+        check_->leave(false);
 }
 
 // ---- Steps -------------------------------------------------------------------
@@ -217,12 +198,9 @@ void FFmpegEngine::beginBody()
         runningJobState().ProgressMaximum = 100;
     } else if (const std::optional<double> planned = plan_.planned.writtenSeconds(timeTextSeconds(item.PlayTime))) {
         // The plan's span at its filters' speed, as the graphs of its line
-        // make it.
+        // make it: the status line counts the output's time, so a span
+        // slowed twice runs to twice its length.
         progressmax = truncToInteger(*planned);
-    } else if (const std::optional<double> written = job_.expected.writtenSeconds()) {
-        // The status line counts the output's time: a span slowed twice
-        // runs to twice its length.
-        progressmax = truncToInteger(*written);
     } else if (item.EncodeTrimming) {
         const qint64 start = timeTextWholeSeconds(plan_.trimmingStart);
         const qint64 length = timeTextWholeSeconds(plan_.trimmingLength);
@@ -380,8 +358,8 @@ void FFmpegEngine::previewFinished()
 void FFmpegEngine::failJob(const QString& message)
 {
     abandonActiveRun();
-    leaveDecode(false);
-    leavePictureEnds(false);
+    if (check_)
+        check_->leave(false);
     if (state_ != State::Running)
         return;
     item_->EncodeTerminalOutput += EOL() + message + EOL();
@@ -402,9 +380,8 @@ void FFmpegEngine::latchStop()
     if (isProcessRunning())
         active_->runner->requestQuit();
     // A decode of the check ends with the job.
-    if (decodeRequest_ != 0)
-        leaveDecode(true);
-    leavePictureEnds(true);
+    if (check_)
+        check_->leave(true);
 }
 
 void FFmpegEngine::requestStop()
@@ -1466,569 +1443,103 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
                       [left, files] { *left = identitiesOf(files); });
 }
 
+// What the check of the job's output needs of the job.
+struct FFmpegEngine::CheckHost final : OutputCheckHost {
+    explicit CheckHost(FFmpegEngine& engine) : engine(engine) {}
+    bool jobRunning() const override { return engine.state_ == State::Running; }
+    bool stopRequested() override { return engine.stopRequested(); }
+    void guarded(const std::function<void()>& step) override { engine.guarded(step); }
+    void whenFoldersAnswer(const std::function<void()>& then, std::function<void()> work) override
+    {
+        engine.whenFoldersAnswer(then, std::move(work));
+    }
+    void probeReport(const QString& file, std::function<void(const QString& report)> done) override
+    {
+        engine.measure(QStringList{QStringLiteral("-hide_banner")} + ffmpeg::inputArguments(file), std::move(done));
+    }
+    void log(const QString& text) override { engine.item_->EncodeTerminalOutput += text + EOL(); }
+    void showChecking() override { engine.item_->StatusText = QStringLiteral("Checking the output.."); }
+    void repaintRow() override { engineHost().repaintItemRow(engine.item_); }
+
+    FFmpegEngine& engine;
+};
+
+JobOutputCheck& FFmpegEngine::outputCheck()
+{
+    if (!check_) {
+        checkHost_ = std::make_unique<CheckHost>(*this);
+        check_ = std::make_unique<JobOutputCheck>(*checkHost_, outputDecoders(), job_.expected, plan_.planned);
+    }
+    return *check_;
+}
+
+CheckedRun FFmpegEngine::checkedRun() const
+{
+    CheckedRun run;
+    run.source = item_->sourcePath ? item_->sourcePath->path() : QString();
+    run.sourceAtBegin = sourceAtBegin_;
+    run.outputHeads = outputHeads_;
+    run.report = report_;
+    run.messages = messages_;
+    run.statusSeconds = lastStatusSeconds_;
+    run.arguments = runArguments_;
+    run.mediaSeconds = double(progressmax);
+    run.encodeClock = encodeClock_;
+    return run;
+}
+
 void FFmpegEngine::checkAnsweredOutput(std::function<void()> then, const IdentitiesNow& left)
 {
     const bool preview = job_.is<jobs::Preview>();
-    BatchItem& item = *item_;
+    const auto whenChecked = [this, then = std::move(then)](const CheckEnd& end) {
+        if (end.failed()) {
+            failureNote_ = end.failure;
+            outputsNotItsOwn_ = outputsNotItsOwn_ || end.notItsOwn;
+            damagedSource_ = damagedSource_ || end.judged;
+            hasError = true;
+        }
+        if (then)
+            then();
+    };
     if (!hasError && !stopRequested() && job_.is<jobs::Merge>()) {
-        checkMergeOutput(std::move(then));
+        // What each part holds, as its item's probe lists it.
+        std::vector<MergePart> parts;
+        for (const BatchItemPtr& handle : job_.inputItems()) {
+            const BatchItem& part = requireObject(handle, "null batch item");
+            MergePart read;
+            read.file = part.sourcePath ? part.sourcePath->path() : QString();
+            read.video = !part.VideoStreams.trimmed().isEmpty();
+            read.audio = !part.AudioStreams.trimmed().isEmpty();
+            parts.push_back(read);
+        }
+        outputCheck().checkMerge(checkedRun(), std::move(parts), whenChecked);
         return;
     }
     // The jobs over many sources, and a preview of a part, have no single
     // source to meet.
-    if (hasError || stopRequested() || preview || job_.is<jobs::Merge>() || !item.sourcePath) {
-        then();
+    if (hasError || stopRequested() || preview || job_.is<jobs::Merge>() || !item_->sourcePath) {
+        whenChecked(CheckEnd{});
         return;
     }
-    OutputReadings readings;
-    readings.report = report_;
-    readings.estimatedLength = lengthIsEstimated(messages_);
-    readings.statusSeconds = lastStatusSeconds_;
-    // What the job expects of its source, for the line the encode ran: the
-    // values the analysis passes measured and the black-frame trim are in
-    // it, and an edited line runs what it says.
-    expectation_ = job_.expected.forRun(runArguments_);
-    static const QRegularExpression number(QStringLiteral("^Output #(\\d+),"));
-    for (const QString& head : outputHeads_) {
-        const QString file = reportedOutputFile(head);
-        if (!file.isEmpty()) {
-            OutputReadings::Output output;
-            output.number = number.match(head).captured(1).toInt();
-            output.file = file;
-            // The file as ffmpeg left it: the check reads that file only.
-            output.identity = left.value(file);
-            readings.outputs.push_back(output);
-        }
-    }
-    item.StatusText = QStringLiteral("Checking the output..");
-    afterCheck_ = std::move(then);
-    // The files are read beside the main thread; what they say comes back
-    // to it.
-    struct Readings {
-        OutputReadings read;
-        QStringList refusals;
-        IdentitiesNow now; // the outputs once read
-    };
-    auto* watcher = new QFutureWatcher<Readings>(this);
-    connect(watcher, &QFutureWatcher<Readings>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        guarded([&] {
-            Readings result = watcher->result();
-            OutputReadings read = std::move(result.read);
-            if (!result.refusals.isEmpty()) {
-                failUnreadOutput(result.refusals);
-                afterCheck();
-                return;
-            }
-            // The status line's time counts from the source's first
-            // timestamp once the line copies them: only the output's own
-            // length tells then.
-            const bool lengthsKnown = std::any_of(read.outputs.begin(), read.outputs.end(), [](const auto& output) {
-                return output.streams
-                    && std::any_of(output.streams->begin(), output.streams->end(),
-                                   [](const ContainerStream& s) { return s.seconds.has_value(); });
-            });
-            // ffmpeg's own read of the output opens it by its name: only
-            // while it is still the file the run wrote.
-            if (expectation_.copiesTimestamps && !lengthsKnown && !read.outputs.empty()
-                && isRegularFile(result.now.value(read.outputs.front().file))) {
-                if (failOnOutputsReplaced(read, result.now)) {
-                    afterCheck();
-                    return;
-                }
-                measure(QStringList{QStringLiteral("-hide_banner")} + ffmpeg::inputArguments(read.outputs.front().file),
-                        [this, read](const QString& report) mutable {
-                            read.probedSeconds = reportedDuration(report);
-                            decodeOutputs(std::move(read), 0);
-                        });
-                return;
-            }
-            decodeOutputs(std::move(read), 0);
-        });
-    });
-    watcher->setFuture(
-        QtConcurrent::run([source = item.sourcePath->path(), encoded = sourceAtBegin_, readings]() mutable {
-            QStringList refusals;
-            // A source that changed since the job began is not what the
-            // output was made of: its lengths say nothing of the output
-            // (the trash leaves it where it is, and says why).
-            if (encoded) {
-                const CheckedRead sourceRead = readFileForCheck(source, encoded);
-                readings.source = sourceRead.streams;
-                readings.sourceEndsPartWay = sourceRead.transportEndsPartWay;
-            }
-            for (OutputReadings::Output& output : readings.outputs) {
-                if (!output.identity)
-                    continue;
-                CheckedRead read = readFileForCheck(output.file, output.identity);
-                if (!read.refusal.isEmpty())
-                    refusals << read.refusal;
-                output.streams = std::move(read.streams);
-            }
-            QStringList files;
-            for (const OutputReadings::Output& output : readings.outputs)
-                files << output.file;
-            IdentitiesNow now = identitiesOf(files);
-            return Readings{std::move(readings), refusals, std::move(now)};
-        }));
-}
-
-void FFmpegEngine::decodeOutputs(OutputReadings read, size_t next)
-{
-    if (state_ != State::Running)
-        return;
-    if (stopRequested()) {
-        afterCheck();
-        return;
-    }
-    // The outputs as they stand now, looked at beside the window.
-    QStringList files;
-    for (const OutputReadings::Output& output : read.outputs)
-        files << output.file;
-    auto now = std::make_shared<IdentitiesNow>();
-    auto held = std::make_shared<OutputReadings>(std::move(read));
-    whenFoldersAnswer([this, held, next, now] { decodeOutputsNow(std::move(*held), next, *now); },
-                      [now, files] { *now = identitiesOf(files); });
-}
-
-void FFmpegEngine::decodeOutputsNow(OutputReadings read, size_t next, const IdentitiesNow& now)
-{
-    if (stopRequested()) {
-        afterCheck();
-        return;
-    }
-    // A file in an output's place since its run ended (a named pipe put
-    // there, another file) is neither decoded nor judged.
-    if (failOnOutputsReplaced(read, now)) {
-        afterCheck();
-        return;
-    }
-    // Only a file that holds picture or sound is decoded: a cover among
-    // them, which a picture format writes as its one frame.
-    const auto decodable = [&](const OutputReadings::Output& output) {
-        const std::vector<EncodeReport::Stream> streams = read.report.outputStreams(output.number);
-        return isRegularFile(now.value(output.file))
-            && std::any_of(streams.begin(), streams.end(),
-                           [](const EncodeReport::Stream& s) { return s.kind != StreamKind::Other; });
-    };
-    while (next < read.outputs.size() && !decodable(read.outputs[next]))
-        ++next;
-    if (next >= read.outputs.size()) {
-        readPictureEnds(std::move(read));
-        return;
-    }
-    // The picture is decoded where the source then goes: elsewhere its
-    // packets are counted. Its ends are read beside it where they will be
-    // wanted.
-    const QString file = read.outputs[next].file;
-    const bool endsWanted = !ends_ && picturesEndsWanted(read.outputs[next]);
-    decodeOutput(file, prefs().PrefSendtoTrash,
-                 [this, read = std::move(read), next, file](DecodeEnd end, std::optional<DecodedFile> decoded,
-                                                            const QString& failure) mutable {
-                     if (end == DecodeEnd::Stopped) {
-                         decodeOutputs(std::move(read), next);
-                         return;
-                     }
-                     if (end == DecodeEnd::DecoderStopped) {
-                         QStringList outputs;
-                         for (const OutputReadings::Output& output : read.outputs)
-                             outputs << output.file;
-                         failDecoderStopped(file, failure, outputs);
-                         afterCheck();
-                         return;
-                     }
-                     OutputReadings::Output& output = read.outputs[next];
-                     if (decoded && output.identity) {
-                         if (const std::optional<QString> other =
-                                 decodedAnotherFile(output.file, *output.identity, *decoded)) {
-                             failUnreadOutput({*other});
-                             afterCheck();
-                             return;
-                         }
-                     }
-                     output.undecodable = !decoded || !decoded->decodedToItsEnd();
-                     output.decoded = std::move(decoded);
-                     decodeOutputs(std::move(read), next + 1);
-                 });
-    if (endsWanted)
-        askPictureEnds();
-}
-
-void FFmpegEngine::decodeOutput(const QString& file, bool picture, DecodeHandler done)
-{
-    leaveDecode(false);
-    // A decode that does not end is ended: the output is not known to be
-    // whole then. It may take as long as the media plays, and as long
-    // again as the encode took, and a minute.
-    const double media = std::max(0.0, double(progressmax));
-    const qint64 bound = 60000 + qint64(media * 1000) + 2 * encodeClock_.elapsed();
-    decodeDone_ = std::move(done);
-    decodeRequest_ = outputDecoders().decode(file, picture, bound, [this](const DecodeOutcome& outcome) {
-        decodeRequest_ = 0;
-        DecodeHandler handler = std::move(decodeDone_);
-        decodeDone_ = nullptr;
-        if (state_ != State::Running || !handler)
-            return;
-        guarded([&] {
-            if (stopRequested())
-                handler(DecodeEnd::Stopped, std::nullopt, QString());
-            else if (!outcome.decoded)
-                handler(DecodeEnd::DecoderStopped, std::nullopt, outcome.failure);
-            else
-                handler(DecodeEnd::Ran, outcome.decoded, QString());
-        });
-    });
-    engineHost().repaintItemRow(item_);
-}
-
-struct FFmpegEngine::PictureEndsRead {
-    quint64 outputRequest = 0;
-    quint64 sourceRequest = 0;
-    std::optional<DecodeOutcome> output;
-    std::optional<DecodeOutcome> source;
-    FingerprintHandler waiting;
-};
-
-bool FFmpegEngine::picturesEndsWanted(const OutputReadings::Output& output) const
-{
-    return engine::sourceFingerprintAsk(plan_.planned) && sourceAtBegin_ && item_->sourcePath
-        && output.file == plan_.planned.file && output.identity;
-}
-
-void FFmpegEngine::readPictureEnds(OutputReadings read)
-{
-    const auto output = std::find_if(read.outputs.begin(), read.outputs.end(),
-                                     [&](const OutputReadings::Output& o) { return o.file == plan_.planned.file; });
-    // Of every job whose plan names its pictures, whatever the Trash
-    // setting, of the very files the job read.
-    if (output == read.outputs.end() || !picturesEndsWanted(*output) || !output->decoded || output->undecodable) {
-        leavePictureEnds(false);
-        judgeOutput(read);
-        return;
-    }
-    if (!ends_)
-        askPictureEnds();
-    const QString outputIdentity = output->identity->text();
-    whenPictureEnds([this, read = std::move(read),
-                     outputIdentity](DecodeEnd end, const std::optional<engine::PictureFingerprints>& ends,
-                                     const std::optional<engine::PictureFingerprints>& near) mutable {
-        if (end == DecodeEnd::Stopped) {
-            afterCheck();
-            return;
-        }
-        // Each of the very files the job read, or none.
-        if (ends && ends->identity == outputIdentity) {
-            read.outputEnds = ends;
-            if (near && sourceAtBegin_ && near->identity == sourceAtBegin_->text())
-                read.sourceNear = near;
-        }
-        judgeOutput(read);
-    });
-}
-
-void FFmpegEngine::askPictureEnds()
-{
-    leavePictureEnds(false);
-    const std::optional<engine::FingerprintAsk> ask = engine::sourceFingerprintAsk(plan_.planned);
-    if (!ask || !item_->sourcePath)
-        return;
-    const double media = std::max(0.0, double(progressmax));
-    const qint64 bound = 60000 + qint64(media * 1000) + 2 * encodeClock_.elapsed();
-    auto ends = std::make_shared<PictureEndsRead>();
-    ends_ = ends;
-    const auto take = [this, ends](bool ofSource, const DecodeOutcome& outcome) {
-        (ofSource ? ends->source : ends->output) = outcome;
-        (ofSource ? ends->sourceRequest : ends->outputRequest) = 0;
-        if (!ends->output || !ends->source || !ends->waiting)
-            return;
-        const FingerprintHandler waiting = std::move(ends->waiting);
-        if (ends_ == ends)
-            ends_.reset();
-        if (state_ != State::Running)
-            return;
-        guarded([&] {
-            if (stopRequested())
-                waiting(DecodeEnd::Stopped, std::nullopt, std::nullopt);
-            else
-                waiting(DecodeEnd::Ran, ends->output->fingerprints, ends->source->fingerprints);
-        });
-    };
-    ends->outputRequest = outputDecoders().fingerprint(plan_.planned.file, engine::FingerprintAsk{}, bound,
-                                                       [take](const DecodeOutcome& outcome) { take(false, outcome); });
-    ends->sourceRequest = outputDecoders().fingerprint(item_->sourcePath->path(), *ask, bound,
-                                                       [take](const DecodeOutcome& outcome) { take(true, outcome); });
-}
-
-void FFmpegEngine::whenPictureEnds(FingerprintHandler done)
-{
-    const std::shared_ptr<PictureEndsRead> ends = ends_;
-    if (!ends) {
-        done(DecodeEnd::Ran, std::nullopt, std::nullopt);
-        return;
-    }
-    if (!ends->output || !ends->source) {
-        ends->waiting = std::move(done);
-        return;
-    }
-    ends_.reset();
-    done(DecodeEnd::Ran, ends->output->fingerprints, ends->source->fingerprints);
-}
-
-void FFmpegEngine::leavePictureEnds(bool stopped)
-{
-    const std::shared_ptr<PictureEndsRead> ends = std::move(ends_);
-    ends_.reset();
-    if (!ends)
-        return;
-    for (const quint64 request : {ends->outputRequest, ends->sourceRequest}) {
-        if (request != 0)
-            outputDecoders().cancel(request);
-    }
-    if (!stopped || !ends->waiting)
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, waiting = std::move(ends->waiting)] {
-            if (state_ == State::Running)
-                guarded([&] { waiting(DecodeEnd::Stopped, std::nullopt, std::nullopt); });
-        },
-        Qt::QueuedConnection);
-}
-
-void FFmpegEngine::leaveDecode(bool stopped)
-{
-    if (decodeRequest_ == 0)
-        return;
-    outputDecoders().cancel(decodeRequest_);
-    decodeRequest_ = 0;
-    DecodeHandler handler = std::move(decodeDone_);
-    decodeDone_ = nullptr;
-    if (!stopped || !handler)
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, handler = std::move(handler)] {
-            if (state_ == State::Running)
-                guarded([&] { handler(DecodeEnd::Stopped, std::nullopt, QString()); });
-        },
-        Qt::QueuedConnection);
-}
-
-void FFmpegEngine::failDecoderStopped(const QString& file, const QString& failure, const QStringList& outputs)
-{
-    item_->EncodeTerminalOutput +=
-        QStringLiteral("The check's decoder stopped on \"%1\": %2.").arg(QDir::toNativeSeparators(file), failure)
-        + EOL();
-    failJudgedOutput(QStringLiteral("The check's decoder stopped on %1: %2").arg(QFileInfo(file).fileName(), failure),
-                     outputs);
-}
-
-void FFmpegEngine::judgeOutput(const OutputReadings& readings)
-{
-    if (state_ != State::Running)
-        return;
-    const OutputVerdict verdict = engine::judgeJobOutput(expectation_, plan_.planned, readings);
-    // What the check read is held to as the job ends.
-    checkedOutputs_.clear();
-    for (const OutputReadings::Output& output : readings.outputs) {
-        if (output.identity)
-            checkedOutputs_.emplace_back(output.file, *output.identity);
-    }
-    for (const OutputReadings::Output& output : readings.outputs) {
-        if (output.decoded && !output.undecodable)
-            item_->EncodeTerminalOutput += decodedNote(output.file, *output.decoded) + EOL();
-    }
-    if (verdict.damaged()) {
-        QStringList outputs;
-        for (const OutputReadings::Output& output : readings.outputs)
-            outputs << output.file;
-        failJudgedOutput(verdict.reason(), outputs);
-    }
-    afterCheck();
-}
-
-bool FFmpegEngine::failOnOutputsReplaced(const OutputReadings& read, const IdentitiesNow& now, const QString& heading)
-{
-    for (const OutputReadings::Output& output : read.outputs) {
-        if (!output.identity)
-            continue;
-        if (const std::optional<QString> change = platform::identityChange(*output.identity, now.value(output.file))) {
-            failUnreadOutput({QStringLiteral("\"%1\" is not the file ffmpeg wrote: %2")
-                                  .arg(QFileInfo(output.file).fileName(), *change)},
-                             heading);
-            return true;
-        }
-    }
-    return false;
+    outputCheck().check(checkedRun(), left, whenChecked);
 }
 
 QStringList FFmpegEngine::checkedOutputFiles() const
 {
-    QStringList files;
-    for (const auto& [file, identity] : checkedOutputs_) {
-        // The DASH packaging took the files it packed.
-        if (!dashRemoved_.contains(file))
-            files << file;
-    }
-    return files;
+    return check_ ? check_->checkedFiles(dashRemoved_) : QStringList();
 }
 
 bool FFmpegEngine::failOnOutputsChangedSinceCheck(const IdentitiesNow& now)
 {
-    OutputReadings checked;
-    for (const auto& [file, identity] : checkedOutputs_) {
-        if (dashRemoved_.contains(file))
-            continue;
-        OutputReadings::Output output;
-        output.file = file;
-        output.identity = identity;
-        checked.outputs.push_back(output);
-    }
-    return failOnOutputsReplaced(checked, now, QStringLiteral("The output changed after its check: "));
-}
-
-void FFmpegEngine::failUnreadOutput(const QStringList& refusals, const QString& heading)
-{
-    // Another file in an output's place (a named pipe, a file put there
-    // since ffmpeg closed it) is not read, nor judged: the job cannot tell
-    // what its run wrote.
-    const QString reason = (heading.isEmpty() ? QStringLiteral("The output could not be checked: ") : heading)
-        + refusals.join(QStringLiteral("; "));
+    const std::optional<QString> change = check_ ? check_->changedSinceCheck(now, dashRemoved_) : std::nullopt;
+    if (!change)
+        return false;
+    const QString reason = QStringLiteral("The output changed after its check: ") + *change;
     item_->EncodeTerminalOutput += EOL() + reason + EOL();
     failureNote_ = reason;
     outputsNotItsOwn_ = true;
     hasError = true;
-}
-
-void FFmpegEngine::failJudgedOutput(const QString& reason, const QStringList& outputs)
-{
-    BatchItem& item = *item_;
-    item.EncodeTerminalOutput += EOL() + reason + EOL();
-    for (const QString& output : outputs)
-        item.EncodeTerminalOutput +=
-            QStringLiteral("The output is kept: %1").arg(QDir::toNativeSeparators(output)) + EOL();
-    failureNote_ = reason;
-    damagedSource_ = true;
-    hasError = true;
-}
-
-void FFmpegEngine::checkMergeOutput(std::function<void()> then)
-{
-    // What each part holds, as its item's probe lists it; the files are
-    // read beside the main thread.
-    std::vector<MergePart> parts;
-    for (const BatchItemPtr& handle : job_.inputItems()) {
-        const BatchItem& part = requireObject(handle, "null batch item");
-        MergePart read;
-        read.file = part.sourcePath ? part.sourcePath->path() : QString();
-        read.video = !part.VideoStreams.trimmed().isEmpty();
-        read.audio = !part.AudioStreams.trimmed().isEmpty();
-        parts.push_back(read);
-    }
-    MergedFile merged;
-    static const QRegularExpression first(QStringLiteral("^Output #0,"));
-    for (const QString& head : outputHeads_) {
-        if (first.match(head).hasMatch())
-            merged.file = reportedOutputFile(head);
-    }
-    if (merged.file.isEmpty()) {
-        then();
-        return;
-    }
-    merged.reported = report_.outputStreams(0);
-    for (size_t i = 0; i < merged.reported.size(); ++i) {
-        merged.written.push_back(report_.writtenCounts(0, int(i)));
-        merged.encodedSound.push_back(report_.encodedSoundSeconds(0, int(i)));
-    }
-    merged.videoRate = report_.outputVideoRate(0);
-    item_->StatusText = QStringLiteral("Checking the output..");
-    afterCheck_ = std::move(then);
-    using Readings = std::pair<std::vector<MergePart>, MergedFile>;
-    auto* watcher = new QFutureWatcher<Readings>(this);
-    connect(watcher, &QFutureWatcher<Readings>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        guarded([&] {
-            if (state_ != State::Running)
-                return;
-            Readings read = watcher->result();
-            // No file for the check (the read found none under its name).
-            if (stopRequested() || read.second.file.isEmpty()) {
-                afterCheck();
-                return;
-            }
-            if (!read.second.refusal.isEmpty()) {
-                failUnreadOutput({read.second.refusal});
-                afterCheck();
-                return;
-            }
-            // The merged file's sound is decoded, its picture's packets
-            // counted: a merge sends no source to the trash.
-            const QString file = read.second.file;
-            decodeOutput(file, false,
-                         [this, read = std::move(read)](DecodeEnd end, std::optional<DecodedFile> decoded,
-                                                        const QString& failure) mutable {
-                             if (end == DecodeEnd::Stopped) {
-                                 afterCheck();
-                                 return;
-                             }
-                             if (end == DecodeEnd::DecoderStopped) {
-                                 failDecoderStopped(read.second.file, failure, {read.second.file});
-                                 afterCheck();
-                                 return;
-                             }
-                             if (decoded && read.second.identity) {
-                                 if (const std::optional<QString> other =
-                                         decodedAnotherFile(read.second.file, *read.second.identity, *decoded)) {
-                                     failUnreadOutput({*other});
-                                     afterCheck();
-                                     return;
-                                 }
-                             }
-                             if (decoded && decoded->decodedToItsEnd())
-                                 item_->EncodeTerminalOutput += decodedNote(read.second.file, *decoded) + EOL();
-                             else
-                                 item_->EncodeTerminalOutput +=
-                                     QStringLiteral("The merged file \"%1\" could not be decoded to its end to check "
-                                                    "it; what its file states is checked.")
-                                         .arg(QDir::toNativeSeparators(read.second.file))
-                                     + EOL();
-                             read.second.decoded = std::move(decoded);
-                             judgeMergeOutput(read.first, read.second);
-                         });
-        });
-    });
-    // The files are looked at and read beside the window.
-    watcher->setFuture(QtConcurrent::run([parts, merged]() mutable {
-        if (!QFileInfo(merged.file).isFile()) {
-            merged.file.clear();
-            return Readings{std::move(parts), std::move(merged)};
-        }
-        merged.identity = platform::identityOf(merged.file);
-        for (MergePart& part : parts)
-            part.streams = readFileForCheck(part.file, std::nullopt).streams;
-        CheckedRead read = readFileForCheck(merged.file, merged.identity);
-        merged.streams = std::move(read.streams);
-        merged.refusal = read.refusal;
-        return Readings{std::move(parts), std::move(merged)};
-    }));
-}
-
-void FFmpegEngine::judgeMergeOutput(const std::vector<MergePart>& parts, const MergedFile& merged)
-{
-    if (state_ != State::Running)
-        return;
-    if (const QStringList facts = mergeShortfalls(parts, merged); !facts.isEmpty())
-        failJudgedOutput(mergeShortfallReason(facts), {merged.file});
-    afterCheck();
-}
-
-void FFmpegEngine::afterCheck()
-{
-    leavePictureEnds(false);
-    std::function<void()> then = std::move(afterCheck_);
-    afterCheck_ = nullptr;
-    if (then)
-        then();
+    return true;
 }
 
 void FFmpegEngine::dashStep()

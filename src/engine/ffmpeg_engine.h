@@ -21,8 +21,7 @@
 
 #include "batch/output_reservations.h"
 #include "check/encode_report.h"
-#include "check/merge_check.h"
-#include "check/output_expectation.h"
+#include "check/job_output_check.h"
 #include "engine/held_folder_notice.h"
 #include "engine/job.h"
 #include "engine/progress_parse.h"
@@ -48,10 +47,10 @@
 namespace kestrova {
 
 // What stands under each of some files' names now, as the check and the
-// ending look at them beside the window (nullopt: nothing there).
-using IdentitiesNow = QHash<QString, std::optional<platform::FileIdentity>>;
-// Looks at each file, on any thread.
-IdentitiesNow identitiesOf(const QStringList& files);
+// ending look at them beside the window (nullopt: nothing there), and the
+// look at them, on any thread.
+using IdentitiesNow = engine::FileIdentities;
+using engine::identitiesOf;
 
 namespace platform {
 class ProcessRunner;
@@ -310,12 +309,11 @@ private:
     ChunkHandler multiPassChunks();
     void finalPass();
     // After the encode run: tells that the job's last run has ended (unless
-    // the DASH packaging follows), then, when the encode ended well, checks
-    // its output against its source: a stream clearly shorter than the
-    // source stream it comes from, or errors ffmpeg met reading or decoding
-    // the source, fail the job (hasError, keepsDamagedOutput, the reason
-    // noted). The files are read on a worker thread; goes on with `then`
-    // once the check has decided.
+    // the DASH packaging follows), then, when the encode ended well, has
+    // its output checked (check/job_output_check.h): what the check finds
+    // wrong fails the job (hasError, keepsDamagedOutput or
+    // outputsNotItsOwn, the reason noted). Goes on with `then` once the
+    // check has decided.
     // The output's folder answers first (whenFoldersAnswer): nothing of
     // the check, nor of the ending after it, waits on the main thread for
     // a folder that does not.
@@ -327,62 +325,11 @@ private:
     // The begin's work on disk done: the job refused, or begun.
     void beginWith(const std::optional<QString>& refused, const std::optional<platform::FileIdentity>& source,
                    const RunBeginning& begins);
-    // Decodes each output from `next` on (check/output_decode.h), one
-    // after the other, then judges them.
-    void decodeOutputs(engine::OutputReadings read, size_t next);
-    void decodeOutputsNow(engine::OutputReadings read, size_t next, const IdentitiesNow& now);
-    // One decode of `file` (its picture decoded, or its packets counted) by
-    // the check's decoders (engine/output_decoders.h), bounded in time;
-    // `done` gets what the file decoded to (Ran), or the reason why the
-    // decoder gave no answer (DecoderStopped), or the job's stop.
-    enum class DecodeEnd { Ran, DecoderStopped, Stopped };
-    using DecodeHandler =
-        std::function<void(DecodeEnd end, std::optional<engine::DecodedFile> decoded, const QString& failure)>;
-    void decodeOutput(const QString& file, bool picture, DecodeHandler done);
-    // The fingerprints of the plan's output's first and last pictures and
-    // of the source's pictures its plan names (check/picture_ends.h), read
-    // where the picture was decoded, then the judgement; without them where
-    // the decoder gives none.
-    void readPictureEnds(engine::OutputReadings read);
-    // The output's ends and the source's pictures near the times the plan
-    // names, read at once by two decoders beside the output's own decode,
-    // where they will be wanted (the source then goes to the Trash);
-    // `done` gets both (none of a file whose decoder gave none) once both
-    // have answered, or the job's stop.
-    using FingerprintHandler =
-        std::function<void(DecodeEnd end, const std::optional<engine::PictureFingerprints>& outputEnds,
-                           const std::optional<engine::PictureFingerprints>& sourceNear)>;
-    bool picturesEndsWanted(const engine::OutputReadings::Output& output) const;
-    void askPictureEnds();
-    void whenPictureEnds(FingerprintHandler done);
-    // The fingerprints asked for are not waited for any more; with
-    // `stopped`, a handler waiting for them gets the stop on a later turn.
-    void leavePictureEnds(bool stopped);
-    // The decode asked for is not waited for any more (a stop, the job's
-    // end); with `stopped`, its handler gets the stop on a later turn.
-    void leaveDecode(bool stopped);
-    // The job is red because the check's decoder stopped on `file`.
-    void failDecoderStopped(const QString& file, const QString& failure, const QStringList& outputs);
-    void judgeOutput(const engine::OutputReadings& readings);
-    // A merge's check: every stream of every part is in the merged file
-    // (check/merge_check.h), which is decoded; what it lacks fails the
-    // job the same way.
-    void checkMergeOutput(std::function<void()> then);
-    void judgeMergeOutput(const std::vector<engine::MergePart>& parts, const engine::MergedFile& merged);
-    // Goes on with what the check was to be followed by.
-    void afterCheck();
-    // Fails the job on `reason` once its output has been judged, the
-    // output kept for the user.
-    void failJudgedOutput(const QString& reason, const QStringList& outputs);
-    // Fails the job on outputs the check would not read (`refusals`, one
-    // reason each: not the regular file its run left there), the reason
-    // after `heading` (empty: "The output could not be checked: ").
-    void failUnreadOutput(const QStringList& refusals, const QString& heading = {});
-    // Fails the job (failUnreadOutput) where something else stands in the
-    // place of one of the outputs `read` holds since its run ended; true
-    // then.
-    bool failOnOutputsReplaced(const engine::OutputReadings& read, const IdentitiesNow& now,
-                               const QString& heading = {});
+    // The check of the job's output (check/job_output_check.h), made as
+    // it is first needed, and what the job's last run left for it.
+    struct CheckHost;
+    engine::JobOutputCheck& outputCheck();
+    engine::CheckedRun checkedRun() const;
     bool dashStepRuns() const;
     // Keeps the time of a status line of the encode run.
     void noteStatusTime(const QString& statusLine);
@@ -437,23 +384,13 @@ private:
     // What the current run's output told of its streams and of the
     // source's errors.
     engine::EncodeReport report_;
-    // What the job's output should hold (the job's expectation), for the
-    // line its encode ran.
-    engine::OutputExpectation expectation_;
-    std::function<void()> afterCheck_;
     // How long the encode has run (an output's decode is bounded by it).
     QElapsedTimer encodeClock_;
-    // The decode asked of the check's decoders (0: none) and its handler.
-    quint64 decodeRequest_ = 0;
-    DecodeHandler decodeDone_;
-    // The fingerprints asked for (none: not asked).
-    struct PictureEndsRead;
-    std::shared_ptr<PictureEndsRead> ends_;
     bool damagedSource_ = false;
     std::optional<platform::FileIdentity> sourceAtBegin_;
     bool outputsNotItsOwn_ = false;
-    // The outputs the check read, as ffmpeg left them.
-    std::vector<std::pair<QString, platform::FileIdentity>> checkedOutputs_;
+    std::unique_ptr<CheckHost> checkHost_;
+    std::unique_ptr<engine::JobOutputCheck> check_;
 };
 
 } // namespace kestrova

@@ -29,8 +29,7 @@
 #include <optional>
 #include <vector>
 
-#include "check/output_decode.h"
-#include "check/picture_ends.h"
+#include "check/check_decoders.h"
 
 namespace kestrova {
 
@@ -40,35 +39,16 @@ class ProcessRunner;
 
 namespace engine {
 
-// How a decode ended: the decoder's answer, or why it gave none ("it
-// crashed", "it gave no answer within 75 s").
-struct DecodeOutcome {
-    std::optional<DecodedFile> decoded;
-    QString failure;
-    // A request for fingerprints: its answer (`decoded` stays empty).
-    std::optional<PictureFingerprints> fingerprints = std::nullopt;
-};
-
-class OutputDecoders : public QObject {
+class OutputDecoders : public QObject, public CheckDecoders {
     Q_OBJECT
 public:
-    using Done = std::function<void(const DecodeOutcome& outcome)>;
-
     OutputDecoders();
     ~OutputDecoders() override;
 
-    // Asks for the decode of `file` (its picture too, or only its
-    // picture's packets counted), answered within `boundMs` of its start;
-    // `done` gets the outcome on a later turn of the event loop, never
-    // inside this call. Returns the request's number (never 0).
-    quint64 decode(const QString& file, bool picture, qint64 boundMs, Done done);
-    // Asks for the fingerprints of the file's first and last pictures and
-    // of those near the times of `ask` (check/picture_ends.h), as decode
-    // asks for a decode.
-    quint64 fingerprint(const QString& file, const FingerprintAsk& ask, qint64 boundMs, Done done);
-    // The request leaves unanswered: a waiting one is dropped, the decoder
-    // of one being decoded is ended. `done` is not called.
-    void cancel(quint64 request);
+    // The requests of check/check_decoders.h.
+    quint64 decode(const QString& file, bool picture, qint64 boundMs, Done done) override;
+    quint64 fingerprint(const QString& file, const FingerprintAsk& ask, qint64 boundMs, Done done) override;
+    void cancel(quint64 request) override;
     // Every decoder ended at once and every request dropped unanswered.
     void reset();
 

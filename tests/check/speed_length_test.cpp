@@ -2,7 +2,6 @@
 // source its cuts select, changed by the speed its filters give each kind
 // of stream, where they tell by how much.
 
-#include "check/output_expectation.h"
 #include "check/output_length.h"
 
 #include "platform/command_text.h"
@@ -108,36 +107,6 @@ TEST(SpeedLength, ATrimBesideASpeedChangeExpectsItsSpanAtTheNewSpeed)
         if (audio) {
             EXPECT_DOUBLE_EQ(audio->seconds, *c.audio);
         }
-    }
-}
-
-// The time a job's status line runs to: the output's length, the longer of
-// its kinds' where the filters change them apart.
-TEST(SpeedLength, TheStatusTimeRunsToTheOutputsLength)
-{
-    const QString source = QStringLiteral("/in/clip.mov");
-    struct Case {
-        const char* line;
-        std::optional<double> written;
-    };
-    const Case cases[] = {
-        {"-ss 1 -t 4 -i /in/clip.mov -af atempo=0.5 -vf setpts=2.0*PTS -t 8 -y /out/a.mov", 8.0},
-        {"-ss 1 -t 8 -i /in/clip.mov -af atempo=2 -vf setpts=0.5*PTS -t 4 -y /out/a.mov", 4.0},
-        {"-i /in/clip.mov -y /out/a.mov", 10.0},
-        // The picture alone slowed: the sound ends first.
-        {"-ss 2 -t 3 -i /in/clip.mov -vf setpts=2*PTS -y /out/a.mov", 6.0},
-        // The sound alone sped up, the picture left out.
-        {"-ss 2 -t 3 -i /in/clip.mov -vn -af atempo=2 -y /out/a.m4a", 1.5},
-        {"-ss 2 -t 3 -i /in/clip.mov -an -vf setpts=2*PTS -y /out/a.mov", 6.0},
-        // A speed the filters do not tell, and the source's own timestamps.
-        {"-i /in/clip.mov -af asetrate=96000 -y /out/a.mov", std::nullopt},
-        {"-ss 1 -t 4 -i /in/clip.mov -copyts -y /out/a.mov", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        const OutputExpectation e =
-            expectOutput(platform::splitCommandLine(QString::fromLatin1(c.line)), source, 10.0, 25.0);
-        EXPECT_EQ(e.writtenSeconds(), c.written);
     }
 }
 

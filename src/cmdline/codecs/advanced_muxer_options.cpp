@@ -79,6 +79,7 @@ void appendSwitchesAndTimestamps(AdvancedContext& c)
         p += QLatin1String(" -nitris_compat 1");
     if (a.EncodeOption_CopyTimestamp) {
         p += QLatin1String("  -copyts");
+        c.build.CopiesTimestamps = true;
         if (a.EncodeOption_StartAtZero)
             p += QLatin1String("  -start_at_zero");
     }

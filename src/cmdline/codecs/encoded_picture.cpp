@@ -15,16 +15,6 @@ namespace kestrova {
 
 namespace {
 
-// The last " -s" of a video piece; empty for none.
-QString lastSizeOption(const QString& piece)
-{
-    const QStringList args = platform::splitCommandLine(piece);
-    for (qsizetype i = args.size() - 2; i >= 0; --i)
-        if (args.at(i) == QLatin1String("-s"))
-            return args.at(i + 1);
-    return QString();
-}
-
 // "1280x720" as a size; nullopt for another text.
 std::optional<PictureSize> sizeOfText(const QString& text)
 {
@@ -44,9 +34,8 @@ std::optional<PictureSize> sizeOfText(const QString& text)
 QString writtenVideoSize(const CommandLineBuild& build, bool* untold)
 {
     *untold = false;
-    QString written = lastSizeOption(build.VideoCodecPiece);
-    if (!written.isEmpty())
-        return written;
+    if (build.VideoSize && build.VideoSizeStands)
+        return build.VideoSize->text();
     const auto general = build.item.general();
     const auto video = build.item.video();
     // A copied picture keeps its own size under a disc target.
@@ -99,8 +88,7 @@ std::optional<EncodedPicture> encodedPicture(const BatchItem& item)
     const std::optional<PictureSize> size = sizeOfText(written);
     if (!size)
         return std::nullopt;
-    const bool filtered = build.FiltersChangePictureSize && lastSizeOption(build.VideoCodecPiece).isEmpty()
-        && build.TargetPiece.isEmpty();
+    const bool filtered = build.FiltersChangePictureSize && !build.VideoSizeStands && build.TargetPiece.isEmpty();
     return EncodedPicture{*size, filtered ? PictureSizeFrom::Filters : PictureSizeFrom::SizeRow};
 }
 

@@ -193,6 +193,8 @@ public:
         if (!copy)
             encoder = encoderName(encoder, &mapped);
         m_piece += QLatin1String(" -c:v ") + (mapped ? encoder.toLower() : argText(encoder.toLower()));
+        // The encoder's name, without the options some names come with.
+        m_build.VideoEncoder = encoder.toLower().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
 
         if (!copy) {
             m_build.VideoQualityMode = false;
@@ -621,43 +623,54 @@ private:
     // has a tick of its own, the one nearest its time. The same holds for
     // duplicated frames (`constantSync`): in the source's ticks ffmpeg would
     // fill every tick with a copy.
-    QString frameTicksOption(bool constantSync) const
+    void writeFrameTicks(bool constantSync)
     {
         const QString encoder = videoEncoderName(m_video, advanced());
         const FrameLengthFrom length = plansBitrate() ? videoEncoderFrameLength(encoder) : FrameLengthFrom::FrameRate;
-        if (constantSync || length == FrameLengthFrom::OneTick)
-            return highestRateTicksOption();
+        if (constantSync || length == FrameLengthFrom::OneTick) {
+            writeHighestRateTicks();
+            return;
+        }
         // A source whose ticks are its frames (AVI, DV, Y4M, picture
         // sequences) keeps the default, which a filter that doubles the
         // rate needs.
         double perSecond = sourceTicksPerSecond(m_item);
         if (perSecond < 100)
-            return {};
-        QString option = QStringLiteral(" -enc_time_base -1");
+            return;
+        QString timeBase = QStringLiteral("-1");
         // MPEG-4 Part 2 counts at most 65535 ticks a second.
         if (perSecond > 65535 && sameText(encoder, QStringLiteral("mpeg4"))) {
-            option = QStringLiteral(" -enc_time_base 1/60000");
+            timeBase = QStringLiteral("1/60000");
             perSecond = 60000;
         }
+        writeTimeBase(timeBase);
         // libvpx and libaom take a frame for as many ticks as they are told.
         const double rate = number(m_item.VideoFPS);
         if (length == FrameLengthFrom::TicksPerFrame && rate > 0)
-            option +=
+            m_piece +=
                 QLatin1String(" -ticks_per_frame ") + intText(std::max<qint64>(1, std::llround(perSecond / rate)));
-        return option;
     }
 
     // Ticks of the source's highest rate where it varies; nothing where it
     // is constant, whose rate is ffmpeg's default tick.
-    QString highestRateTicksOption() const
+    void writeHighestRateTicks()
     {
         const double highest = m_item.sourceHighestFrameRate;
         if (!(highest > 0))
-            return {};
+            return;
         const QString rate = frameRateText(highest);
         const qsizetype slash = rate.indexOf(QLatin1Char('/'));
-        return QLatin1String(" -enc_time_base ")
-            + (slash < 0 ? QLatin1String("1/") + rate : rate.mid(slash + 1) + QLatin1Char('/') + rate.left(slash));
+        writeTimeBase(slash < 0 ? QLatin1String("1/") + rate
+                                : rate.mid(slash + 1) + QLatin1Char('/') + rate.left(slash));
+    }
+
+    void writeTimeBase(const QString& timeBase)
+    {
+        m_piece += QLatin1String(" -enc_time_base ") + timeBase;
+        // The source's own ticks, written for any record, are what the
+        // line's later steps look for.
+        if (m_build.VideoTimeBase != QLatin1String("-1"))
+            m_build.VideoTimeBase = timeBase;
     }
 
     void frameRate()
@@ -674,7 +687,7 @@ private:
         };
         const bool slowGif = gif && !ownRate && aboveGifRates(number(m_item.VideoFPS));
         if (m_video.FPSMode == 1 && keepsFrameTimes() && !ownRate && !slowGif)
-            m_piece += frameTicksOption(false);
+            writeFrameTicks(false);
         if (m_video.FPSMode == 0 || ownRate || slowGif) {
             double v = number(m_video.fps);
             QString suffix = QStringLiteral("FPS");
@@ -692,7 +705,7 @@ private:
                 if (keepsFrameTimes() && !(gif && aboveGifRates(v))) {
                     if (m_video.VSync == 0)
                         m_piece += QLatin1String(" -vsync vfr");
-                    m_piece += frameTicksOption(m_video.VSync == 2);
+                    writeFrameTicks(m_video.VSync == 2);
                     if (v > 0)
                         m_item.StatusVideoText += QLatin1String("  ") + numText(v) + suffix;
                     write = false;
@@ -732,6 +745,7 @@ private:
                 if (m_video.VSync == 0)
                     ratePart += QLatin1String(" -vsync cfr");
                 m_piece += ratePart;
+                m_build.VideoRateWritten = rate;
                 m_build.WrittenFrameRate = v;
                 // A sync that passes the frames on as they come (the variable
                 // mode, "Each Frame", "Passed Frames") makes none at the rate:
@@ -793,6 +807,8 @@ private:
         const QString text = size->text();
         m_piece += QLatin1String(" -s ") + text;
         m_build.VideoSizePart = QLatin1String(" -s ") + text;
+        m_build.VideoSize = size;
+        m_build.VideoSizeStands = true;
         m_item.StatusVideoText += QLatin1String("  ") + text;
         if (const auto dv = dvFrame(m_first, m_item); dv && dv->padded)
             m_build.PictureFitFilter = fitIntoFrameFilter(qint64(size->width), qint64(size->height), dv->ratio);
@@ -979,14 +995,19 @@ QString fitIntoFrameFilter(qint64 width, qint64 height, double ratio)
 
 QString mergePartFitFilter(const CommandLineBuild& build, const BatchItem& part)
 {
-    static const QRegularExpression written(QStringLiteral("(\\d+)x(\\d+)"));
-    auto match = written.match(build.VideoSizePart);
-    if (!match.hasMatch())
-        match = written.match(outputPictureResolution(build.item).toLower());
-    if (!match.hasMatch())
-        return {};
-    const qint64 width = match.captured(1).toLongLong();
-    const qint64 height = match.captured(2).toLongLong();
+    static const QRegularExpression shown(QStringLiteral("(\\d+)x(\\d+)"));
+    qint64 width = 0;
+    qint64 height = 0;
+    if (build.VideoSize) {
+        width = qint64(build.VideoSize->width);
+        height = qint64(build.VideoSize->height);
+    } else {
+        const QRegularExpressionMatch match = shown.match(outputPictureResolution(build.item).toLower());
+        if (!match.hasMatch())
+            return {};
+        width = match.captured(1).toLongLong();
+        height = match.captured(2).toLongLong();
+    }
     if (width <= 0 || height <= 0)
         return {};
     double ratio = ratioValue(build.VideoAspectPart.trimmed().mid(QStringLiteral("-aspect").size()));
@@ -1022,10 +1043,17 @@ QString BuildVideoCodecOptions(CommandLineBuild& build)
 {
     BatchItem& item = build.item;
     item.StatusVideoText.clear();
+    build.VideoEncoder.clear();
+    build.VideoSize.reset();
+    build.VideoSizeStands = false;
+    build.VideoRateWritten.clear();
+    build.VideoTimeBase.clear();
     // An audio-only output keeps the source's cover where its container can
     // hold one; the stream mapping maps it.
-    if (keepsCoverPicture(item))
+    if (keepsCoverPicture(item)) {
+        build.VideoEncoder = QStringLiteral("copy");
         return QStringLiteral(" -c:v copy -disposition:v:0 attached_pic");
+    }
     if (item.EncodeVideoStreamsObjects.empty() || item.VideoStreams.isEmpty())
         return QStringLiteral(" -vn");
     QString piece;

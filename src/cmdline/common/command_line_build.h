@@ -92,6 +92,22 @@ struct CommandLineBuild {
     };
     std::vector<WrittenSound> AudioRecordsWritten;
 
+    // What the video piece writes of its picture, kept as its builders write
+    // it and the filters take a part over, so that no later step searches
+    // the piece's text for it (the last video record's, as ffmpeg takes the
+    // last of an option written twice).
+    QString VideoEncoder; // the encoder "-c:v" names ("libx264"; "copy"); empty where none is written ("-vn")
+    // The size "-s" writes (VideoSizePart's), nullopt where none; and
+    // whether it still stands, no filter having taken it over.
+    std::optional<PictureSize> VideoSize;
+    bool VideoSizeStands = false;
+    QString VideoRateWritten; // the rate "-r" writes ("30000/1001"); empty where none stands
+    // What "-enc_time_base" writes ("-1": the source's own ticks; "1/60000");
+    // "-1" where any record writes the source's ticks; empty where none.
+    QString VideoTimeBase;
+    // The line keeps the source's timestamps (-copyts), as the advanced
+    // options write it.
+    bool CopiesTimestamps = false;
     QString VideoSizePart;         // " -s WxH" as written into this build's video piece
     QString VideoSizeNote;         // the note of the size the encoder moved that part to, among the notes
     QString VideoAspectPart;       // " -aspect R" as written into this build's video piece

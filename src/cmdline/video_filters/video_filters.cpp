@@ -53,9 +53,10 @@ void VideoFilterContext::sizeTakeOver()
 {
     sourceSize = false;
     if (build.VideoSizePart.size() >= 2) {
-        if (sizeKind.isEmpty() && build.VideoCodecPiece.contains(build.VideoSizePart))
+        if (sizeKind.isEmpty() && build.VideoSizeStands)
             sizeKind = kind;
         build.VideoCodecPiece = removeFirst(build.VideoCodecPiece, build.VideoSizePart);
+        build.VideoSizeStands = false;
         // The size the filters set stands in for the part's, and so does
         // its own cut to the encoder's sides.
         if (!build.VideoSizeNote.isEmpty())
@@ -214,6 +215,7 @@ void sourceRateOut(CommandLineBuild& build)
     if (build.VideoSourceRatePart.isEmpty())
         return;
     build.VideoCodecPiece = removeFirst(build.VideoCodecPiece, build.VideoSourceRatePart);
+    build.VideoRateWritten.clear();
     build.WrittenFrameRate = 0;
 }
 
@@ -519,24 +521,13 @@ VideoFilterKindStep videoFilterKindFor(const QString& filterType)
 
 namespace {
 
-// The size of a " -s WxH" part; nullopt for none.
-std::optional<PictureSize> sizeOfPart(const QString& part)
-{
-    static const QRegularExpression form(QStringLiteral("-s\\s+(\\d+)x(\\d+)"));
-    const auto match = form.match(part);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return PictureSize{match.captured(1).toDouble(), match.captured(2).toDouble()};
-}
-
 // A size row the filters set another size in place of, which the line
 // therefore does not write: the row's notes say so. A disc target's own
 // size stands in for the row's, which is not lost then.
 void noteSizeRowNotWritten(const VideoFilterContext& c)
 {
-    const std::optional<PictureSize> row = sizeOfPart(c.build.VideoSizePart);
-    if (c.sizeKind.isEmpty() || !row || c.build.VideoCodecPiece.contains(c.build.VideoSizePart)
-        || !c.build.TargetPiece.isEmpty())
+    const std::optional<PictureSize>& row = c.build.VideoSize;
+    if (c.sizeKind.isEmpty() || !row || c.build.VideoSizeStands || !c.build.TargetPiece.isEmpty())
         return;
     if (c.picture && c.picture->width == row->width && c.picture->height == row->height)
         return;
@@ -548,8 +539,8 @@ void noteSizeRowNotWritten(const VideoFilterContext& c)
 // The line encodes the picture (it is neither copied nor left out).
 bool encodesPicture(const CommandLineBuild& build)
 {
-    return build.item.video() && !build.VideoPassthru && !build.VideoCodecPiece.contains(QLatin1String(" -c:v copy"))
-        && !build.VideoCodecPiece.contains(QLatin1String(" -vn"));
+    return build.item.video() && !build.VideoPassthru && !build.VideoEncoder.isEmpty()
+        && build.VideoEncoder != QLatin1String("copy");
 }
 
 // A transport stream (a broadcast or camera recording), or a source whose
@@ -584,7 +575,7 @@ bool retimesPictures(const QString& kind)
 // in the end, and the row says so.
 void scaleToOwnSize(VideoFilterContext& c, const QString& coder, const QString& reason)
 {
-    const std::optional<PictureSize> own = sizeOfPart(c.build.VideoSizePart);
+    const std::optional<PictureSize>& own = c.build.VideoSize;
     if (!own || !c.pictureChanged || (c.picture && c.picture->width == own->width && c.picture->height == own->height))
         return;
     c.append(QStringLiteral("scale=%1:%2").arg(numText(own->width), numText(own->height)));
@@ -602,9 +593,9 @@ void cutToEncoderSizes(VideoFilterContext& c)
 {
     const CommandLineBuild& build = c.build;
     if (!encodesPicture(build) || !build.PictureFitFilter.isEmpty() || !build.TargetPiece.isEmpty()
-        || !lastOptionValue(build.VideoCodecPiece, QStringLiteral("-s")).isEmpty())
+        || build.VideoSizeStands)
         return;
-    const QString encoder = lastOptionValue(build.VideoCodecPiece, QStringLiteral("-c:v"));
+    const QString& encoder = build.VideoEncoder;
     if (encoder.isEmpty())
         return;
     const SizeRule rule = encoderSizeRule(encoder, c.cutFormat());
@@ -728,7 +719,7 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
     // The picture as the filters leave it goes into the output's frame.
     context.append(build.PictureFitFilter);
     if (!build.PictureFitFilter.isEmpty())
-        context.setPicture(sizeOfPart(build.VideoSizePart));
+        context.setPicture(build.VideoSize);
     // Frames made at the rate written, where the sync does not make them;
     // and where the filters changed the pictures' speed, whose lengths the
     // sync would take as they were before. The rate filter repeats the last
@@ -736,9 +727,8 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
     // leaves where the decoder stopped, not where the span does: a span cut
     // in the graph ends the repeats at its length.
     context.append(build.FrameRateFilter);
-    if (const QString rate = lastOptionValue(build.VideoCodecPiece, QStringLiteral("-r"));
-        build.FrameRateFilter.isEmpty() && build.WrittenFrameRate > 0 && !rate.isEmpty()
-        && context.graph.timeScale() != 1.0) {
+    if (const QString& rate = build.VideoRateWritten; build.FrameRateFilter.isEmpty() && build.WrittenFrameRate > 0
+        && !rate.isEmpty() && context.graph.timeScale() != 1.0) {
         QString text = QLatin1String("fps=") + rate;
         if (const std::optional<double> length = context.graph.cutLength())
             text += QLatin1String(",trim=end=") + numText(RoundToDecimals(*length, 1000000));
