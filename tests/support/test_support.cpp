@@ -219,6 +219,24 @@ bool waitForStart(QProcess& process, int quietMs)
     return waitPatiently([&](int ms) { return process.waitForStarted(ms); }, quietMs);
 }
 
+std::optional<QString> waitForLine(QProcess& program, const QByteArray& start, QByteArray* output, int timeoutMs)
+{
+    std::optional<QString> found;
+    runEventsUntil(
+        [&] {
+            *output += program.readAll();
+            for (const QByteArray& line : output->split('\n')) {
+                if (line.startsWith(start)) {
+                    found = QString::fromLocal8Bit(line.mid(start.size()));
+                    return true;
+                }
+            }
+            return program.state() == QProcess::NotRunning;
+        },
+        timeoutMs);
+    return found;
+}
+
 bool waitForEnd(QProcess& process, int quietMs)
 {
     return waitPatiently([&](int ms) { return process.waitForFinished(ms); }, quietMs);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,11 @@ std::vector<ProcessInfo> ffmpegChildrenOf(qint64 parent);
 // Runs the event loop until `done` holds or patientMs(timeoutMs) has passed
 // (timeoutMs on a quiet machine); true when it holds.
 bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+// Runs events until a line of `program`'s output begins with `start`, and
+// gives the rest of that line; nullopt where the program ends or the wait
+// runs out first. What it wrote so far goes to *output.
+std::optional<QString> waitForLine(QProcess& program, const QByteArray& start, QByteArray* output,
+                                   int timeoutMs = 120000);
 
 // A test may run a part of itself as a child process of its own program
 // (to end it with a signal, say). A child mode registered under a name runs

@@ -130,26 +130,6 @@ int heldStopProgram(int argc, char** argv)
 
 const ChildMode heldStopMode("held-stop", &heldStopProgram);
 
-// Waits for a line of the program's output that begins with `start`, and
-// gives the rest of it; what it wrote so far goes to *output.
-std::optional<QString> waitForLine(QProcess& program, const QByteArray& start, QByteArray* output)
-{
-    std::optional<QString> found;
-    runEventsUntil(
-        [&] {
-            *output += program.readAll();
-            for (const QByteArray& line : output->split('\n')) {
-                if (line.startsWith(start)) {
-                    found = QString::fromLocal8Bit(line.mid(start.size()));
-                    return true;
-                }
-            }
-            return program.state() == QProcess::NotRunning;
-        },
-        120000);
-    return found;
-}
-
 class HeldStopQuitTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(HeldStopQuitTest, TheCloseEndsAJobWhoseFolderNeverAnswersAndTheNextStartClearsWhatItLeft)
