@@ -310,8 +310,8 @@ TEST_F(FileTypesTest, DragsAreAnsweredFromTheNamesAlone)
     const QString gone = folder.filePath(QStringLiteral("gone"));
     const Row rows[] = {
         {"clip.MKV", MediaFileTypes(), true},
-        {"clips", MediaFileTypes(), true},      // may be a folder
-        {"Film.2020", MediaFileTypes(), true},  // a folder's name with a dot
+        {"clips", MediaFileTypes(), true},     // may be a folder
+        {"Film.2020", MediaFileTypes(), true}, // a folder's name with a dot
         {"Season 1.S01", MediaFileTypes(), true},
         {"notes.txt", MediaFileTypes(), false}, // a file of another kind
         {"lone.srt", MediaFileTypes(), false},
