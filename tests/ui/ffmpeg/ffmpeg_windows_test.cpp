@@ -253,7 +253,8 @@ TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
 
     // A script that prints nothing is refused, the list stays empty.
     add.prepareFor(script(path(QStringLiteral("silent")), ""));
-    add.UseButton_Action();
+    add.UseButton_Action(); // checked beside the window
+    ASSERT_TRUE(kestrova::test::runEventsUntil([&add] { return !add.registering(); }, 60000));
     EXPECT_EQ(messages, QStringList{notAnFFmpegFileText()});
     EXPECT_TRUE(ffmpegExecutableList().empty());
 
@@ -263,6 +264,7 @@ TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
     ASSERT_TRUE(kestrova::test::runEventsUntil([&add] { return !add.workingOutChecksum(); }, 60000));
     EXPECT_TRUE(add.LabelChecksum->text().startsWith(ffmpeg + QStringLiteral("\r\n\r\nSHA256 Checksum: \n")));
     add.UseButton_Action();
+    ASSERT_TRUE(kestrova::test::runEventsUntil([&add] { return !add.registering(); }, 60000));
     ASSERT_EQ(ffmpegExecutableList().size(), 1u);
     EXPECT_EQ(ffmpegExecutableList()[0].path, ffmpeg);
     EXPECT_TRUE(WindowFFmpegManager::instance().isVisible());
@@ -272,6 +274,7 @@ TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
     const QString build = script(path(QStringLiteral("ffmpeg-static")), "echo 'ffmpeg version 9 static'\n");
     add.prepareFor(build);
     add.UseAndCopyButton_Action();
+    ASSERT_TRUE(kestrova::test::runEventsUntil([&add] { return !add.registering(); }, 60000));
     const QString copy = platform::userDataFolder() + QStringLiteral("/ffmpeg-static");
     ASSERT_EQ(ffmpegExecutableList().size(), 2u);
     EXPECT_EQ(ffmpegExecutableList()[1].path, copy);
@@ -279,6 +282,7 @@ TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
     answers = {1};
     add.prepareFor(build);
     add.UseAndCopyButton_Action();
+    ASSERT_TRUE(kestrova::test::runEventsUntil([&add] { return !add.registering(); }, 60000));
     EXPECT_EQ(questions, QStringList{QStringLiteral("ffmpeg-static already exists")});
     EXPECT_EQ(ffmpegExecutableList().size(), 2u);
 }
