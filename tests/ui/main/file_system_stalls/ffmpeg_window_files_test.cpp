@@ -3,12 +3,14 @@
 // the file's folder held (support/stalling_file_system.h), the window's
 // thread makes no call there and keeps turning, the window says which
 // folder does not answer, and once it answers it shows the file's checksum
-// and registers the file, in place or as a copy.
+// and registers the file, in place or as a copy. The manager's diagnosis
+// of the build in use looks at it beside the window too.
 
 #include "app/fake_dialogs.h"
 #include "app/ui_services.h"
 #include "batch/state_reset.h"
 #include "ffmpeg/checksum.h"
+#include "ffmpeg/diagnosis.h"
 #include "ffmpeg/executables.h"
 #include "platform/path_look.h"
 #include "platform/user_folders.h"
@@ -18,6 +20,7 @@
 #include "support/stalling_file_system.h"
 #include "support/test_support.h"
 #include "ui/ffmpeg/window_add_ffmpeg.h"
+#include "ui/ffmpeg/window_ffmpeg_manager.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +31,7 @@
 namespace kestrova::test {
 namespace {
 
-class AddFFmpegChecksumTest : public ::testing::Test {
+class FFmpegWindowFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -51,6 +54,50 @@ protected:
     FakeDialogs dialogs;
 };
 
+TEST_F(FFmpegWindowFilesTest, TheManagersDiagnosisLooksAtItsBuildBesideTheWindow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = QDir(dir.path()).absolutePath();
+    const QString file = folder + QStringLiteral("/ffmpeg");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("#!/bin/sh\nexit 0\n");
+        out.close();
+        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ffmpegExecutableList().push_back({QStringLiteral("ffmpeg"), file, true});
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(file);
+    WindowFFmpegManager& m = WindowFFmpegManager::instance();
+    m.reloadRows();
+    bool finished = false;
+    const QMetaObject::Connection done =
+        QObject::connect(&m, &WindowFFmpegManager::diagnosisFinished, [&] { finished = true; });
+
+    MainThreadBeat beat;
+    stallingFileSystemWatch(folder.toUtf8().constData());
+    stallingFileSystemHold(1, patientMs(120000));
+    beat.startMeasuring();
+    m.DiagnosticButton_Action();
+    EXPECT_EQ(m.FFmpegInfoScreen->text(), diagnosisWaitText());
+    ASSERT_TRUE(runEventsUntil([] { return stallingFileSystemWaitingCount() > 0; }, 30000));
+    ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
+    EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300))) << "the window's thread stood still while the folder held";
+    EXPECT_FALSE(finished);
+
+    stallingFileSystemHold(0, 0);
+    EXPECT_TRUE(runEventsUntil([&] { return finished; }, 60000));
+    QObject::disconnect(done);
+    const QStringList calls = takeMainThreadCalls();
+    stallingFileSystemWatch(nullptr);
+    m.hide();
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(u'\n').toStdString();
+    EXPECT_TRUE(m.FFmpegInfoScreen->text().startsWith(
+        QStringLiteral("Diagnostic results for the selected FFmpeg file (ffmpeg)")))
+        << m.FFmpegInfoScreen->text().toStdString();
+}
+
 // How the file is taken once its folder answers.
 enum class Take { InPlace, AsACopy };
 
@@ -59,7 +106,7 @@ struct TakeCase {
     Take take;
 };
 
-class HeldRegistrationTest : public AddFFmpegChecksumTest, public ::testing::WithParamInterface<TakeCase> {};
+class HeldRegistrationTest : public FFmpegWindowFilesTest, public ::testing::WithParamInterface<TakeCase> {};
 
 TEST_P(HeldRegistrationTest, AFileOnAHeldFolderIsCheckedBesideTheWindowAndRegisteredOnceItAnswers)
 {
@@ -121,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Takes, HeldRegistrationTest,
                          ::testing::Values(TakeCase{"InPlace", Take::InPlace}, TakeCase{"AsACopy", Take::AsACopy}),
                          [](const ::testing::TestParamInfo<TakeCase>& info) { return std::string(info.param.name); });
 
-TEST_F(AddFFmpegChecksumTest, TheChecksumOfAFileOnAHeldFolderIsReadBesideTheWindow)
+TEST_F(FFmpegWindowFilesTest, TheChecksumOfAFileOnAHeldFolderIsReadBesideTheWindow)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
