@@ -375,7 +375,8 @@ TEST_F(FFmpegWindows, InstallWindowPagesAndBuilds)
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(chooserTitles.last(), localBuildChooserTitle());
     chosen = {script(path(QStringLiteral("ffmpeg")), "echo nope\n")};
-    window.LocalBuildButton_Action();
+    window.LocalBuildButton_Action(); // looked at and checked beside the window
+    ASSERT_TRUE(kestrova::test::runEventsUntil([&window] { return !window.addingBuild(); }, 60000));
     EXPECT_EQ(messages, QStringList{notAnFFmpegBuildText()});
     EXPECT_TRUE(ffmpegExecutableList().empty());
 
@@ -385,6 +386,7 @@ TEST_F(FFmpegWindows, InstallWindowPagesAndBuilds)
     messages.clear();
     window.show();
     window.DistributionBuildButton_Action();
+    ASSERT_TRUE(kestrova::test::runEventsUntil([&window] { return !window.addingBuild(); }, 60000));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Successfully added a Debian build FFmpeg file.")});
     ASSERT_EQ(ffmpegExecutableList().size(), 1u);
     EXPECT_EQ(ffmpegExecutableList()[0].path, distributionFFmpegPath());

@@ -4,7 +4,8 @@
 // thread makes no call there and keeps turning, the window says which
 // folder does not answer, and once it answers it shows the file's checksum
 // and registers the file, in place or as a copy. The manager's diagnosis
-// of the build in use looks at it beside the window too.
+// of the build in use looks at it beside the window too, and so does the
+// install window's local build.
 
 #include "app/fake_dialogs.h"
 #include "app/ui_services.h"
@@ -12,6 +13,7 @@
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/diagnosis.h"
 #include "ffmpeg/executables.h"
+#include "ffmpeg/package_builds.h"
 #include "platform/path_look.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -21,6 +23,7 @@
 #include "support/test_support.h"
 #include "ui/ffmpeg/window_add_ffmpeg.h"
 #include "ui/ffmpeg/window_ffmpeg_manager.h"
+#include "ui/ffmpeg/window_install_ffmpeg.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +99,48 @@ TEST_F(FFmpegWindowFilesTest, TheManagersDiagnosisLooksAtItsBuildBesideTheWindow
     EXPECT_TRUE(m.FFmpegInfoScreen->text().startsWith(
         QStringLiteral("Diagnostic results for the selected FFmpeg file (ffmpeg)")))
         << m.FFmpegInfoScreen->text().toStdString();
+}
+
+TEST_F(FFmpegWindowFilesTest, ALocalBuildOnAHeldFolderIsAddedOnceItAnswers)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = QDir(dir.path()).absolutePath();
+    const QString file = folder + QStringLiteral("/ffmpeg");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("#!/bin/sh\necho 'ffmpeg version 9 local'\n");
+        out.close();
+        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    WindowInstallFFmpeg window;
+    window.show();
+    const QString title = window.TitleLabel->text();
+    dialogs.chosenFiles = {file};
+
+    MainThreadBeat beat;
+    stallingFileSystemWatch(folder.toUtf8().constData());
+    stallingFileSystemHold(1, patientMs(120000));
+    beat.startMeasuring();
+    window.LocalBuildButton->click();
+    EXPECT_TRUE(window.addingBuild());
+    EXPECT_FALSE(window.LocalBuildButton->isEnabled());
+    ASSERT_TRUE(runEventsUntil([&] { return window.TitleLabel->text() == platform::notAnsweringText(file); }, 30000))
+        << window.TitleLabel->text().toStdString();
+    ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
+    EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300))) << "the window's thread stood still while the folder held";
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    stallingFileSystemHold(0, 0);
+    ASSERT_TRUE(runEventsUntil([&] { return !window.addingBuild(); }, 60000));
+    const QStringList calls = takeMainThreadCalls();
+    stallingFileSystemWatch(nullptr);
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(u'\n').toStdString();
+    EXPECT_EQ(dialogs.messages, QStringList{packageBuildTextsFor(PackageBuild::Local).success});
+    EXPECT_EQ(window.TitleLabel->text(), title);
+    ASSERT_EQ(ffmpegExecutableList().size(), 1u);
+    EXPECT_EQ(ffmpegExecutableList()[0].path, file);
 }
 
 // How the file is taken once its folder answers.
