@@ -326,23 +326,17 @@ TEST_P(CopiedRows, RunWholeAsTheRowSaysOrAreGreyedForWhatTheyWouldWrite)
     if (!haveTools())
         GTEST_SKIP() << "ffmpeg is not installed";
     const CopiedCase& c = GetParam();
-    const QString original = sources.filePath(QStringLiteral("original-") + QLatin1String(c.file));
-    ASSERT_TRUE(c.make(original)) << "could not make " << c.file;
-    const QStringList files = rowCopiesOf(original, QLatin1String(c.file), c.rows.size());
-    ASSERT_EQ(size_t(files.size()), c.rows.size());
-    const std::vector<const char*> presets = presetsOf(c.rows);
-    std::vector<QString> toldBefore(c.rows.size());
     std::vector<QString> refusals(c.rows.size());
-    const std::vector<BatchItemPtr> items = run(files, presets, [&](int row, BatchItem& item) {
+    const RowsRan ran = runRows(c, *this, [&](int row, BatchItem&) {
         const CopiedRow& r = c.rows[size_t(row)];
-        if (r.choose)
-            r.choose(*this, row, item);
         if (!r.refused.isEmpty()) {
             runEventsUntil([&] { return !passThruRefusal(r.refusedPicture).isEmpty(); }, 10000);
             refusals[size_t(row)] = passThruRefusal(r.refusedPicture);
         }
-        toldBefore[size_t(row)] = rowText(rowTexts(row));
     });
+    const QStringList& files = ran.files;
+    const std::vector<BatchItemPtr>& items = ran.items;
+    const std::vector<QString>& toldBefore = ran.toldBefore;
     ASSERT_EQ(items.size(), c.rows.size());
     for (size_t row = 0; row < items.size(); ++row) {
         const CopiedRow& r = c.rows[row];

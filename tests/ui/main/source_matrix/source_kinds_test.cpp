@@ -407,19 +407,10 @@ TEST_P(SourceKinds, AreWholeAndToldThroughTheirPresets)
     if (!haveTools())
         GTEST_SKIP() << "ffmpeg is not installed";
     const SourceKindCase& kind = GetParam();
-    const QString original = sources.filePath(QStringLiteral("original-") + QLatin1String(kind.file));
-    ASSERT_TRUE(kind.make(original)) << "could not make " << kind.file;
-    const QStringList files = rowCopiesOf(original, QLatin1String(kind.file), kind.rows.size());
-    ASSERT_EQ(size_t(files.size()), kind.rows.size());
-    const std::vector<const char*> presets = presetsOf(kind.rows);
-    std::vector<QString> toldBefore(kind.rows.size());
-    const std::vector<BatchItemPtr> items = run(files, presets, [&](int row, BatchItem& item) {
-        const KindRow& r = kind.rows[size_t(row)];
-        if (r.choose)
-            r.choose(*this, row, item);
-        selectRow(row);
-        toldBefore[size_t(row)] = rowText(rowTexts(row));
-    });
+    const RowsRan ran = runRows(kind, *this, [&](int row, BatchItem&) { selectRow(row); });
+    const QStringList& files = ran.files;
+    const std::vector<BatchItemPtr>& items = ran.items;
+    const std::vector<QString>& toldBefore = ran.toldBefore;
     ASSERT_EQ(items.size(), kind.rows.size());
     for (size_t row = 0; row < items.size(); ++row) {
         const KindRow& r = kind.rows[row];

@@ -466,6 +466,43 @@ protected:
         return presets;
     }
 
+    // What the rows of a case left: each row's copy of the source, its item
+    // once its job ended, and what its row showed before Start.
+    struct RowsRan {
+        QStringList files;
+        std::vector<BatchItemPtr> items;
+        std::vector<QString> toldBefore;
+    };
+
+    // Makes the source of `c` (its `file`, by its `make`), a copy of it for
+    // each of its `rows`, and runs every row under the row's preset with
+    // the settings the row's `choose` makes on `self`; `before` runs next,
+    // then the row's text is taken. A source that cannot be made is a
+    // failure, and no row runs.
+    template <class Case, class Self>
+    RowsRan runRows(const Case& c, Self& self, const std::function<void(int row, BatchItem&)>& before = {})
+    {
+        RowsRan ran;
+        const QString original = sources.filePath(QStringLiteral("original-") + QLatin1String(c.file));
+        if (!c.make(original)) {
+            ADD_FAILURE() << "could not make " << c.file;
+            return ran;
+        }
+        ran.files = rowCopiesOf(original, QLatin1String(c.file), c.rows.size());
+        if (size_t(ran.files.size()) != c.rows.size())
+            return ran;
+        ran.toldBefore.resize(c.rows.size());
+        ran.items = run(ran.files, presetsOf(c.rows), [&](int row, BatchItem& item) {
+            const auto& r = c.rows[size_t(row)];
+            if (r.choose)
+                r.choose(self, row, item);
+            if (before)
+                before(row, item);
+            ran.toldBefore[size_t(row)] = rowText(rowTexts(row));
+        });
+        return ran;
+    }
+
     // Adds the files, gives each row its preset and the settings `choose`
     // makes on it, clicks Start All and waits for every job to end.
     std::vector<BatchItemPtr> run(const QStringList& files, const std::vector<const char*>& presets,
