@@ -208,26 +208,6 @@ protected:
         return clipMadeOnce(QLatin1String(s.file), [&](const QString& file) { return makeSource(file, s); });
     }
 
-    BatchItemPtr importFor(const QString& source, const QString& container)
-    {
-        BatchItems.clear();
-        m_folder = m_dir.filePath(QStringLiteral("out"));
-        if (!QDir().mkpath(m_folder))
-            return nullptr;
-        workingFolders().OutputPath = makeFile(m_folder);
-        ImportFilesToBatch({makeFile(source)});
-        if (!runEventsUntil([] { return !importIsRunning(); }, 60000) || BatchItems.count() != 1)
-            return nullptr;
-        const BatchItemPtr item = BatchItems.at(0);
-        giveToRules(item);
-        setRulesHost(&model);
-        item->EncodeContainer = container;
-        if (const ContainerRules* rules = findVideoContainer(container))
-            item->EncodeFileExtension = rules->video->extensions.toStringList().first();
-        applyContainer(container);
-        return item;
-    }
-
     // Stores the row's value as its handler would.
     static void store(BatchItem& item, const Case& c)
     {
