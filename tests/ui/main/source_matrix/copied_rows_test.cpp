@@ -22,11 +22,6 @@ namespace {
 
 class CopiedRows;
 
-bool ffmpegMakes(const QStringList& arguments)
-{
-    return media_detail::ffmpegRun(arguments);
-}
-
 // 20 s of moving pictures with a key frame every 10 s (libx264's and
 // libx265's default at 25 fps), beside a stereo tone, coded with `codec`.
 QStringList longGop(const char* codec)
@@ -392,13 +387,7 @@ TEST_P(CopiedRows, RunWholeAsTheRowSaysOrAreGreyedForWhatTheyWouldWrite)
         if (!r.ask.timecode.isEmpty() && statedTimecode(outputOf(item)) != r.ask.timecode)
             wrong << QStringLiteral("timecode \"%1\"").arg(statedTimecode(outputOf(item)));
         const bool green = item.IsConverted && !item.failure.isSet();
-        const std::string facts = QStringLiteral("%1 -> %2 (%3)\n  told: %4\n  decoded: %5\n  wrong: %6\n  line: %7")
-                                      .arg(QFileInfo(files[int(row)]).fileName(), QFileInfo(outputOf(item)).fileName(),
-                                           green ? QStringLiteral("green") : item.failure.reason(), shown,
-                                           decoded.facts(), wrong.join(QStringLiteral(", ")), item.plan.encodeLine)
-                                      .toStdString();
-        if (qEnvironmentVariableIsSet("KESTROVA_MATRIX_FACTS"))
-            std::cout << facts << std::endl;
+        const std::string facts = rowFacts(files[int(row)], item, shown, decoded, wrong);
         EXPECT_TRUE(green && wrong.isEmpty()) << facts;
         EXPECT_EQ(trash.moved().contains(files[int(row)]), green) << facts;
     }

@@ -57,11 +57,6 @@ void PrintTo(const SettingCase& c, std::ostream* os)
     *os << c.name;
 }
 
-bool ffmpegMakes(const QStringList& arguments)
-{
-    return media_detail::ffmpegRun(arguments);
-}
-
 // 2 s of a progressive clip with sound, as a phone writes it.
 bool makeProgressiveClip(const QString& path)
 {
@@ -468,13 +463,7 @@ TEST_P(SettingsMade, AreWholeAndToldBeforeStart)
         QStringList wrong = shortfalls(decoded, e);
         wrong << probedOtherwise(output, r.probed);
         const bool green = item.IsConverted && !item.failure.isSet();
-        const std::string facts = QStringLiteral("%1 -> %2 (%3)\n  told: %4\n  decoded: %5\n  wrong: %6\n  line: %7")
-                                      .arg(QFileInfo(files[int(row)]).fileName(), QFileInfo(output).fileName(),
-                                           green ? QStringLiteral("green") : item.failure.reason(), shown,
-                                           decoded.facts(), wrong.join(QStringLiteral(", ")), item.plan.encodeLine)
-                                      .toStdString();
-        if (qEnvironmentVariableIsSet("KESTROVA_MATRIX_FACTS"))
-            std::cout << facts << std::endl;
+        const std::string facts = rowFacts(files[int(row)], item, shown, decoded, wrong);
         EXPECT_TRUE(green && wrong.isEmpty()) << facts;
         EXPECT_EQ(trash.moved().contains(files[int(row)]), green) << facts;
     }

@@ -53,11 +53,6 @@ void PrintTo(const SourceKindCase& c, std::ostream* os)
     *os << c.name;
 }
 
-bool ffmpegMakes(const QStringList& arguments)
-{
-    return media_detail::ffmpegRun(arguments);
-}
-
 // A browser's recording: VP8 and Opus as its recorder hands them to a
 // pipe, so that the WebM holds no Duration and no Cues.
 bool makePipedWebm(const QString& path)
@@ -452,13 +447,7 @@ TEST_P(SourceKinds, AreWholeAndToldThroughTheirPresets)
                 wrong << QStringLiteral("pixel format %1").arg(format);
         }
         const bool green = item.IsConverted && !item.failure.isSet();
-        const std::string facts = QStringLiteral("%1 -> %2 (%3)\n  told: %4\n  decoded: %5\n  wrong: %6\n  line: %7")
-                                      .arg(QFileInfo(files[int(row)]).fileName(), QFileInfo(outputOf(item)).fileName(),
-                                           green ? QStringLiteral("green") : item.failure.reason(), toldBefore[row],
-                                           decoded.facts(), wrong.join(QStringLiteral(", ")), item.plan.encodeLine)
-                                      .toStdString();
-        if (qEnvironmentVariableIsSet("KESTROVA_MATRIX_FACTS"))
-            std::cout << facts << std::endl;
+        const std::string facts = rowFacts(files[int(row)], item, toldBefore[row], decoded, wrong);
         if (r.red.isEmpty()) {
             EXPECT_TRUE(green && wrong.isEmpty()) << facts;
         } else {

@@ -13,6 +13,7 @@
 #include "records/audio_record.h"
 #include "records/filter_record.h"
 #include "records/video_record.h"
+#include "support/cut_and_multitrack_media.h"
 #include "support/user_sources.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/presets/preset_apply.h"
@@ -45,6 +46,12 @@ struct SourceKind {
     bool picture;
     std::function<bool(const QString& path)> make;
 };
+
+// Whether ffmpeg makes a file of `arguments` (the tests' own encodes).
+inline bool ffmpegMakes(const QStringList& arguments)
+{
+    return media_detail::ffmpegRun(arguments);
+}
 
 inline QStringList args(std::initializer_list<const char*> list)
 {
@@ -563,6 +570,24 @@ protected:
         if (!item.failure.keptOutput().isEmpty())
             return item.failure.keptOutput();
         return item.outputFile ? item.outputFile->path() : QString();
+    }
+
+    // What a table's row left, in the words its failures give (printed for
+    // every row under KESTROVA_MATRIX_FACTS=1): the row's source and
+    // output, its verdict, what it told, what the decode found and found
+    // wrong, and the line that ran.
+    static std::string rowFacts(const QString& source, const BatchItem& item, const QString& told,
+                                const Decoded& decoded, const QStringList& wrong)
+    {
+        const bool green = item.IsConverted && !item.failure.isSet();
+        const std::string facts = QStringLiteral("%1 -> %2 (%3)\n  told: %4\n  decoded: %5\n  wrong: %6\n  line: %7")
+                                      .arg(QFileInfo(source).fileName(), QFileInfo(outputOf(item)).fileName(),
+                                           green ? QStringLiteral("green") : item.failure.reason(), told,
+                                           decoded.facts(), wrong.join(QStringLiteral(", ")), item.plan.encodeLine)
+                                      .toStdString();
+        if (qEnvironmentVariableIsSet("KESTROVA_MATRIX_FACTS"))
+            std::cout << facts << std::endl;
+        return facts;
     }
 
     static QString rowText(const std::vector<TextRecorder::Text>& texts)
