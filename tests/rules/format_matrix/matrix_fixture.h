@@ -78,11 +78,10 @@ protected:
         m_given.emplace(item);
     }
 
-    // `source` imported as the user adds it, its item given to the rules
-    // with `container`'s settings applied, its output written into the
-    // test's folder `folder`.
-    BatchItemPtr importFor(const QString& source, const QString& container,
-                           const QString& folder = QStringLiteral("out"))
+    // `source` imported as the user adds it into a batch of its own, its
+    // item given to the rules, its output written into the test's folder
+    // `folder`.
+    BatchItemPtr importedItem(const QString& source, const QString& folder = QStringLiteral("out"))
     {
         BatchItems.clear();
         m_folder = m_dir.filePath(folder);
@@ -95,6 +94,16 @@ protected:
         const BatchItemPtr item = BatchItems.at(0);
         giveToRules(item);
         setRulesHost(&model);
+        return item;
+    }
+
+    // The same, with `container`'s settings applied.
+    BatchItemPtr importFor(const QString& source, const QString& container,
+                           const QString& folder = QStringLiteral("out"))
+    {
+        const BatchItemPtr item = importedItem(source, folder);
+        if (!item)
+            return nullptr;
         item->EncodeContainer = container;
         if (const ContainerRules* rules = findVideoContainer(container))
             item->EncodeFileExtension = rules->video->extensions.toStringList().first();
