@@ -1,8 +1,9 @@
 // The copies users make and the streams their sources hold beside the
 // picture, one table of rows: a long-GOP film copied with a trim from
 // between its key frames into each kind of container (AVI, MPEG TS and
-// Matroska, Matroska started at once while the row still looks for the
-// key frame, MP4 and MOV from HEVC), a broadcast transport stream copied
+// Matroska, the picture alone and beside its copied sound, Matroska
+// started at once while the row still looks for the key frame, MP4 and
+// MOV from HEVC), a broadcast transport stream copied
 // with a trim, a camera's timecode track, and the copies of sound and picture
 // kinds that ffmpeg writes wrongly or refuses (16-bit PCM of QuickTime at
 // 22.05 kHz into MPEG, 8-bit PCM at a phone's 8 kHz into FLV,
@@ -191,6 +192,21 @@ CopiedRow trimmedCopy(const char* preset, const char* note, Ask ask)
             std::move(ask)};
 }
 
+// The picture and its sound copied with the trim, as the wizard's Video +
+// Audio Passthru sets a new item: the seek cuts neither, so both start at
+// the key frame, whatever the container.
+CopiedRow trimmedCopyOfBoth(const char* preset, const char* note, Ask ask)
+{
+    return {preset,
+            [note](CopiedRows& t, int row, BatchItem& item) {
+                t.passThru(row, true);
+                t.passThru(row, false);
+                trimTwelveToFourteen(item);
+                t.waitForTheRowToTell(row, QLatin1String(note));
+            },
+            std::move(ask)};
+}
+
 const QString kAviCopy = QStringLiteral("The copy starts at the key frame at 0:10, before the trim's start at 0:12");
 const QString kAheadOfSound = QStringLiteral(
     "The copied picture starts at the key frame at 0:10, ahead of its sound at the trim's start at 0:12");
@@ -255,7 +271,11 @@ const std::vector<CopiedCase>& copiedCases()
                       {4.0, 100, 2.0, 2.0, 0.15, {}, {kAheadOfSound}}),
           // Start All while the row still looks for the key frame: the
           // start waits for the look and goes on.
-          trimmedCopy("MATROSKA Container [.mkv]", nullptr, {4.0, 100, 2.0, 2.0})}},
+          trimmedCopy("MATROSKA Container [.mkv]", nullptr, {4.0, 100, 2.0, 2.0}),
+          trimmedCopyOfBoth("MPEG TS Container [.ts]", "The copy starts at the key frame at 0:10",
+                            {4.0, 100, 4.0, 0, 0.15, {}, {kAviCopy}, {QStringLiteral("ahead of its sound")}}),
+          trimmedCopyOfBoth("MATROSKA Container [.mkv]", "The copy starts at the key frame at 0:10",
+                            {4.0, 100, 4.0, 0, 0.15, {}, {kAviCopy}, {QStringLiteral("ahead of its sound")}})}},
         {"LongGopHevcTrimmedIntoEditLists",
          "screen.mkv",
          makeLongGopHevc,
