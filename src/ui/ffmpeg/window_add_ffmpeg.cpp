@@ -7,6 +7,7 @@
 #include "ffmpeg/executables.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "ffmpeg/registration_notice.h"
+#include "platform/path_look.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,8 +83,27 @@ void WindowAddFFmpeg::prepareFor(const QString& path)
 {
     addFFmpegPath = QFileInfo(path).absoluteFilePath();
     const QString algorithm = chosenChecksumAlgorithm();
-    LabelChecksum->setText(QDir::toNativeSeparators(addFFmpegPath) + QStringLiteral("\r\n\r\n") + algorithm
-                           + QStringLiteral(" Checksum: ") + GetFileChecksum(algorithm, makeFile(addFFmpegPath)));
+    const QString file = addFFmpegPath;
+    const QString head =
+        QDir::toNativeSeparators(file) + QStringLiteral("\r\n\r\n") + algorithm + QStringLiteral(" Checksum: ");
+    LabelChecksum->setText(head);
+    // The whole file is read for its checksum beside the window: it may be
+    // large, or lie in a folder that does not answer. A later choice drops
+    // this answer.
+    const quint64 reading = ++m_checksumRead;
+    m_checksumPending = true;
+    platform::valueBeside<QString>(
+        this, {file}, [algorithm, file] { return GetFileChecksum(algorithm, makeFile(file)); },
+        [this, reading, head](const QString& checksum) {
+            if (reading != m_checksumRead)
+                return;
+            m_checksumPending = false;
+            LabelChecksum->setText(head + checksum);
+        },
+        [this, reading, head](const QString& heldOn) {
+            if (reading == m_checksumRead)
+                LabelChecksum->setText(head + QLatin1Char('\n') + platform::notAnsweringText(heldOn));
+        });
 }
 
 bool WindowAddFFmpeg::registerFile(const QString& file)

@@ -26,8 +26,12 @@ public:
     // Asks for the file, shows its path and checksum and opens the window
     // modally; nothing when no file was chosen.
     void SelectFFmpeg();
-    // The same with a file already chosen (the dialog is skipped).
+    // The same with a file already chosen (the dialog is skipped). The
+    // checksum is worked out beside the window and shown once it is known;
+    // where the file's folder does not answer, the window says so.
     void prepareFor(const QString& path);
+    // True until the checksum of the file chosen last is shown.
+    bool workingOutChecksum() const { return m_checksumPending; }
 
     void UseAndCopyButton_Action();
     void UseButton_Action();
@@ -39,6 +43,9 @@ protected:
 private:
     WindowAddFFmpeg();
     bool registerFile(const QString& file);
+
+    quint64 m_checksumRead = 0; // the checksum read of the file chosen last
+    bool m_checksumPending = false;
 };
 
 } // namespace kestrova

@@ -175,6 +175,11 @@ QString noExtensionMessage(const QString& name)
     return name + QStringLiteral(" has no extention.\r\n\r\nSkipping File.");
 }
 
+QString nothingDroppedTakenMessage()
+{
+    return QStringLiteral("No media file was found in what was dropped.");
+}
+
 namespace {
 
 DroppedWalk walkDrop(const std::vector<File>& files, const QString& extensions, WalkPlace* place)
@@ -225,6 +230,10 @@ void importWalkedDrop(const DropInWalk& drop)
     const DroppedWalk& walk = *drop.walk;
     for (const QString& name : walk.withoutExtension)
         showMessage(noExtensionMessage(name));
+    // The drag was taken on its names alone: a drop that held nothing the
+    // batch takes says so.
+    if (walk.taken.empty() && walk.withoutExtension.isEmpty())
+        showMessage(nothingDroppedTakenMessage());
     QWidget* window = mainWindowHost().window();
     if (walk.droppedFileTaken || (drop.held && !walk.taken.empty()))
         mainWindowHost().showFileCountText(QStringLiteral("Importing.."));

@@ -259,6 +259,8 @@ TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
 
     // Debian's ffmpeg, in place.
     add.prepareFor(ffmpeg);
+    // Worked out beside the window.
+    ASSERT_TRUE(kestrova::test::runEventsUntil([&add] { return !add.workingOutChecksum(); }, 60000));
     EXPECT_TRUE(add.LabelChecksum->text().startsWith(ffmpeg + QStringLiteral("\r\n\r\nSHA256 Checksum: \n")));
     add.UseButton_Action();
     ASSERT_EQ(ffmpegExecutableList().size(), 1u);
