@@ -225,6 +225,19 @@ TEST_F(SourceTruthTest, EverySourceIsJudgedByWhatItsPacketsHold)
                  + within("first picture's luma", luma ? double(*luma) : NAN, 200, 255)
                  + within("sound", secondsOf(d.sound), 5.9, 6.1);
          }},
+        // The same as a PAL disc's: its white first picture first, whichever
+        // key frame a seek to the source's start lands on.
+        {QStringLiteral("dvd recorder pal.vob"),
+         [](const QString& p) { return makeDvdRecorderVob(p, 3.0); },
+         "MATROSKA Container [.mkv]",
+         {},
+         [](const QString& out) {
+             const Decoded d = decodeOutput(out);
+             const std::optional<int> luma = firstPictureLuma(out);
+             return within("pictures", framesOf(d.picture), 74, 76)
+                 + within("first picture's luma", luma ? double(*luma) : NAN, 200, 255)
+                 + within("sound", secondsOf(d.sound), 2.9, 3.1);
+         }},
         // Two recordings joined as bytes, the clock 100 s on at the join,
         // the second of another size: both, 250 pictures.
         {QStringLiteral("two recordings.ts"),
