@@ -112,23 +112,13 @@ inline bool makeRecorderVob(const QString& path, double seconds)
 inline bool makeDvdRecorderVob(const QString& path, double seconds)
 {
     const QString length = QString::number(seconds);
-    return media_detail::ffmpegRun({QStringLiteral("-f"),
-                                    QStringLiteral("lavfi"),
-                                    QStringLiteral("-i"),
+    return media_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                     QStringLiteral("testsrc2=size=720x576:rate=25:duration=") + length,
-                                    QStringLiteral("-f"),
-                                    QStringLiteral("lavfi"),
-                                    QStringLiteral("-i"),
+                                    QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                     QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + length,
-                                    QStringLiteral("-vf"),
-                                    QStringLiteral("drawbox=c=white:t=fill:enable='eq(n,0)'"),
-                                    QStringLiteral("-target"),
-                                    QStringLiteral("pal-dvd"),
-                                    QStringLiteral("-c:a"),
-                                    QStringLiteral("pcm_s16be"),
-                                    QStringLiteral("-ac"),
-                                    QStringLiteral("2"),
-                                    path});
+                                    QStringLiteral("-vf"), QStringLiteral("drawbox=c=white:t=fill:enable='eq(n,0)'"),
+                                    QStringLiteral("-target"), QStringLiteral("pal-dvd"), QStringLiteral("-c:a"),
+                                    QStringLiteral("pcm_s16be"), QStringLiteral("-ac"), QStringLiteral("2"), path});
 }
 
 // A Matroska of `seconds` of 25 fps H.264 whose AAC sound starts `lead` s
