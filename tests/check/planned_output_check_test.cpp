@@ -495,16 +495,27 @@ TEST(PlannedOutputCheck, EachSoundStartsBesideThePictureWhereItsSourceDoes)
               }),
          {},
          true},
-        // Set Audio PTS 2.0*PTS: its times doubled, its samples kept.
+        // Set Audio PTS 2.0*PTS: its times doubled, its samples kept; its
+        // place beside the picture is the item's, not the source's.
         {"a sound whose times the item doubles",
          with(planOf("out.ogg", "OGG", "aac"),
               [](PlannedOutput& p) {
                   p.soundTimeScale = 2.0;
                   p.soundSampleScale = 1.0;
               }),
-         read({from(decodedPicture("h264", 50), 0.0, 2.0), from(decodedSound("aac", 2.0, 2), 0.5, 2.0)}),
+         read({from(decodedPicture("h264", 50), 0.0, 2.0), from(decodedSound("aac", 2.0, 2), 0.5, 4.0)}),
          {},
          true},
+        // The same sound, its times left as the source's.
+        {"a sound whose times the item doubles, left undoubled",
+         with(planOf("out.ogg", "OGG", "aac"),
+              [](PlannedOutput& p) {
+                  p.soundTimeScale = 2.0;
+                  p.soundSampleScale = 1.0;
+              }),
+         read({from(decodedPicture("h264", 50), 0.0, 2.0), from(decodedSound("aac", 2.0, 2), 0.0, 2.0)}),
+         {"^the sound written as AAC is stamped over 2\\.0 s of the 4\\.0 s asked for in out\\.ogg$"},
+         false},
     };
     expectVerdicts(rows);
 }

@@ -128,6 +128,22 @@ void interpolatedTo30(BatchItem& item)
     item.EncodeFilterObjects.back()->minterpolatemimode = 0;
 }
 
+// Set Audio PTS at "2.0*PTS  [Slow down x2]", added as the filter menu
+// adds it: the sound's times doubled, its samples kept.
+void soundTimesDoubled(BatchItem& item)
+{
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Set Audio PTS")));
+    item.EncodeFilterObjects.back()->aSetPTSValue = QStringLiteral("2.0*PTS  [Slow down x2]");
+}
+
+// The 4 s clip's every picture, its 4 s of sound stamped over 8 s.
+QString soundTimesDoubledIn(const QString& out)
+{
+    const Decoded d = decodeOutput(out);
+    return within("pictures", framesOf(d.picture), 99, 101) + within("sound", secondsOf(d.sound), 3.9, 4.1)
+        + within("sound's times", stampedOf(d.sound), 7.8, 8.2);
+}
+
 class SourceTruthTest : public TrashOnFixture {
 protected:
     void SetUp() override
@@ -313,6 +329,10 @@ TEST_F(SourceTruthTest, EverySourceIsJudgedByWhatItsPacketsHold)
         {QStringLiteral("recorder.webm"), [](const QString& p) { return makeLongerSoundWebm(p, 4.0, 4.5); },
          "MP4 Container [.mp4]", interpolatedTo30,
          [](const QString& out) { return within("pictures", framesOf(decodeOutput(out).picture), 117, 121); }},
+        {QStringLiteral("sound times doubled.mp4"), [](const QString& p) { return makeRecorderClip(p, 4.0); },
+         "MP4 Container [.mp4]", soundTimesDoubled, soundTimesDoubledIn},
+        {QStringLiteral("sound times doubled to mkv.mp4"), [](const QString& p) { return makeRecorderClip(p, 4.0); },
+         "MATROSKA Container [.mkv]", soundTimesDoubled, soundTimesDoubledIn},
         // A copy from the key frame at 0 s, shown from 6 s to 8 s beside
         // the same two seconds of sound.
         {QStringLiteral("long gop.mp4"), [](const QString& p) { return makeLongGopHevc(p, 12.0); },
