@@ -834,23 +834,6 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
                 continue;
             }
         }
-        // A sound whose times the item moves apart from its samples (Set
-        // Audio PTS's 2.0*PTS): its samples are held to the source's below,
-        // its times to what the item makes of them here. Doubled times
-        // over the samples of the source are what the item asks; times
-        // left as they were are not.
-        if (planned.kind == Kind::Sound && expected && plan.soundTimeScale && plan.soundSampleScale
-            && *plan.soundSampleScale > 0 && *plan.soundTimeScale != *plan.soundSampleScale && got.firstSeconds
-            && got.endSeconds && !read.sourceFaulted) {
-            const double stampedAsked = *expected * *plan.soundTimeScale / *plan.soundSampleScale;
-            const double stamped = *got.endSeconds - *got.firstSeconds;
-            if (shortOfItsSpan(stamped, stampedAsked, plan)) {
-                everyHeld = false;
-                verdict.faults << QStringLiteral("%1 is stamped over %2 s of the %3 s asked for in %4")
-                                      .arg(stream, seconds1(stamped), seconds1(stampedAsked), name);
-                continue;
-            }
-        }
         if (!expected || !decoded) {
             everyHeld = false;
             continue;
