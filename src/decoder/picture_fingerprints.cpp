@@ -103,6 +103,9 @@ std::optional<std::array<uint8_t, kFingerprintCells>> lumaGrid(const AVFrame& fr
 
 constexpr int64_t kLeastThreadedArea = int64_t(1280) * 720;
 
+// Two readings of a picture's time closer than this are of the same time.
+constexpr double kSameTime = 1e-4;
+
 struct PictureRead {
     AVFormatContext* format = nullptr;
     AVStream* stream = nullptr;
@@ -269,9 +272,10 @@ std::optional<PictureFingerprint> lastFingerprint(PictureRead& read)
 }
 
 // The pictures shown within `window` s of `atMicroseconds`, each decoded
-// from a key frame before the window's start.
+// from a key frame before the window's start; `firstShown` is the time of
+// the file's first picture.
 std::vector<PictureFingerprint> picturesNear(PictureRead& read, int64_t atMicroseconds, int64_t windowMicroseconds,
-                                             double window)
+                                             double window, double firstShown)
 {
     const double at = double(atMicroseconds) / AV_TIME_BASE;
     // Frames come from the decoder in the order they are shown: a few past
@@ -303,8 +307,11 @@ std::vector<PictureFingerprint> picturesNear(PictureRead& read, int64_t atMicros
         // From before the window on, or from the file's first picture.
         if (lead < 0 || (firstDecoded && *firstDecoded <= at - window))
             return near;
-        // The read began at its first picture: nothing lies before it.
-        if (firstDecoded && *firstDecoded - read.seconds(read.start) <= 0.5 * window)
+        // The read began at the file's first picture: nothing lies before
+        // it. A seek to the start of a program stream may land on a later
+        // key frame (one whose decoding time lies nearer the time asked):
+        // that read is no start, and is made again further back.
+        if (firstDecoded && *firstDecoded <= firstShown + kSameTime)
             return near;
     }
     return {};
@@ -391,7 +398,7 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
     // the check cannot tell then.
     const double window = double(windowMicroseconds) / AV_TIME_BASE;
     for (size_t i = 0; i < atMicroseconds.size(); ++i)
-        findings.near[i] = picturesNear(read, atMicroseconds[i], windowMicroseconds, window);
+        findings.near[i] = picturesNear(read, atMicroseconds[i], windowMicroseconds, window, findings.first->seconds);
     return findings;
 }
 
