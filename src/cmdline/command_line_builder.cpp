@@ -306,6 +306,59 @@ int writtenPictureBits(const BatchItem& item, const WrittenStreams& written)
     return std::min(source, ofFamily > 0 ? ofFamily : ofAny);
 }
 
+// The colour sampling of the picture the encoder gets: the format the line
+// writes, else the source's where the encoder takes it, else the one of the
+// encoder's formats that loses the least colour, of the source's colour
+// family first (ffmpeg converts within a family before across it); none
+// where that is not known (a copy, a grey picture, an encoder whose formats
+// are not listed).
+std::optional<ColourSampling> writtenColourSampling(const BatchItem& item, const WrittenStreams& written)
+{
+    if (!written.video || written.videoCopied)
+        return std::nullopt;
+    if (!written.videoPixelFormat.isEmpty())
+        return pixelFormatColourSampling(written.videoPixelFormat);
+    const QString source = item.VideoPixelFormat.section(QLatin1Char('('), 0, 0).trimmed().toLower();
+    const std::optional<ColourSampling> sourceSampling = pixelFormatColourSampling(source);
+    const auto video = item.video();
+    const auto advanced = item.advanced();
+    if (!sourceSampling || !video || !advanced)
+        return std::nullopt;
+    const QStringList formats = encoderPixelFormatsOfThisFFmpeg(videoEncoderName(*video, *advanced));
+    if (formats.isEmpty())
+        return std::nullopt;
+    if (formats.contains(source))
+        return sourceSampling;
+    const auto lost = [&](ColourSampling s) {
+        return std::max(0, s.across - sourceSampling->across) + std::max(0, s.down - sourceSampling->down);
+    };
+    const ColourFamily family = colourFamilyOf(source);
+    std::optional<ColourSampling> ofFamily;
+    std::optional<ColourSampling> ofAny;
+    for (const QString& format : formats) {
+        const std::optional<ColourSampling> s = pixelFormatColourSampling(format);
+        if (!s)
+            continue;
+        if (!ofAny || lost(*s) < lost(*ofAny))
+            ofAny = s;
+        if (colourFamilyOf(format) == family && (!ofFamily || lost(*s) < lost(*ofFamily)))
+            ofFamily = s;
+    }
+    return ofFamily ? ofFamily : ofAny;
+}
+
+// The colour sampling an encoder that keeps every picture as it gets it is
+// given where it holds less of the colour than the source's ("4:2:0" of a
+// 4:4:4 source); empty where it holds as much, or where that is not known.
+QString colourCut(const BatchItem& item, const WrittenStreams& written)
+{
+    const std::optional<ColourSampling> source = pixelFormatColourSampling(item.VideoPixelFormat);
+    const std::optional<ColourSampling> given = writtenColourSampling(item, written);
+    if (!source || !given || (given->across <= source->across && given->down <= source->down))
+        return {};
+    return colourSamplingText(*given);
+}
+
 // A ratio as the line writes it ("16:9", "320:180", "2.35"); 0 for none.
 double aspectValue(const QString& ratio)
 {
@@ -321,7 +374,9 @@ double aspectValue(const QString& ratio)
 // where an encoder that keeps every picture as it gets it is given fewer
 // (the "lossless" row would say otherwise), or where an HDR picture is
 // written in fewer (its tags are kept: they tell how its values are
-// coded); the shape where the line writes another display aspect than the
+// coded); the colour where such an encoder is given less of it than the
+// source holds (a 4:4:4 picture written yuv420p); the shape where the line
+// writes another display aspect than the
 // source's (the built-in VOB preset's 4:3 of a 16:9 film), the filters not
 // setting one.
 QStringList pictureLosses(const BatchItem& item, const WrittenStreams& written)
@@ -337,6 +392,10 @@ QStringList pictureLosses(const BatchItem& item, const WrittenStreams& written)
                       .arg(source - bits)
                       .arg(source)
                       .arg(hdr ? QStringLiteral("HDR ") : QString());
+    if (!written.videoColourCut.isEmpty())
+        if (const std::optional<ColourSampling> sampling = pixelFormatColourSampling(item.VideoPixelFormat))
+            losses << QStringLiteral("the %1 colour of the picture (written %2)")
+                          .arg(colourSamplingText(*sampling), written.videoColourCut);
     QString shape = GetDARFromStreamInfo(outputPictureSarDar(item));
     if (!(aspectValue(shape) > 0)) {
         const PictureSize size = sourcePictureSize(item);
@@ -382,10 +441,11 @@ void takeFilteredPicture(const CommandLineBuild& build, WrittenStreams& written,
     // line takes of the source's bits before it.
     if (written.videoLossless) {
         const int bits = writtenPictureBits(build.item, written);
-        if (bits > 0 && pixelFormatBits(build.item.VideoPixelFormat) > bits) {
-            written.videoLossless = false;
+        if (bits > 0 && pixelFormatBits(build.item.VideoPixelFormat) > bits)
             written.videoBitsCut = bits;
-        }
+        written.videoColourCut = colourCut(build.item, written);
+        if (written.videoBitsCut > 0 || !written.videoColourCut.isEmpty())
+            written.videoLossless = false;
     }
     const QString before = written.videoSize;
     written.videoSize = writtenVideoSize(build, &written.videoSizeUntold);

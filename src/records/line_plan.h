@@ -50,6 +50,9 @@ struct WrittenStreams {
     int videoBitsCut = 0;       // where the encoder keeps every picture as it gets it but gets fewer bits of a
                                 // sample than the source holds: those it gets (8 of a 10-bit source written
                                 // yuv420p); else 0
+    QString videoColourCut;     // where the encoder keeps every picture as it gets it but gets less of the
+                                // colour than the source holds: the sampling it gets ("4:2:0" of a 4:4:4
+                                // source written yuv420p); else empty
     QString videoAspect;        // "-aspect" as the codec options write it ("4:3"); empty where none is written or
                                 // the filters set the shape
     bool videoCopied = false;   // the video is copied as it is stored (PassThru)

@@ -253,6 +253,42 @@ TEST(KeptStreams, ThePixelFormatsBits)
         EXPECT_EQ(pixelFormatBits(QLatin1String(format)), bits) << format;
 }
 
+// How much of the colour each pixel format holds, as the probe and the line
+// name the formats: what the row compares to tell the colour a lossless
+// encoder is given less of.
+TEST(KeptStreams, ThePixelFormatsColour)
+{
+    const std::pair<const char*, const char*> formats[] = {
+        {" YUV444P(TV, PROGRESSIVE)", "4:4:4"},
+        {"yuvj444p", "4:4:4"},
+        {"yuva444p10le", "4:4:4"},
+        {"rgb24", "4:4:4"},
+        {"gbrp10le", "4:4:4"},
+        {"bgr0", "4:4:4"},
+        {"nv24", "4:4:4"},
+        {"yuv422p10le", "4:2:2"},
+        {"uyvy422", "4:2:2"},
+        {"nv16", "4:2:2"},
+        {"y210le", "4:2:2"},
+        {" YUV420P(TV, BT709, PROGRESSIVE)", "4:2:0"},
+        {"nv12", "4:2:0"},
+        {"p010le", "4:2:0"},
+        {"yuv411p", "4:1:1"},
+        {"uyyvyy411", "4:1:1"},
+        {"yuv410p", "4:1:0"},
+        {"yuv440p", "4:4:0"},
+        // A grey picture holds no colour to lose.
+        {"gray16le", ""},
+        {"ya8", ""},
+        {"", ""},
+        {"No pixelformat", ""},
+    };
+    for (const auto& [format, named] : formats) {
+        const std::optional<ColourSampling> sampling = pixelFormatColourSampling(QLatin1String(format));
+        EXPECT_EQ(sampling ? colourSamplingText(*sampling) : QString(), QLatin1String(named)) << format;
+    }
+}
+
 // What the build tells of the picture beside the streams, where the output
 // writes a picture: a sound-only output of a film has none to lose.
 TEST(KeptStreams, ThePicturesLossesStandWithItsOwnParts)

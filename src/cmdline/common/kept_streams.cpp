@@ -251,6 +251,61 @@ int pixelFormatBits(const QString& format)
     return n;
 }
 
+std::optional<ColourSampling> pixelFormatColourSampling(const QString& format)
+{
+    const QString f = format.trimmed().section(QLatin1Char('('), 0, 0).trimmed().toLower();
+    if (f.isEmpty() || f.contains(QLatin1Char(' ')))
+        return std::nullopt;
+    if (f.startsWith(QLatin1String("gray")) || f.startsWith(QLatin1String("ya")) || f.startsWith(QLatin1String("mono")))
+        return std::nullopt;
+    // Every sample of an RGB picture holds all its colour.
+    static const char* const rgb[] = {"rgb", "bgr", "gbr", "argb", "abgr", "0rgb", "0bgr", "x2rgb", "x2bgr", "pal8"};
+    for (const char* prefix : rgb)
+        if (f.startsWith(QLatin1String(prefix)))
+            return ColourSampling{0, 0};
+    // The planar and packed YUV formats name their sampling: "yuv420p",
+    // "yuva422p10le", "yuyv422", "uyyvyy411".
+    static const QRegularExpression named(QStringLiteral("4(44|22|20|11|10|40)"));
+    if (const QRegularExpressionMatch m = named.match(f); m.hasMatch()) {
+        const QString s = m.captured(1);
+        if (s == QLatin1String("44"))
+            return ColourSampling{0, 0};
+        if (s == QLatin1String("22"))
+            return ColourSampling{1, 0};
+        if (s == QLatin1String("20"))
+            return ColourSampling{1, 1};
+        if (s == QLatin1String("11"))
+            return ColourSampling{2, 0};
+        if (s == QLatin1String("10"))
+            return ColourSampling{2, 2};
+        return ColourSampling{0, 1};
+    }
+    // The semi-planar and the other packed formats by their family.
+    static const char* const full[] = {"nv24", "nv42", "p410", "p412", "p416", "xv30",
+                                       "xv36", "vuya", "vuyx", "ayuv", "v30x", "y410"};
+    static const char* const half[] = {"nv16", "nv20", "p210", "p212", "p216", "y210", "y212"};
+    static const char* const quarter[] = {"nv12", "nv21", "p010", "p012", "p016"};
+    for (const char* prefix : full)
+        if (f.startsWith(QLatin1String(prefix)))
+            return ColourSampling{0, 0};
+    for (const char* prefix : half)
+        if (f.startsWith(QLatin1String(prefix)))
+            return ColourSampling{1, 0};
+    for (const char* prefix : quarter)
+        if (f.startsWith(QLatin1String(prefix)))
+            return ColourSampling{1, 1};
+    return std::nullopt;
+}
+
+QString colourSamplingText(ColourSampling sampling)
+{
+    if (sampling.across == 0)
+        return sampling.down == 0 ? QStringLiteral("4:4:4") : QStringLiteral("4:4:0");
+    if (sampling.across == 1)
+        return sampling.down == 0 ? QStringLiteral("4:2:2") : QStringLiteral("4:2:0");
+    return sampling.down == 0 ? QStringLiteral("4:1:1") : QStringLiteral("4:1:0");
+}
+
 bool sourceIsHdr(const BatchItem& item)
 {
     const QString transfer = item.VideoTransferCharacteristics + QLatin1Char(' ') + firstLine(item.VideoStreams);

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace kestrova {
 
 // The probe line of the source's cover picture ("attached pic"): its first
@@ -53,6 +55,25 @@ bool pixelFormatHasAlpha(const QString& format);
 // "rgba64le" 16 (the description the probe gives after the name is left
 // out); 0 for no name ("No pixelformat").
 int pixelFormatBits(const QString& format);
+
+// How a pixel format samples colour beside brightness: the log2 of the
+// picture's samples that one colour sample spans across and down.
+struct ColourSampling {
+    int across = 0;
+    int down = 0;
+    bool operator==(const ColourSampling&) const = default;
+};
+
+// The colour sampling of a pixel format: yuv444p, the RGB formats and nv24
+// {0, 0}; yuv422p, yuyv422 and nv16 {1, 0}; yuv420p, nv12 and p010le
+// {1, 1}; yuv411p {2, 0}; yuv410p {2, 2}; yuv440p {0, 1} (the description
+// the probe gives after the name is left out). None for a grey format, no
+// name or a name not known.
+std::optional<ColourSampling> pixelFormatColourSampling(const QString& format);
+
+// The colour sampling as it is named: "4:4:4", "4:2:2", "4:2:0", "4:1:1",
+// "4:1:0", "4:4:0".
+QString colourSamplingText(ColourSampling sampling);
 
 // True when the source's picture is HDR: its transfer is PQ (smpte2084) or
 // HLG (arib-std-b67).

@@ -1461,9 +1461,11 @@ QString VideoSummaryText(const BatchItem& item, const std::optional<LinePlan>& p
     if (written.videoLossless)
         return text + QStringLiteral(" lossless");
     // An encoder that keeps every picture as it gets it, given fewer bits
-    // than the source's: what it keeps of them.
+    // or less of the colour than the source's: what it keeps of them.
     if (written.videoBitsCut > 0)
-        return text + QStringLiteral(" %1 bits").arg(written.videoBitsCut);
+        text += QStringLiteral(" %1 bits").arg(written.videoBitsCut);
+    if (!written.videoColourCut.isEmpty())
+        text += QLatin1Char(' ') + written.videoColourCut;
     return text;
 }
 

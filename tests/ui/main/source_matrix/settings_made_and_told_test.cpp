@@ -5,8 +5,9 @@
 // animated GIF's final pause from a 60 fps source (a length, not
 // pictures), and the losses the window can know: the bits of a sample or
 // of a picture a row written "lossless" cannot keep, an odd size an
-// encoder cannot code, a display aspect a container cannot store, and the
-// colour tags of a picture. Each row runs as a user runs it (Add Files, a
+// encoder cannot code, a display aspect a container cannot store, the
+// colour detail of a 4:4:4 or 4:2:2 picture written 4:2:0, and the colour
+// tags of a picture. Each row runs as a user runs it (Add Files, a
 // preset, the row's settings, Start All, "Send Source File to the Trash"
 // on); each output is decoded against what the row asks, and what the row
 // told before Start is held to the file.
@@ -255,6 +256,38 @@ SettingRow pictureBits(const char* preset, const char* codec, const char* format
     return r;
 }
 
+// A picture of fuller colour than 4:2:0 written by `preset` with `codec`
+// (nullptr: the preset's) in `format`: the row tells the colour it loses
+// (`lost`, "4:4:4", and `written`) and no "lossless", or, where the colour
+// is kept, no colour lost; `row` the pixel format row chosen (none: the
+// preset's).
+SettingRow colour(const char* preset, const char* codec, const char* format, const char* lost = nullptr,
+                  const char* written = nullptr, const char* row = nullptr)
+{
+    SettingRow r{preset,
+                 [codec, row](SettingsMade& t, int at, BatchItem&) {
+                     if (codec)
+                         t.videoCodec(at, codec);
+                     if (row)
+                         SettingsMade::chooseRow(WindowVideoSettings::instance().Convert_VideoPixFormat,
+                                                 QLatin1String(row));
+                 },
+                 2.0, 50, 2};
+    r.probed = {QStringLiteral("video.pix_fmt=") + QLatin1String(format)};
+    if (lost) {
+        r.told = {QStringLiteral("Not kept: the %1 colour of the picture (written %2)")
+                      .arg(QLatin1String(lost), QLatin1String(written)),
+                  QLatin1Char(' ') + QLatin1String(written)};
+        r.notTold = {QStringLiteral("lossless")};
+    } else {
+        r.notTold = {QStringLiteral("colour of the picture")};
+        // The encoders that keep every picture as they get it say so.
+        if (codec)
+            r.told = {QStringLiteral(" lossless")};
+    }
+    return r;
+}
+
 // The 321x241 source under `codec` (nullptr: the preset's): kept where
 // `written` is empty, else written at `written` with the row's note.
 SettingRow oddSize(const char* preset, const char* codec, const QString& written)
@@ -344,6 +377,33 @@ const std::vector<SettingCase>& settingCases()
          clipOf("png", "rgb48be"),
          {pictureBits("MATROSKA Container [.mkv]", "FFV1", "yuv420p", "8 of the 16 bits of the picture"),
           pictureBits("AVI Container [.avi]", "UTVIDEO", "yuv422p", "8 of the 16 bits of the picture")}},
+        // A screen recording of full colour: the presets' rows write 4:2:0
+        // (4:2:2 for UtVideo in AVI), HuffYUV codes no 4:4:4; "Default"
+        // leaves FFV1 and UtVideo the source's, and x264's lossless preset
+        // writes 4:4:4.
+        {"FourFourFourColour",
+         "screen.mp4",
+         clipOf("libx264", "yuv444p"),
+         {colour("MATROSKA Container [.mkv]", "FFV1", "yuv420p", "4:4:4", "4:2:0"),
+          colour("MATROSKA Container [.mkv]", "FFV1", "yuv444p", nullptr, nullptr, "Default"),
+          colour("AVI Container [.avi]", "HUFFYUV", "yuv422p", "4:4:4", "4:2:2", "Default"),
+          colour("AVI Container [.avi]", "UTVIDEO", "yuv422p", "4:4:4", "4:2:2"),
+          colour("AVI Container [.avi]", "UTVIDEO", "yuv444p", nullptr, nullptr, "Default"),
+          colour("Production AVC Lossless [.mov]", nullptr, "yuv444p")}},
+        // A camera's 4:2:2: HuffYUV keeps it, a 4:2:0 row does not.
+        {"FourTwoTwoColour",
+         "camera.mov",
+         clipOf("libx264", "yuv422p"),
+         {colour("MATROSKA Container [.mkv]", "FFV1", "yuv420p", "4:2:2", "4:2:0"),
+          colour("AVI Container [.avi]", "HUFFYUV", "yuv422p", nullptr, nullptr, "Default"),
+          colour("AVI Container [.avi]", "HUFFYUV", "yuv422p"),
+          colour("Production AVC Lossless [.mov]", nullptr, "yuv444p")}},
+        // An RGB picture holds all its colour at each sample.
+        {"RgbColour",
+         "rgb.mov",
+         clipOf("png", "rgb24"),
+         {colour("MATROSKA Container [.mkv]", "FFV1", "yuv420p", "4:4:4", "4:2:0"),
+          colour("AVI Container [.avi]", "UTVIDEO", "gbrp", nullptr, nullptr, "Default")}},
         // An odd size is kept by the encoders that code it in the format the
         // row writes; the others are given the nearest size they code, and
         // the row's note says so.
