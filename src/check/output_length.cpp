@@ -352,6 +352,29 @@ std::optional<ExpectedLength> expectedOutputLength(const QStringList& arguments,
     return ExpectedLength{length, trimmed};
 }
 
+std::optional<ExpectedLength> plannedLength(const PlannedOutput& plan, double sourceSeconds,
+                                            std::optional<StreamKind> kind)
+{
+    if (!plan.spanTold || plan.lengthOtherwise || !(sourceSeconds > 0))
+        return std::nullopt;
+    std::optional<double> scale = plan.pictureTimeScale;
+    if (kind == StreamKind::Audio)
+        scale = plan.soundTimeScale;
+    else if (kind != StreamKind::Video && plan.pictureTimeScale != plan.soundTimeScale)
+        scale = std::nullopt;
+    if (!scale)
+        return std::nullopt;
+    const double start = std::max(0.0, plan.trimStart);
+    double span = sourceSeconds - start;
+    if (plan.trimLength)
+        span = std::min(span, *plan.trimLength);
+    const double length = span * *scale;
+    if (!(length > 0))
+        return std::nullopt;
+    // The output holds less than the whole source: a seek or a length.
+    return ExpectedLength{length, span < sourceSeconds - 0.005};
+}
+
 std::optional<double> reportedDuration(const QString& report)
 {
     if (lengthIsEstimated(report))

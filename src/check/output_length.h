@@ -10,6 +10,7 @@
 // options leave.
 
 #include "check/stream_lengths.h"
+#include "records/line_plan.h"
 
 #include <QString>
 #include <QStringList>
@@ -83,6 +84,18 @@ struct ExpectedLength {
 };
 std::optional<ExpectedLength> expectedOutputLength(const QStringList& arguments, const QString& source,
                                                    double sourceSeconds, std::optional<StreamKind> kind = std::nullopt);
+
+// The seconds a job's output should last when its source lasts
+// `sourceSeconds`: the span its plan cuts of it (from the plan's start, of
+// its length, to the source's end where the plan cuts none), at the speed
+// the plan's filters give the stream of `kind` (without, the output's
+// length, which the filters must then change alike for picture and sound).
+// nullopt when it cannot be told: the plan does not tell its line's span
+// (a line edited by hand), the source's length is unknown, or the line
+// ends or retimes its output by what the span does not tell (-shortest,
+// filters that drop time or change the speed by what they do not tell).
+std::optional<ExpectedLength> plannedLength(const PlannedOutput& plan, double sourceSeconds,
+                                            std::optional<StreamKind> kind = std::nullopt);
 
 // The length in ffmpeg's report of its first input ("Duration: 00:00:02.62,
 // start: ..."), as a probe of an output file prints it; nullopt for

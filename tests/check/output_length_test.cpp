@@ -111,6 +111,66 @@ TEST(OutputLength, TheExpectedLengthFollowsTheLinesCuts)
     EXPECT_FALSE(expectedOutputLength(args("-i /in/clip.mp4 -y /out/a.mkv"), source, 0.0));
 }
 
+TEST(OutputLength, TheExpectedLengthIsThePlansSpanAtItsSpeed)
+{
+    struct Case {
+        const char* name;
+        double start;
+        std::optional<double> length;
+        std::optional<double> picture; // the plan's time scales
+        std::optional<double> sound;
+        // What a 10 s source leaves: the output's, the picture's and the
+        // sound's; nullopt: nothing to expect.
+        std::optional<double> whole;
+        std::optional<double> video;
+        std::optional<double> audio;
+        bool trimmed = false;
+        bool spanTold = true;
+        bool lengthOtherwise = false;
+    };
+    const Case cases[] = {
+        {"the whole source", 0, std::nullopt, 1.0, 1.0, 10.0, 10.0, 10.0},
+        {"a trim", 2, 5.0, 1.0, 1.0, 5.0, 5.0, 5.0, true},
+        {"a trim past the source's end", 8, 5.0, 1.0, 1.0, 2.0, 2.0, 2.0, true},
+        {"a trim of its end only", 0, 4.0, 1.0, 1.0, 4.0, 4.0, 4.0, true},
+        {"a trim at half speed", 1, 1.0, 2.0, 2.0, 2.0, 2.0, 2.0, true},
+        {"the whole source at four times the speed", 0, std::nullopt, 0.25, 0.25, 2.5, 2.5, 2.5},
+        // Each kind at its own speed: the output has no length both share.
+        {"the picture alone slowed", 2, 3.0, 2.0, 1.0, std::nullopt, 6.0, 3.0, true},
+        {"pictures stamped by their count", 0, std::nullopt, std::nullopt, 1.0, std::nullopt, std::nullopt, 10.0},
+        {"a seek past the end", 12, std::nullopt, 1.0, 1.0, std::nullopt, std::nullopt, std::nullopt, true},
+        // A line the plan does not describe, and one that ends otherwise.
+        {"an edited line", 0, std::nullopt, 1.0, 1.0, std::nullopt, std::nullopt, std::nullopt, false, false},
+        {"the shortest stream's end", 0, std::nullopt, 1.0, 1.0, std::nullopt, std::nullopt, std::nullopt, false, true,
+         true},
+    };
+    const auto expectLength = [](const std::optional<ExpectedLength>& got, std::optional<double> seconds, bool trimmed,
+                                 const char* what) {
+        ASSERT_EQ(got.has_value(), seconds.has_value()) << what;
+        if (got) {
+            EXPECT_DOUBLE_EQ(got->seconds, *seconds) << what;
+            EXPECT_EQ(got->trimmed, trimmed) << what;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kestrova::PlannedOutput plan;
+        plan.spanTold = c.spanTold;
+        plan.lengthOtherwise = c.lengthOtherwise;
+        plan.trimStart = c.start;
+        plan.trimLength = c.length;
+        plan.pictureTimeScale = c.picture;
+        plan.soundTimeScale = c.sound;
+        expectLength(plannedLength(plan, 10.0), c.whole, c.trimmed, "whole");
+        expectLength(plannedLength(plan, 10.0, StreamKind::Video), c.video, c.trimmed, "video");
+        expectLength(plannedLength(plan, 10.0, StreamKind::Audio), c.audio, c.trimmed, "audio");
+    }
+    // A source of unknown length.
+    kestrova::PlannedOutput told;
+    told.spanTold = true;
+    EXPECT_FALSE(plannedLength(told, 0.0));
+}
+
 TEST(OutputLength, AShortfallBeyondRoundingFailsWithTheLengths)
 {
     const ExpectedLength whole{10.0, false};
