@@ -1484,7 +1484,6 @@ CheckedRun FFmpegEngine::checkedRun() const
     run.report = report_;
     run.messages = messages_;
     run.statusSeconds = lastStatusSeconds_;
-    run.arguments = runArguments_;
     run.mediaSeconds = double(progressmax);
     run.encodeClock = encodeClock_;
     return run;
