@@ -1032,16 +1032,15 @@ private:
 
     // Where the filters' times stand in the source, once the seek is known.
     // With -copyts (the advanced options', or one of the user's own
-    // options) the timestamps keep the source's time already; after a lead
-    // the span's cut moves them to its start.
+    // options) the timestamps keep the source's time already, and the
+    // graph still gets the span's pictures only (the seek drops those
+    // before it); after a lead the span's cut moves them to its start.
     SourceClock sourceClock() const
     {
         const bool copiedTimes = copiesTimestamps();
         SourceClock clock;
         clock.spanStart = m_lead ? m_lead->start : std::max(0.0, m_build.SpanStart.value_or(0.0));
         clock.seek = copiedTimes ? 0.0 : m_lead ? m_lead->inputSeek : clock.spanStart;
-        if (copiedTimes)
-            clock.spanStart = 0;
         clock.seconds = m_build.SpanLength;
         if (const double whole = timeTextSeconds(m_item.PlayTime); !clock.seconds && whole > 0)
             clock.seconds = std::max(0.0, whole - clock.spanStart);

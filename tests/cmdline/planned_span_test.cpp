@@ -203,6 +203,32 @@ TEST_F(PlannedSpanTest, ThePlanTellsHowItsLineReadsAndEndsTheSource)
     }
 }
 
+// A trim whose line keeps the source's timestamps still gets the span's
+// pictures only: its ends are the span's first and last pictures, on the
+// source's time line, as without them.
+TEST_F(PlannedSpanTest, ATrimBesideTheSourcesTimestampsKeptEndsWithTheSpansPictures)
+{
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "timestamps kept" : "timestamps from the span's start");
+        const BatchItemPtr item =
+            addFilterItem(m_dir.filePath(QStringLiteral("clip.mov")), m_dir.path(), 10.0, RecordArray<FilterObject>());
+        trimmedBetween(*item, "00:00:02", "00:00:05", "00:00:03");
+        item->advanced()->EncodeOption_CopyTimestamp = kept;
+        ASSERT_TRUE(BuildFFmpegCommandLine(item));
+        const PlannedOutput& planned = item->plan.planned;
+        const std::string line = item->plan.encodeLine.toStdString();
+        EXPECT_EQ(planned.copiesTimestamps, kept) << line;
+        ASSERT_FALSE(planned.streams.empty()) << line;
+        const PlannedStream& picture = planned.streams.front();
+        ASSERT_EQ(picture.kind, PlannedStream::Kind::Picture);
+        ASSERT_TRUE(picture.endsNamed) << line;
+        ASSERT_TRUE(picture.firstFromSource && picture.lastFromSource) << line;
+        EXPECT_NEAR(*picture.firstFromSource, 2.0, 1e-6) << line;
+        EXPECT_NEAR(*picture.lastFromSource, 4.96, 1e-6) << line;
+        BatchItems.clear();
+    }
+}
+
 // What the row says of a copied picture trimmed from 12 s before the key
 // frame before the span is known: where it starts, and whether its sound
 // starts there too, as the line writes it once the key frame is found.
