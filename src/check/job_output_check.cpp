@@ -85,10 +85,9 @@ void JobOutputCheck::check(CheckedRun run, const FileIdentities& left, Done done
     readings.report = m_run.report;
     readings.estimatedLength = lengthIsEstimated(m_run.messages);
     readings.statusSeconds = m_run.statusSeconds;
-    // What the job expects of its source, for the line the encode ran: the
-    // values the analysis passes measured and the black-frame trim are in
-    // it, and an edited line runs what it says.
-    m_expectation = m_expected.forRun(m_run.arguments);
+    // What the job expects of its source; what its line leaves of it is
+    // the plan's (the black-frame trim the job found is in it).
+    m_expectation = m_expected;
     static const QRegularExpression number(QStringLiteral("^Output #(\\d+),"));
     for (const QString& head : m_run.outputHeads) {
         const QString file = reportedOutputFile(head);
@@ -131,7 +130,7 @@ void JobOutputCheck::check(CheckedRun run, const FileIdentities& left, Done done
             });
             // ffmpeg's own read of the output opens it by its name: only
             // while it is still the file the run wrote.
-            if (m_expectation.copiesTimestamps && !lengthsKnown && !read.outputs.empty()
+            if (m_plan.spanTold && m_plan.copiesTimestamps && !lengthsKnown && !read.outputs.empty()
                 && isRegularFile(result.now.value(read.outputs.front().file))) {
                 if (failOnReplaced(read, result.now)) {
                     finish();
@@ -409,6 +408,10 @@ void JobOutputCheck::judge(const OutputReadings& readings)
     if (!m_host.jobRunning())
         return;
     const OutputVerdict verdict = judgeJobOutput(m_expectation, m_plan, readings);
+    // A line the plan does not describe says nothing of its lengths that
+    // the check could hold it to.
+    if (!m_plan.spanTold)
+        m_host.log(editedLineNote());
     // What the check read is held to as the job ends.
     m_checked.clear();
     for (const OutputReadings::Output& output : readings.outputs) {

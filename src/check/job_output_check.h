@@ -74,12 +74,11 @@ struct CheckedRun {
     std::optional<platform::FileIdentity> sourceAtBegin;
     // ffmpeg's output report heads of the run ("Output #0, mp4, to
     // '<name>':"), its report, its own messages, the time of its last
-    // status line (-1 before any) and the arguments it ran.
+    // status line (-1 before any).
     QStringList outputHeads;
     EncodeReport report;
     QString messages;
     double statusSeconds = -1;
-    QStringList arguments;
     // The seconds of media the job produces, and the clock of its encode:
     // a decode may take as long as the media plays and twice as long as
     // the encode took.

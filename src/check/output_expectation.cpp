@@ -7,6 +7,7 @@
 #include "platform/null_device.h"
 #include "records/batch_item.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -14,24 +15,6 @@
 namespace kestrova::engine {
 
 namespace {
-
-// Filters that change the count of frames without changing the length:
-// rate filters, frame selection and repetition, field doubling.
-bool changesFrameCount(const QString& graph)
-{
-    static const QRegularExpression filters(
-        QStringLiteral("(^|[,;\\]\\s])(fps|framerate|select|mpdecimate|decimate|framestep|tinterlace|interlace|"
-                       "telecine|detelecine|pullup|minterpolate|yadif|bwdif|w3fdif|estdif|nnedi|tpad|loop|"
-                       "tblend|random|shuffleframes)\\s*(=|,|;|\\[|$)"));
-    return filters.match(graph).hasMatch();
-}
-
-bool isFilterOption(const QString& option)
-{
-    return option == QLatin1String("-vf") || option == QLatin1String("-lavfi")
-        || option == QLatin1String("-filter_complex") || option.startsWith(QLatin1String("-filter:v"))
-        || option == QLatin1String("-filter");
-}
 
 // A video stream's "came out" against what it should last: its own length,
 // and where the frames tell less (a gap the damage left, its timestamps
@@ -46,6 +29,41 @@ QString seconds1(double seconds)
     return QString::number(std::max(0.0, seconds), 'f', 1);
 }
 
+// The seconds of picture the encode wrote into an output's stream: its
+// frames (its packets where it was copied) at the output's rate.
+std::optional<double> writtenPictureSeconds(const EncodeReport& report, int output, int stream)
+{
+    const std::optional<EncodeReport::ClosingCounts> wrote = report.writtenCounts(output, stream);
+    const std::optional<double> rate = report.outputVideoRate(output);
+    if (!wrote || !rate || !(*rate > 0))
+        return std::nullopt;
+    return double(wrote->frames.value_or(wrote->packets)) / *rate;
+}
+
+// "the sound decodes to 0.1 s of the 3.0 s ffmpeg wrote of it in out.webm";
+// the second of a kind named by its number.
+QString lostOnDecodeFault(const OutputReadings::Output& output, StreamKind kind, size_t at,
+                          const std::vector<EncodeReport::Stream>& streams, double loss, std::optional<double> wrote)
+{
+    int nth = 0;
+    int ofKind = 0;
+    for (size_t i = 0; i < streams.size(); ++i) {
+        if (streams[i].kind != kind || streams[i].attached)
+            continue;
+        if (i < at)
+            ++nth;
+        ++ofKind;
+    }
+    QString stream = kind == StreamKind::Audio ? QStringLiteral("sound") : QStringLiteral("picture");
+    stream = ofKind > 1 ? QStringLiteral("%1 %2").arg(stream).arg(nth + 1) : QStringLiteral("the ") + stream;
+    const QString name = QFileInfo(output.file).fileName();
+    if (!wrote)
+        return QStringLiteral("%1 decodes to %2 s less than ffmpeg wrote of it in %3")
+            .arg(stream, seconds1(loss), name);
+    return QStringLiteral("%1 decodes to %2 s of the %3 s ffmpeg wrote of it in %4")
+        .arg(stream, seconds1(*wrote - loss), seconds1(*wrote), name);
+}
+
 QString streamFact(const JudgedStream& stream)
 {
     return QStringLiteral("%1 %2 s of %3%4 s")
@@ -55,50 +73,6 @@ QString streamFact(const JudgedStream& stream)
 }
 
 } // namespace
-
-std::optional<ExpectedLength> OutputExpectation::expected(std::optional<double> seconds) const
-{
-    return expectedOutputLength(arguments, source, seconds.value_or(sourceSeconds));
-}
-
-OutputExpectation expectOutput(const QStringList& arguments, const QString& source, double sourceSeconds,
-                               std::optional<double> sourceFrameRate)
-{
-    OutputExpectation e;
-    e.source = source;
-    e.arguments = arguments;
-    e.sourceSeconds = sourceSeconds;
-    e.sourceFrameRate = sourceFrameRate;
-    e.copiesTimestamps = arguments.contains(QStringLiteral("-copyts"));
-    // The options of the source's input come before its "-i".
-    qsizetype sourceAt = -1;
-    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
-        if (arguments.at(i) == QLatin1String("-i")
-            && (arguments.at(i + 1) == source || arguments.at(i + 1) == QLatin1String("file:") + source)) {
-            sourceAt = i;
-            break;
-        }
-    }
-    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
-        const QString& option = arguments.at(i);
-        const QString& value = arguments.at(i + 1);
-        if (i < sourceAt && (option == QLatin1String("-skip_frame") || option == QLatin1String("-skip_frame:v"))
-            && (value == QLatin1String("nokey") || value == QLatin1String("nointra") || value == QLatin1String("all")))
-            e.keyFramesOnly = true;
-        if (isFilterOption(option) && changesFrameCount(value))
-            e.framesCounted = false;
-        if (i < sourceAt && option == QLatin1String("-r"))
-            e.framesCounted = false; // the source's frames read at another rate
-    }
-    return e;
-}
-
-OutputExpectation OutputExpectation::forRun(const QStringList& runArguments) const
-{
-    if (runArguments == arguments)
-        return *this;
-    return expectOutput(runArguments, source, sourceSeconds, sourceFrameRate);
-}
 
 std::optional<QStringList> encodeLineArguments(const QString& line, const QProcessEnvironment& base,
                                                QProcessEnvironment* env, QString* error)
@@ -119,15 +93,17 @@ std::optional<QStringList> encodeLineArguments(const QString& line, const QProce
     return args;
 }
 
-OutputExpectation expectJobOutput(const BatchItem& item, const QString& encodeLine)
+OutputExpectation expectJobOutput(const BatchItem& item)
 {
     if (!item.sourcePath)
         return {};
-    const QString firstVideo = item.VideoStreams.section(QLatin1Char('\n'), 0, 0);
+    OutputExpectation e;
+    e.source = item.sourcePath->path();
+    e.sourceSeconds = timeTextSeconds(item.PlayTime);
     // A source whose rate varies has no one rate its frames are counted by.
-    const std::optional<double> rate = item.sourceHighestFrameRate > 0 ? std::nullopt : constantFrameRate(firstVideo);
-    const std::optional<QStringList> args = encodeLineArguments(encodeLine, QProcessEnvironment(), nullptr, nullptr);
-    return expectOutput(args.value_or(QStringList()), item.sourcePath->path(), timeTextSeconds(item.PlayTime), rate);
+    if (item.sourceHighestFrameRate <= 0)
+        e.sourceFrameRate = constantFrameRate(item.VideoStreams.section(QLatin1Char('\n'), 0, 0));
+    return e;
 }
 
 std::optional<double> constantFrameRate(const QString& videoStreamLine)
@@ -141,6 +117,12 @@ std::optional<double> constantFrameRate(const QString& videoStreamLine)
     if (!(average > 0) || std::abs(average - base) > 0.01 * base)
         return std::nullopt;
     return average;
+}
+
+QString editedLineNote()
+{
+    return QStringLiteral("The command line was edited: the output is held to decode whole and to what ffmpeg met "
+                          "reading the source, not to the lengths of the item's settings.");
 }
 
 QString endsPartWayFact()
@@ -159,7 +141,8 @@ QString beyondHeaderFact(double beyond, double counted)
         .arg(seconds1(beyond), seconds1(counted));
 }
 
-OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputReadings& read, bool lengthsHeld)
+OutputVerdict judgeOutput(const OutputExpectation& expectation, const PlannedOutput& plan, const OutputReadings& read,
+                          bool lengthsHeld)
 {
     OutputVerdict verdict;
     const EncodeReport& report = read.report;
@@ -176,6 +159,9 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
         }
     }
     QStringList lengthFacts;
+    // What an output's decode lost of what its encode wrote, where the plan
+    // does not tell its lengths.
+    QStringList lostFaults;
     // What the outputs' decode found wrong beside their lengths.
     QStringList decodeFacts;
     QStringList everyStream;
@@ -205,7 +191,7 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
                               std::optional<StreamKind> kind = std::nullopt) -> std::optional<ExpectedLength> {
         if (!length && read.estimatedLength)
             return std::nullopt;
-        return expectedOutputLength(expectation.arguments, expectation.source, length.value_or(wholeSource), kind);
+        return plannedLength(plan, length.value_or(wholeSource), kind);
     };
     const auto wholeOnly = [&]() -> std::vector<JudgedStream> {
         if (const std::optional<ExpectedLength> whole = expected(std::nullopt))
@@ -217,7 +203,7 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
     const auto statusSeconds = [&](int output) -> std::optional<double> {
         if (read.estimatedLength)
             return std::nullopt;
-        if (expectation.copiesTimestamps || read.statusSeconds < 0)
+        if (plan.copiesTimestamps || read.statusSeconds < 0)
             return read.probedSeconds;
         const std::optional<double> rate = report.outputVideoRate(output);
         return read.statusSeconds + (rate && *rate > 0 ? 1.0 / *rate : 0.0);
@@ -276,7 +262,7 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
                 continue;
             }
             // Key frames only: the picture ends at the last of them.
-            if (stream.kind == StreamKind::Video && expectation.keyFramesOnly)
+            if (stream.kind == StreamKind::Video && plan.keyFramesOnly)
                 continue;
             if (stream.kind == StreamKind::Video)
                 ++videoStreams;
@@ -301,6 +287,18 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
                                           : std::nullopt,
                              report.writtenCounts(output.number, int(t)), report.outputVideoRate(output.number))
                 : 0.0;
+            // A line the plan does not describe is held to what its own
+            // encode wrote: the decode gives all of it back.
+            if (!plan.spanTold) {
+                if (loss > 0)
+                    lostFaults << lostOnDecodeFault(output, stream.kind, t, streams, loss,
+                                                    stream.kind == StreamKind::Audio
+                                                        ? (encodedSound ? encodedSound
+                                                               : out    ? out->counted
+                                                                        : std::nullopt)
+                                                        : writtenPictureSeconds(report, output.number, int(t)));
+                continue;
+            }
             // Where the source counts its sound, what the output's sound
             // decodes to is measured against it: a time line may run over
             // time no sample fills.
@@ -369,7 +367,7 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
         for (JudgedStream& stream : judged) {
             const std::optional<EncodeReport::FrameCounts>& frames = report.frameCounts();
             if (stream.kind == StreamKind::Video && videoStreams == 1 && read.outputs.size() == 1 && frames
-                && expectation.framesCounted && expectation.sourceFrameRate && stream.produced) {
+                && plan.framesCounted && expectation.sourceFrameRate && stream.produced) {
                 const double decoded = double(frames->written) - double(frames->repeated) + double(frames->dropped);
                 stream.produced = std::min(*stream.produced, decoded / *expectation.sourceFrameRate);
             }
@@ -392,6 +390,7 @@ OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputRead
     const int errors = readErrors + decodeErrors;
     const bool damaged =
         verdict.fellShort || errors > 0 || read.sourceEndsPartWay || !decodeFacts.isEmpty() || beyondHeader;
+    verdict.outputFaults = lostFaults;
     if (!damaged)
         return verdict;
     // Each error lost or spoilt part of the source: a read error skips what
@@ -445,8 +444,8 @@ QString OutputVerdict::reason() const
 namespace {
 
 // What the check read, for the plan's output.
-PlannedReadings plannedReadings(const OutputExpectation& expectation, const OutputReadings& read,
-                                const OutputReadings::Output& output)
+PlannedReadings plannedReadings(const OutputExpectation& expectation, const PlannedOutput& plan,
+                                const OutputReadings& read, const OutputReadings::Output& output)
 {
     const EncodeReport& report = read.report;
     PlannedReadings planned;
@@ -470,7 +469,7 @@ PlannedReadings plannedReadings(const OutputExpectation& expectation, const Outp
             else if (streams[i].kind == StreamKind::Audio && counts->samples && streams[i].sampleRate > 0)
                 seconds = double(*counts->samples) / streams[i].sampleRate;
             else if (streams[i].kind == StreamKind::Video && counts->frames && streams[i].frameRate
-                     && *streams[i].frameRate > 0 && expectation.framesCounted)
+                     && *streams[i].frameRate > 0 && plan.framesCounted)
                 seconds = double(*counts->frames) / *streams[i].frameRate;
         }
         planned.sourceRead.push_back(seconds);
@@ -479,7 +478,7 @@ PlannedReadings plannedReadings(const OutputExpectation& expectation, const Outp
     planned.outputEnds = read.outputEnds;
     planned.sourceNear = read.sourceNear;
     planned.pictureRate = report.outputVideoRate(output.number);
-    planned.framesCounted = expectation.framesCounted;
+    planned.framesCounted = plan.framesCounted;
     const std::vector<EncodeReport::Stream> written = report.outputStreams(output.number);
     for (size_t i = 0; i < written.size(); ++i) {
         if (written[i].kind != StreamKind::Other || written[i].attached)
@@ -498,17 +497,18 @@ OutputVerdict judgeJobOutput(const OutputExpectation& expectation, const Planned
     OutputExpectation held = expectation;
     held.seekLandsOnKeyFrame = plan.decodedFromKeyFrame;
     // What the source gave, its lengths left to the plan's check.
-    const OutputVerdict sourceOnly = judgeOutput(held, read, true);
+    const OutputVerdict sourceOnly = judgeOutput(held, plan, read, true);
     const auto planOutput = std::find_if(read.outputs.begin(), read.outputs.end(),
                                          [&](const OutputReadings::Output& o) { return o.file == plan.file; });
     PlannedVerdict planned;
     if (plan.judged() && planOutput != read.outputs.end()) {
-        PlannedReadings readings = plannedReadings(held, read, *planOutput);
+        PlannedReadings readings = plannedReadings(held, plan, read, *planOutput);
         readings.sourceFaulted = sourceOnly.damaged();
         planned = judgePlannedOutput(plan, readings);
     }
-    OutputVerdict verdict = planned.everyStreamHeld || !planned.faults.isEmpty() ? sourceOnly : judgeOutput(held, read);
-    verdict.outputFaults = planned.faults;
+    OutputVerdict verdict =
+        planned.everyStreamHeld || !planned.faults.isEmpty() ? sourceOnly : judgeOutput(held, plan, read);
+    verdict.outputFaults = planned.faults + verdict.outputFaults;
     if (verdict.facts.isEmpty() && !planned.sourceFacts.isEmpty()) {
         verdict.facts = planned.sourceFacts;
         verdict.fellShort = true;

@@ -1,21 +1,22 @@
 #pragma once
 
 // What a job's output is expected to hold, and the verdict on what it
-// holds. The job carries its expectation (engine/job.h), made when the job
-// is queued from the line of its plan that writes the output and the facts
-// of its item's source; the check applies it to the line the encode ran
-// (its measured values and black-frame trim put in): what the line leaves of the
-// source's length (its seek and duration options), whether the user's
+// holds. The job carries what it expects of its source (engine/job.h): the
+// source, its length and its frame rate, as its item gives them; its plan
+// (records/line_plan.h) tells what the line leaves of the source's length
+// (the span it cuts, at the speed its filters give it), whether the user's
 // decoding choice keeps only key frames (Skip Frame "Nokey": the picture
 // then ends at the last key frame, and its length says nothing of damage),
-// whether the line's filters change the count of frames, and the source's
-// frame rate. The check then reads the files and ffmpeg's report of the
-// run (OutputReadings) and judges them against it (judgeOutput), a pure
+// and whether the line's pictures are each one its source's decoder gave.
+// The check then reads the files and ffmpeg's report of the run
+// (OutputReadings) and judges them against both (judgeOutput), a pure
 // function: each output stream is measured against the source stream the
 // report maps it from, as the files present them (an edit list's trim, a
 // recording's start at 10 s, a sound that starts late), and the errors
 // ffmpeg met reading and decoding the source are counted as EncodeReport
-// counts them.
+// counts them. Where the plan does not tell its line's span (a line edited
+// by hand), no length is judged: the output is held to decode whole, and
+// the source to what ffmpeg met reading it.
 
 #include "check/encode_report.h"
 #include "check/output_decode.h"
@@ -35,39 +36,16 @@
 namespace kestrova::engine {
 
 struct OutputExpectation {
-    QString source; // the source's path, as the line reads it
-    QStringList arguments;
+    QString source;           // the source's path, as the line reads it
     double sourceSeconds = 0; // the source's whole length, as its item gives it
     // The source's frame rate where it is one constant rate; nullopt for a
     // variable one or none.
     std::optional<double> sourceFrameRate;
-    // The line counts the output's time from the source's timestamps
-    // (-copyts): ffmpeg's status time is then no length.
-    bool copiesTimestamps = false;
-    // The source's picture is decoded at its key frames only.
-    bool keyFramesOnly = false;
-    // The line's filters keep the count of frames (no rate filter, no
-    // frame selection, no field doubling): the frames the encode wrote tell
-    // how much picture came out.
-    bool framesCounted = true;
     // The line's seek before the source lands on the key frame its span is
     // decoded from: the decode errors before each stream's first frame are
     // the landing's, ahead of the span, never a loss of it.
     bool seekLandsOnKeyFrame = false;
-
-    // What the line leaves of `seconds` of the source (of its whole length
-    // when nullopt); nullopt when the line's length cannot be told.
-    std::optional<ExpectedLength> expected(std::optional<double> seconds) const;
-    // The same source and its facts under the line `runArguments`: what
-    // the encode ran, which may hold more than the plan's line did (this
-    // expectation itself when it ran the plan's line).
-    OutputExpectation forRun(const QStringList& runArguments) const;
 };
-
-// The expectation of the encode line `arguments` over `source`, whose item
-// gives it `sourceSeconds` and the rate `sourceFrameRate`.
-OutputExpectation expectOutput(const QStringList& arguments, const QString& source, double sourceSeconds,
-                               std::optional<double> sourceFrameRate);
 
 // The arguments an encode line runs with: the line split after its
 // "set NAME=VALUE &&" settings (those applied on top of `base` into *env,
@@ -76,12 +54,11 @@ OutputExpectation expectOutput(const QStringList& arguments, const QString& sour
 std::optional<QStringList> encodeLineArguments(const QString& line, const QProcessEnvironment& base,
                                                QProcessEnvironment* env, QString* error);
 
-// The expectation a job carries: the line of its plan that writes the
-// output (`encodeLine`, the last pass of several) over its item's source,
-// whose length the item gives, and its frame rate where the item's first
-// video stream has one constant rate. An item without a source expects
-// nothing of it (its check does not run).
-OutputExpectation expectJobOutput(const BatchItem& item, const QString& encodeLine);
+// What a job expects of its item's source: the source, the length its
+// item gives, and its frame rate where the item's first video stream has
+// one constant rate. An item without a source expects nothing of it (its
+// check does not run).
+OutputExpectation expectJobOutput(const BatchItem& item);
 
 // A source's constant frame rate from ffmpeg's report line of its video
 // stream ("..., 25 fps, 25 tbr, 12800 tbn"): the rate where the average and
@@ -139,16 +116,22 @@ struct OutputVerdict {
 };
 
 // The verdict on what the source gave: the errors the encode met reading
-// and decoding it, and each output stream's length against its source
-// stream's, but where `lengthsHeld` (the plan's check held every stream to
-// its span already).
-OutputVerdict judgeOutput(const OutputExpectation& expectation, const OutputReadings& read, bool lengthsHeld = false);
+// and decoding it, and each output stream's length against what `plan`
+// leaves of its source stream's (plannedLength), but where `lengthsHeld`
+// (the plan's check held every stream to its span already).
+OutputVerdict judgeOutput(const OutputExpectation& expectation, const PlannedOutput& plan, const OutputReadings& read,
+                          bool lengthsHeld = false);
 
 // The verdict on a job's output: its plan's streams held to what the item
 // asks (judgePlannedOutput), every output decoded to its end, and the
 // source's own verdict beside them.
 OutputVerdict judgeJobOutput(const OutputExpectation& expectation, const PlannedOutput& plan,
                              const OutputReadings& read);
+
+// What the job's log says of a line its plan does not describe (one edited
+// by hand): its output is held to decode whole, not to the lengths of the
+// item's settings.
+QString editedLineNote();
 
 // The fact of a transport stream cut part way through a packet.
 QString endsPartWayFact();

@@ -18,50 +18,6 @@ namespace {
 constexpr double kToleratedSeconds = 0.5;
 constexpr double kToleratedShare = 0.02;
 
-// The seek and duration options of one part of a line (an input's options
-// or the output's), and how its filters change the picture's and the
-// sound's length.
-struct Cuts {
-    std::optional<double> seek;
-    std::optional<double> duration;
-    std::optional<double> end;
-    std::optional<double> videoScale = 1.0;
-    std::optional<double> audioScale = 1.0;
-};
-
-// The filters of a graph, each "name=arguments" without its pads' labels:
-// split at the commas and semicolons that are outside quotes and not
-// escaped.
-QStringList graphFilters(const QString& graph)
-{
-    QStringList filters;
-    QString current;
-    bool quoted = false;
-    const auto close = [&] {
-        static const QRegularExpression labels(QStringLiteral("^\\s*(\\[[^\\]]*\\]\\s*)*|(\\s*\\[[^\\]]*\\])*\\s*$"));
-        current.remove(labels);
-        if (!current.isEmpty())
-            filters << current;
-        current.clear();
-    };
-    for (qsizetype i = 0; i < graph.size(); ++i) {
-        const QChar c = graph.at(i);
-        if (c == u'\\' && i + 1 < graph.size()) {
-            current += c;
-            current += graph.at(++i);
-        } else if (c == u'\'') {
-            quoted = !quoted;
-            current += c;
-        } else if (!quoted && (c == u',' || c == u';')) {
-            close();
-        } else {
-            current += c;
-        }
-    }
-    close();
-    return filters;
-}
-
 // The factor of a setpts or asetpts expression: 1 for one that only moves
 // the timestamps (to start at zero, or by a fixed offset); f for "f*PTS"
 // and "PTS*f", 1/d for "PTS/d" (of PTS or of "(PTS-STARTPTS)"); nullopt for
@@ -91,18 +47,6 @@ std::optional<double> ptsFactor(QString expression)
     return factor;
 }
 
-// The speed atempo's arguments give ("2.0", "tempo=2.0"); nullopt for none.
-std::optional<double> tempo(QString arguments)
-{
-    if (arguments.startsWith(QLatin1String("tempo="), Qt::CaseInsensitive))
-        arguments = arguments.mid(6);
-    bool number = false;
-    const double value = arguments.trimmed().remove(QLatin1Char('\'')).toDouble(&number);
-    if (!number || !(value > 0))
-        return std::nullopt;
-    return value;
-}
-
 } // namespace
 
 std::optional<double> ptsExpressionScale(const QString& expression, StreamKind kind)
@@ -112,116 +56,6 @@ std::optional<double> ptsExpressionScale(const QString& expression, StreamKind k
         return 1.0;
     return ptsFactor(expression);
 }
-
-std::optional<double> graphTimeScale(const QString& graph, StreamKind kind)
-{
-    // The closing of a transport stream's clock jumps keeps what the
-    // source's stretches cover.
-    QString rest = graph;
-    rest.remove(clockJumpsClosedFilter());
-    double scale = 1.0;
-    const bool video = kind == StreamKind::Video;
-    for (const QString& filter : graphFilters(rest)) {
-        const qsizetype equals = filter.indexOf(QLatin1Char('='));
-        QString name = (equals < 0 ? filter : filter.left(equals)).trimmed();
-        name = name.section(QLatin1Char('@'), 0, 0);
-        const QString arguments = equals < 0 ? QString() : filter.mid(equals + 1);
-        if (name == QLatin1String("concat"))
-            return std::nullopt;
-        if (video) {
-            if (name == QLatin1String("trim") || name == QLatin1String("select"))
-                return std::nullopt;
-            if (name == QLatin1String("setpts")) {
-                const std::optional<double> factor = ptsExpressionScale(arguments, StreamKind::Video);
-                if (!factor)
-                    return std::nullopt;
-                scale *= *factor;
-            }
-            continue;
-        }
-        if (name == QLatin1String("atrim") || name == QLatin1String("aselect") || name == QLatin1String("asetrate")
-            || name == QLatin1String("rubberband"))
-            return std::nullopt;
-        if (name == QLatin1String("asetpts")) {
-            const std::optional<double> factor = ptsExpressionScale(arguments, StreamKind::Audio);
-            if (!factor)
-                return std::nullopt;
-            scale *= *factor;
-        } else if (name == QLatin1String("atempo")) {
-            const std::optional<double> speed = tempo(arguments);
-            if (!speed)
-                return std::nullopt;
-            scale /= *speed;
-        }
-    }
-    return scale;
-}
-
-namespace {
-
-bool isFilterOption(const QString& option)
-{
-    return option == QLatin1String("-vf") || option == QLatin1String("-af") || option == QLatin1String("-lavfi")
-        || option == QLatin1String("-filter_complex") || option.startsWith(QLatin1String("-filter:"))
-        || option == QLatin1String("-filter");
-}
-
-// Reads the cuts of args[from, to); false when an option there makes the
-// length unknowable.
-bool readCuts(const QStringList& args, qsizetype from, qsizetype to, Cuts& cuts)
-{
-    for (qsizetype i = from; i < to; ++i) {
-        const QString& option = args.at(i);
-        const QString value = i + 1 < to ? args.at(i + 1) : QString();
-        const auto timeValue = [&](std::optional<double>& into) {
-            into = ffmpegDurationSeconds(value);
-            ++i;
-            return into.has_value();
-        };
-        if (option == QLatin1String("-ss")) {
-            if (!timeValue(cuts.seek))
-                return false;
-        } else if (option == QLatin1String("-t")) {
-            if (!timeValue(cuts.duration))
-                return false;
-        } else if (option == QLatin1String("-to")) {
-            if (!timeValue(cuts.end))
-                return false;
-        } else if (option == QLatin1String("-sseof") || option == QLatin1String("-itsscale")
-                   || option == QLatin1String("-stream_loop") || option == QLatin1String("-fs")
-                   || option == QLatin1String("-shortest") || option == QLatin1String("-vframes")
-                   || option == QLatin1String("-aframes") || option == QLatin1String("-dframes")
-                   || option.startsWith(QLatin1String("-frames")) || option.startsWith(QLatin1String("-filter_script"))
-                   || option == QLatin1String("-filter_complex_script")) {
-            return false;
-        } else if (isFilterOption(option)) {
-            const auto times = [](std::optional<double> scale, std::optional<double> factor) -> std::optional<double> {
-                if (!scale || !factor)
-                    return std::nullopt;
-                return *scale * *factor;
-            };
-            cuts.videoScale = times(cuts.videoScale, graphTimeScale(value, StreamKind::Video));
-            cuts.audioScale = times(cuts.audioScale, graphTimeScale(value, StreamKind::Audio));
-            ++i;
-        }
-    }
-    return true;
-}
-
-// The length left of `length` seconds after the cuts; the seek moves the
-// start, the end (-to) is a position on the same time line.
-double cutLength(double length, const Cuts& cuts)
-{
-    const double seek = std::max(0.0, cuts.seek.value_or(0.0));
-    double left = length - seek;
-    if (cuts.end)
-        left = std::min(left, *cuts.end - seek);
-    if (cuts.duration)
-        left = std::min(left, *cuts.duration);
-    return left;
-}
-
-} // namespace
 
 QString clockJumpsClosedFilter()
 {
@@ -305,51 +139,27 @@ std::optional<double> statusLineSeconds(const QString& statusLine)
     return seconds;
 }
 
-std::optional<ExpectedLength> expectedOutputLength(const QStringList& arguments, const QString& source,
-                                                   double sourceSeconds, std::optional<StreamKind> kind)
+std::optional<ExpectedLength> plannedLength(const PlannedOutput& plan, double sourceSeconds,
+                                            std::optional<StreamKind> kind)
 {
-    if (!(sourceSeconds > 0) || source.isEmpty())
+    if (!plan.spanTold || plan.lengthOtherwise || !(sourceSeconds > 0))
         return std::nullopt;
-    // The inputs: each "-i" with the options since the previous one.
-    qsizetype sectionStart = 0;
-    qsizetype outputStart = 0;
-    std::optional<Cuts> sourceCuts;
-    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
-        if (arguments.at(i) != QLatin1String("-i"))
-            continue;
-        const QString& input = arguments.at(i + 1);
-        if (!sourceCuts && (input == source || input == QLatin1String("file:") + source)) {
-            Cuts cuts;
-            if (!readCuts(arguments, sectionStart, i, cuts))
-                return std::nullopt;
-            sourceCuts = cuts;
-        }
-        sectionStart = i + 2;
-        outputStart = i + 2;
-        ++i;
-    }
-    if (!sourceCuts)
-        return std::nullopt;
-    Cuts outputCuts;
-    if (!readCuts(arguments, outputStart, arguments.size(), outputCuts))
-        return std::nullopt;
-    // The speed the filters give the stream's kind; the whole output's,
-    // where they give picture and sound the same.
-    std::optional<double> scale = outputCuts.videoScale;
+    std::optional<double> scale = plan.pictureTimeScale;
     if (kind == StreamKind::Audio)
-        scale = outputCuts.audioScale;
-    else if (kind != StreamKind::Video && outputCuts.videoScale != outputCuts.audioScale)
+        scale = plan.soundTimeScale;
+    else if (kind != StreamKind::Video && plan.pictureTimeScale != plan.soundTimeScale)
         scale = std::nullopt;
     if (!scale)
         return std::nullopt;
-    const double span = cutLength(sourceSeconds, *sourceCuts);
-    const double length = cutLength(span * *scale, outputCuts);
+    const double start = std::max(0.0, plan.trimStart);
+    double span = sourceSeconds - start;
+    if (plan.trimLength)
+        span = std::min(span, *plan.trimLength);
+    const double length = span * *scale;
     if (!(length > 0))
         return std::nullopt;
-    // The output holds less than the whole source: a seek, a length, or a
-    // speed up that is told.
-    const bool trimmed = span < sourceSeconds - 0.005 || length < span * *scale - 0.005;
-    return ExpectedLength{length, trimmed};
+    // The output holds less than the whole source: a seek or a length.
+    return ExpectedLength{length, span < sourceSeconds - 0.005};
 }
 
 std::optional<double> reportedDuration(const QString& report)

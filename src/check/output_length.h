@@ -5,11 +5,12 @@
 // out mid-write. The container's header still gives the whole length, so
 // the row shows 00:00:10.00 while ffmpeg reads 2.9 s and writes a short
 // file. The job compares what its encode wrote (the length of the output
-// file, or else the time of ffmpeg's last status line) with what the line
-// asks of the source: its whole length, or the span its seek and duration
-// options leave.
+// file, or else the time of ffmpeg's last status line) with what its plan
+// asks of the source: its whole length, or the span the plan cuts, at the
+// speed the plan's filters give it.
 
 #include "check/stream_lengths.h"
+#include "records/line_plan.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,39 +51,31 @@ std::optional<double> ffmpegDurationSeconds(const QString& text);
 // nullopt for "time=N/A" (nothing written yet) and a negative start.
 std::optional<double> statusLineSeconds(const QString& statusLine);
 
-// How the filters of `graph` (the value of a -vf, -af or -filter_complex)
-// change the length of the picture (`kind` Video) or of the sound (Audio)
-// that passes through them: 2 for "setpts=2.0*PTS", 0.5 for "atempo=2.0"
-// (the factors of a chain multiplied), 1 where they keep it (a setpts that
-// only moves the timestamps, filters of the other kind); nullopt where they
-// drop time or retime it by what the graph does not tell (trim, select,
-// concat, asetrate, rubberband, a setpts of another expression).
-std::optional<double> graphTimeScale(const QString& graph, StreamKind kind);
 // What a setpts (`kind` Video) or asetpts (Audio) of `expression` makes of
-// a second of its stream, as graphTimeScale reads it: 2 for "2.0*PTS", 1
-// for one that only moves the timestamps (and for a sound's start moved
-// with the speed, soundStartAtSpeedFilter); nullopt for any other. The
-// filter builders hand it back beside the filter they write.
+// a second of its stream: 2 for "2.0*PTS", 0.25 for "PTS/4", 1 for one
+// that only moves the timestamps (and for a sound's start moved with the
+// speed, soundStartAtSpeedFilter); nullopt for any other. The filter
+// builders hand it back beside the filter they write.
 std::optional<double> ptsExpressionScale(const QString& expression, StreamKind kind);
 
-// The seconds the output of `arguments` should last when `source` (a path
-// given to "-i") lasts `sourceSeconds`: the source's length, less what the
-// seek and duration options of that input cut away (a span of the source),
-// changed by the speed the line's filters give it (graphTimeScale), less
-// what the output's own seek and duration options cut away (in the
-// output's time). With `kind`, the length of the output's stream of that
-// kind, through the filters of its kind; without, the output's length,
-// which the filters must then change alike for picture and sound. nullopt
-// when it cannot be told: the source is not an input of the line, its
-// length is unknown, or the line limits or retimes its output by other
-// means (frame counts, a size limit, -shortest, filters that drop time or
-// change the speed by what they do not tell).
+// What a job's output should last: its seconds, and whether the line cuts
+// the source (a seek or a length).
 struct ExpectedLength {
     double seconds = 0;
     bool trimmed = false; // seek or duration options cut the source
 };
-std::optional<ExpectedLength> expectedOutputLength(const QStringList& arguments, const QString& source,
-                                                   double sourceSeconds, std::optional<StreamKind> kind = std::nullopt);
+
+// The seconds a job's output should last when its source lasts
+// `sourceSeconds`: the span its plan cuts of it (from the plan's start, of
+// its length, to the source's end where the plan cuts none), at the speed
+// the plan's filters give the stream of `kind` (without, the output's
+// length, which the filters must then change alike for picture and sound).
+// nullopt when it cannot be told: the plan does not tell its line's span
+// (a line edited by hand), the source's length is unknown, or the line
+// ends or retimes its output by what the span does not tell (-shortest,
+// filters that drop time or change the speed by what they do not tell).
+std::optional<ExpectedLength> plannedLength(const PlannedOutput& plan, double sourceSeconds,
+                                            std::optional<StreamKind> kind = std::nullopt);
 
 // The length in ffmpeg's report of its first input ("Duration: 00:00:02.62,
 // start: ..."), as a probe of an output file prints it; nullopt for

@@ -593,6 +593,9 @@ public:
         // The one output of the item's own source is held to the item.
         if (!ownLines && !isMode(ModePreview) && !isMode(ModeComplexFilterMerge) && !isMode(ModeConcatMerge))
             m_plan.planned = planOutput(m_build, m_plan.written, m_output->path());
+        if (!isMode(ModeMakeISO) && !isMode(ModeImagesToMovie) && !isMode(ModePreview)
+            && !isMode(ModeComplexFilterMerge) && !isMode(ModeConcatMerge))
+            tellTheSpan(m_plan.planned);
         m_plan.planned.decodedFromKeyFrame = m_lead && m_lead->fromKeyFrame;
         // A copied picture that keeps the lead starts at the input's seek.
         if (m_lead && copiesThePicture() && m_plan.planned.judged())
@@ -1052,21 +1055,52 @@ private:
             m_outputPath = segmentMuxerPath(m_outputPath);
     }
 
-    // Where the filters' times stand in the source, once the seek is known.
-    // With -copyts (the advanced options', or one of the user's own
-    // options) the timestamps keep the source's time already; after a lead
-    // the span's cut moves them to its start.
-    SourceClock sourceClock() const
+    // The line keeps the source's timestamps: -copyts in the advanced
+    // options, or in one of the user's own options.
+    bool copiesTimestamps() const
     {
         const auto asked = [](const QString& options) {
             return platform::splitCommandLine(options).contains(QLatin1String("-copyts"));
         };
-        const bool copiedTimes = m_build.CopiesTimestamps || asked(m_customDecode) || asked(m_customEncode);
+        return m_build.CopiesTimestamps || asked(m_customDecode) || asked(m_customEncode);
+    }
+
+    // What the plan holds of the span the lines cut and of how they write
+    // it, for the check of its output (a DASH job's every file, which has
+    // no planned streams, among them).
+    void tellTheSpan(PlannedOutput& planned) const
+    {
+        planned.spanTold = true;
+        if (!planned.judged()) {
+            planned.trimStart = std::max(0.0, m_build.SpanStart.value_or(0.0));
+            planned.trimLength = m_build.SpanLength;
+            planned.pictureTimeScale =
+                m_build.VideoGraph.lengthUntold() ? std::nullopt : m_build.VideoGraph.timeScale();
+            planned.soundTimeScale = m_build.SoundGraph.timeScale();
+            planned.soundSampleScale = m_build.SoundGraph.sampleScale();
+        }
+        planned.lengthOtherwise = m_build.LengthOtherwise;
+        planned.copiesTimestamps = copiesTimestamps();
+        planned.keyFramesOnly = m_build.KeyFramesOnlyDecoded;
+        // Each picture written is one the decoder gave: no rate the filters
+        // make, no frame selection or field doubling, the source read at its
+        // own rate.
+        const std::optional<FilterGraph::PictureCount> count = m_build.VideoGraph.pictureCount();
+        planned.framesCounted = !m_build.SourceRateForced && m_build.FrameRateFilter.isEmpty() && count && !count->rate
+            && count->oneIn == 1 && count->each == 1;
+    }
+
+    // Where the filters' times stand in the source, once the seek is known.
+    // With -copyts (the advanced options', or one of the user's own
+    // options) the timestamps keep the source's time already, and the
+    // graph still gets the span's pictures only (the seek drops those
+    // before it); after a lead the span's cut moves them to its start.
+    SourceClock sourceClock() const
+    {
+        const bool copiedTimes = copiesTimestamps();
         SourceClock clock;
         clock.spanStart = m_lead ? m_lead->start : std::max(0.0, m_build.SpanStart.value_or(0.0));
         clock.seek = copiedTimes ? 0.0 : m_lead ? m_lead->inputSeek : clock.spanStart;
-        if (copiedTimes)
-            clock.spanStart = 0;
         clock.seconds = m_build.SpanLength;
         if (const double whole = timeTextSeconds(m_item.PlayTime); !clock.seconds && whole > 0)
             clock.seconds = std::max(0.0, whole - clock.spanStart);

@@ -82,8 +82,10 @@ QString BuildGeneralOptions(CommandLineBuild& build)
     }
     if (general.EncodeOption_CopyAllDataStreams)
         piece += QLatin1String(" -c:d copy");
-    if (general.EncodeOption_FinishShortestStream)
+    if (general.EncodeOption_FinishShortestStream) {
         piece += QLatin1String(" -shortest");
+        build.LengthOtherwise = true;
+    }
 
     if (general.EncodeOption_MetadataRotate)
         build.InputOptionsPiece += QLatin1String(" -noautorotate");

@@ -2,6 +2,7 @@
 
 #include "batch/picture_turn.h"
 #include "batch/time_helpers.h"
+#include "check/output_length.h"
 #include "engine/engine_text.h"
 #include "engine/markers.h"
 #include "ffmpeg/ffmpeg_args.h"
@@ -243,6 +244,33 @@ BlackFrameOptions blackFrameOptions(qint64 mode, double start, double end)
         break;
     }
     return options;
+}
+
+void takeBlackFrameTrim(PlannedOutput& planned, const QString& ss, const QString& t)
+{
+    const auto value = [](const QString& option) -> std::optional<double> {
+        const QStringList parts = option.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return parts.size() == 2 ? ffmpegDurationSeconds(parts[1]) : std::nullopt;
+    };
+    const std::optional<double> seek = value(ss);
+    const std::optional<double> length = value(t);
+    bool moved = false;
+    if (seek && *seek > 0 && planned.trimStart <= 0) {
+        planned.trimStart = *seek;
+        moved = true;
+    }
+    if (length && *length > 0 && (!planned.trimLength || *length < *planned.trimLength)) {
+        planned.trimLength = *length;
+        moved = true;
+    }
+    if (!moved)
+        return;
+    for (PlannedStream& stream : planned.streams) {
+        stream.endsNamed = false;
+        stream.firstFromSource.reset();
+        stream.lastFromSource.reset();
+        stream.sourcePicturesInSpan.reset();
+    }
 }
 
 // ---- EBU R128 ----------------------------------------------------------------

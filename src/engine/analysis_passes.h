@@ -71,6 +71,12 @@ struct BlackFrameOptions {
 // The options for a mode (0 both ends, 1 start, 2 end) and the measured
 // start end S and end start E (0: nothing found).
 BlackFrameOptions blackFrameOptions(qint64 mode, double start, double end);
+// The plan of a line the black-frame options `ss` and `t` go in front of,
+// with the span they cut: the line's own seek comes after them and is the
+// one ffmpeg takes, and its length and theirs end the span at the nearer.
+// Where they move the span, the pictures its ends were named for are no
+// longer its ends: none are named.
+void takeBlackFrameTrim(PlannedOutput& planned, const QString& ss, const QString& t);
 
 // ---- EBU R128 -------------------------------------------------------------
 

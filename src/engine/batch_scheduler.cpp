@@ -57,8 +57,8 @@ void BatchScheduler::queue(Job job)
         releaseUnstartedJob(*item);
         return;
     }
-    // What the output should hold: the job's plan over its item's source.
-    job.expected = engine::expectJobOutput(*item, job.plan.encodeLine);
+    // What the output is made of: its item's source.
+    job.expected = engine::expectJobOutput(*item);
     const auto same = [&item](const Job& queued) { return queued.item == item; };
     // A job that gives way gives the row back first.
     for (const Job& queued : queue_) {

@@ -1268,6 +1268,7 @@ void FFmpegEngine::onePass()
     outputHeads_.clear();
     prependOptions(plan_.encodeLine, blackSS_);
     prependOptions(plan_.encodeLine, blackT_);
+    takeBlackFrameTrim(plan_.planned, blackSS_, blackT_);
     prependOptions(plan_.encodeLine, frequentStatusOption());
     prependOptions(plan_.encodeLine, closingCountsOption());
     item.EncodeTerminalOutput = terminalHeader(plan_.encodeLine);
@@ -1320,6 +1321,7 @@ void FFmpegEngine::preliminaryPass(qsizetype index)
         }
         prependOptions(plan_.encodeLine, blackSS_);
         prependOptions(plan_.encodeLine, blackT_);
+        takeBlackFrameTrim(plan_.planned, blackSS_, blackT_);
     }
     // The passes the plan holds, no more; a later one does not start after
     // a stop or a failed pass.
@@ -1482,7 +1484,6 @@ CheckedRun FFmpegEngine::checkedRun() const
     run.report = report_;
     run.messages = messages_;
     run.statusSeconds = lastStatusSeconds_;
-    run.arguments = runArguments_;
     run.mediaSeconds = double(progressmax);
     run.encodeClock = encodeClock_;
     return run;

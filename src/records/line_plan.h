@@ -193,6 +193,25 @@ struct PlannedOutput {
     // it starts at is known (the span's start where the line cuts every
     // stream there): it runs from there to the span's end.
     std::optional<double> copyStart;
+    // The plan tells the span its lines cut and the speeds their filters
+    // give it (the build made it); false for a line it does not describe
+    // (one edited by hand), whose lengths nothing here tells.
+    bool spanTold = false;
+    // The line ends or retimes its output by what the span does not tell:
+    // it ends with its shortest stream, or scales its input's timestamps.
+    // No length of it is the span's.
+    bool lengthOtherwise = false;
+    // The line keeps the source's timestamps (-copyts): the time of
+    // ffmpeg's status line is then no length.
+    bool copiesTimestamps = false;
+    // The source's picture is decoded at its key frames only: it ends at
+    // the last of them, and its length says nothing of damage.
+    bool keyFramesOnly = false;
+    // Each picture the line writes is one the source's decoder gave, read
+    // at its own rate (no rate made by the filters, no frame selection or
+    // field doubling): the frames the encode decoded tell how much picture
+    // came out.
+    bool framesCounted = true;
 
     bool judged() const { return !streams.empty(); }
 

@@ -1,5 +1,5 @@
-// How long an encode's output should be, read from its line and its
-// source's length, and when a shorter one fails the job.
+// How long an encode's output should be, from its plan and its source's
+// length, and when a shorter one fails the job.
 
 #include "check/output_length.h"
 
@@ -8,15 +8,6 @@
 #include <gtest/gtest.h>
 
 using namespace kestrova::engine;
-
-namespace {
-
-QStringList args(const QString& line)
-{
-    return line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-} // namespace
 
 TEST(OutputLength, DurationTextsAsFFmpegReadsThem)
 {
@@ -49,66 +40,64 @@ TEST(OutputLength, DurationTextsAsFFmpegReadsThem)
         EXPECT_EQ(ffmpegDurationSeconds(text), seconds) << text.toStdString();
 }
 
-TEST(OutputLength, TheExpectedLengthFollowsTheLinesCuts)
+TEST(OutputLength, TheExpectedLengthIsThePlansSpanAtItsSpeed)
 {
-    const QString source = QStringLiteral("/in/clip.mp4");
     struct Case {
-        const char* line;
-        std::optional<double> seconds; // nullopt: no length to expect
+        const char* name;
+        double start;
+        std::optional<double> length;
+        std::optional<double> picture; // the plan's time scales
+        std::optional<double> sound;
+        // What a 10 s source leaves: the output's, the picture's and the
+        // sound's; nullopt: nothing to expect.
+        std::optional<double> whole;
+        std::optional<double> video;
+        std::optional<double> audio;
         bool trimmed = false;
+        bool spanTold = true;
+        bool lengthOtherwise = false;
     };
     const Case cases[] = {
-        {"-i /in/clip.mp4 -c:v libx264 -y /out/clip.mkv", 10.0},
-        {"-i file:/in/clip.mp4 -y /out/clip.mkv", 10.0},
-        // The builder's trimming: a seek and a length before the input.
-        {"-ss 00:00:02.00 -t 00:00:05.00 -i /in/clip.mp4 -y /out/clip.mkv", 5.0, true},
-        {"-ss 8 -t 5 -i /in/clip.mp4 -y /out/clip.mkv", 2.0, true},
-        {"-ss 2 -to 6 -i /in/clip.mp4 -y /out/clip.mkv", 4.0, true},
-        // Output options, the black-frame pass's among them.
-        {"-i /in/clip.mp4 -ss 1 -t 3 -y /out/clip.mkv", 3.0, true},
-        {"-i /in/clip.mp4 -to 4 -y /out/clip.mkv", 4.0, true},
-        // A start at zero trims nothing.
-        {"-ss 00:00:00 -i /in/clip.mp4 -y /out/clip.mkv", 10.0},
-        // Another input's cuts are not the source's.
-        {"-i /in/clip.mp4 -t 2 -i /in/music.mp3 -y /out/clip.mkv", 10.0},
-        // Filters that keep the length.
-        {"-i /in/clip.mp4 -vf scale=320:-2,setpts=PTS-STARTPTS -af volume=2 -y /out/clip.mkv", 10.0},
-        {"-i /in/clip.mp4 -vf setpts=PTS+2/TB,drawtext=text=x,setpts=PTS-2/TB -y /out/clip.mkv", 10.0},
-        // Lines whose output length says nothing of how much was read.
-        {"-i /in/clip.mp4 -vf setpts=0.5*PTS -y /out/clip.mkv", std::nullopt},
-        {"-i /in/clip.mp4 -af atempo=2.00 -y /out/clip.mkv", std::nullopt},
-        {"-i /in/clip.mp4 -filter_complex [0:v]trim=0:2[v] -map [v] -y /out/clip.mkv", std::nullopt},
-        {"-i /in/clip.mp4 -vf select=eq(pict_type\\,I) -y /out/clip.mkv", std::nullopt},
-        {"-i /in/clip.mp4 -frames:v 1 -y /out/clip.png", std::nullopt},
-        {"-i /in/clip.mp4 -vframes 10 -y /out/clip.mkv", std::nullopt},
-        {"-i /in/clip.mp4 -fs 1000000 -y /out/clip.mkv", std::nullopt},
-        {"-i /in/clip.mp4 -shortest -y /out/clip.mkv", std::nullopt},
-        {"-sseof -3 -i /in/clip.mp4 -y /out/clip.mkv", std::nullopt},
-        {"-stream_loop 2 -i /in/clip.mp4 -y /out/clip.mkv", std::nullopt},
-        {"-ss later -i /in/clip.mp4 -y /out/clip.mkv", std::nullopt},
-        // The source is not an input of the line (an edited line, a lavfi source).
-        {"-f lavfi -i testsrc=duration=1 -y /out/clip.mkv", std::nullopt},
-        // A seek past the end leaves nothing to expect.
-        {"-ss 12 -i /in/clip.mp4 -y /out/clip.mkv", std::nullopt},
+        {"the whole source", 0, std::nullopt, 1.0, 1.0, 10.0, 10.0, 10.0},
+        {"a trim", 2, 5.0, 1.0, 1.0, 5.0, 5.0, 5.0, true},
+        {"a trim past the source's end", 8, 5.0, 1.0, 1.0, 2.0, 2.0, 2.0, true},
+        {"a trim of its end only", 0, 4.0, 1.0, 1.0, 4.0, 4.0, 4.0, true},
+        {"a trim at half speed", 1, 1.0, 2.0, 2.0, 2.0, 2.0, 2.0, true},
+        {"the whole source at four times the speed", 0, std::nullopt, 0.25, 0.25, 2.5, 2.5, 2.5},
+        // Each kind at its own speed: the output has no length both share.
+        {"the picture alone slowed", 2, 3.0, 2.0, 1.0, std::nullopt, 6.0, 3.0, true},
+        {"pictures stamped by their count", 0, std::nullopt, std::nullopt, 1.0, std::nullopt, std::nullopt, 10.0},
+        {"a seek past the end", 12, std::nullopt, 1.0, 1.0, std::nullopt, std::nullopt, std::nullopt, true},
+        // A line the plan does not describe, and one that ends otherwise.
+        {"an edited line", 0, std::nullopt, 1.0, 1.0, std::nullopt, std::nullopt, std::nullopt, false, false},
+        {"the shortest stream's end", 0, std::nullopt, 1.0, 1.0, std::nullopt, std::nullopt, std::nullopt, false, true,
+         true},
+    };
+    const auto expectLength = [](const std::optional<ExpectedLength>& got, std::optional<double> seconds, bool trimmed,
+                                 const char* what) {
+        ASSERT_EQ(got.has_value(), seconds.has_value()) << what;
+        if (got) {
+            EXPECT_DOUBLE_EQ(got->seconds, *seconds) << what;
+            EXPECT_EQ(got->trimmed, trimmed) << what;
+        }
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        const auto expected = expectedOutputLength(args(QString::fromLatin1(c.line)), source, 10.0);
-        ASSERT_EQ(expected.has_value(), c.seconds.has_value());
-        if (!expected)
-            continue;
-        EXPECT_DOUBLE_EQ(expected->seconds, *c.seconds);
-        EXPECT_EQ(expected->trimmed, c.trimmed);
+        SCOPED_TRACE(c.name);
+        kestrova::PlannedOutput plan;
+        plan.spanTold = c.spanTold;
+        plan.lengthOtherwise = c.lengthOtherwise;
+        plan.trimStart = c.start;
+        plan.trimLength = c.length;
+        plan.pictureTimeScale = c.picture;
+        plan.soundTimeScale = c.sound;
+        expectLength(plannedLength(plan, 10.0), c.whole, c.trimmed, "whole");
+        expectLength(plannedLength(plan, 10.0, StreamKind::Video), c.video, c.trimmed, "video");
+        expectLength(plannedLength(plan, 10.0, StreamKind::Audio), c.audio, c.trimmed, "audio");
     }
-    // The closing of a transport stream's clock jumps keeps what the
-    // stretches of its source cover.
-    const auto closed = expectedOutputLength(args(QStringLiteral("-i /in/clip.mp4 -vf ") + clockJumpsClosedFilter()
-                                                  + QStringLiteral(",scale=320:-2 -y /out/a.mkv")),
-                                             source, 10.0);
-    ASSERT_TRUE(closed);
-    EXPECT_DOUBLE_EQ(closed->seconds, 10.0);
     // A source of unknown length.
-    EXPECT_FALSE(expectedOutputLength(args("-i /in/clip.mp4 -y /out/a.mkv"), source, 0.0));
+    kestrova::PlannedOutput told;
+    told.spanTold = true;
+    EXPECT_FALSE(plannedLength(told, 0.0));
 }
 
 TEST(OutputLength, AShortfallBeyondRoundingFailsWithTheLengths)

@@ -8,8 +8,10 @@
 
 #include "cmdline/encode_starter.h"
 #include "cmdline/planned_output.h"
+#include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/chapters_record.h"
+#include "records/general_record.h"
 #include "records/video_record.h"
 
 namespace kestrova::test {
@@ -103,6 +105,12 @@ TEST_F(PlannedSpanTest, ThePlanHoldsTheSpanTheLineCutsAtTheSpeedItsFiltersGive)
              withFilter(i, "Set Audio PTS", [](FilterObject& f) { f.aSetPTSValue = QStringLiteral("0.5*PTS"); });
          },
          0, std::nullopt, 1.0, 0.5, 1.0},
+        {"the sound's times stretched beside a slower tempo",
+         [](BatchItem& i) {
+             withFilter(i, "Set Audio PTS", [](FilterObject& f) { f.aSetPTSValue = QStringLiteral("2.0*PTS"); });
+             withFilter(i, "Audio Tempo", [](FilterObject& f) { f.Atempo = 50; });
+         },
+         0, std::nullopt, 1.0, 4.0, 2.0},
         {"twice the tempo twice",
          [](BatchItem& i) {
              withFilter(i, "Audio Tempo", [](FilterObject& f) { f.Atempo = 200; });
@@ -139,6 +147,84 @@ TEST_F(PlannedSpanTest, ThePlanHoldsTheSpanTheLineCutsAtTheSpeedItsFiltersGive)
         expectScale(planned.pictureTimeScale, c.picture, "picture");
         expectScale(planned.soundTimeScale, c.sound, "sound");
         expectScale(planned.soundSampleScale, c.samples, "samples");
+        BatchItems.clear();
+    }
+}
+
+// How the line reads and ends its source, as the check takes it from the
+// plan: the builders' own values, never a search of the line's text.
+TEST_F(PlannedSpanTest, ThePlanTellsHowItsLineReadsAndEndsTheSource)
+{
+    struct FlagCase {
+        const char* name;
+        std::function<void(BatchItem&)> setUp;
+        bool keyFramesOnly = false;
+        bool framesCounted = true;
+        bool copiesTimestamps = false;
+        bool lengthOtherwise = false;
+    };
+    const FlagCase cases[] = {
+        {"the whole source", [](BatchItem&) {}},
+        {"key frames only", [](BatchItem& i) { i.advanced()->EncodeOption_DecodeFrameFilter = 4; }, true},
+        {"no frame skipped but the references", [](BatchItem& i) { i.advanced()->EncodeOption_DecodeFrameFilter = 2; }},
+        {"fields made frames", [](BatchItem& i) { withFilter(i, "Yadif", [](FilterObject& f) { f.YadifMode = 1; }); },
+         false, false},
+        {"one picture in three",
+         [](BatchItem& i) {
+             withFilter(i, "Framestep", [](FilterObject& f) { f.FramestepStep = QStringLiteral("3"); });
+         },
+         false, false},
+        {"the source read at a rate of the line's own",
+         [](BatchItem& i) { i.advanced()->EncodeOption_DecodeForceDecodeFPS = true; }, false, false},
+        {"the source's timestamps kept", [](BatchItem& i) { i.advanced()->EncodeOption_CopyTimestamp = true; }, false,
+         true, true},
+        {"the source's timestamps kept by the user's own options",
+         [](BatchItem& i) { i.general()->EncodeOption_CustomEncodeoptions = QStringLiteral("-copyts"); }, false, true,
+         true},
+        {"the output ends with its shortest stream",
+         [](BatchItem& i) { i.general()->EncodeOption_FinishShortestStream = true; }, false, true, false, true},
+        {"the input's timestamps scaled",
+         [](BatchItem& i) { i.advanced()->EncodeOption_InputTSScale = QStringLiteral("2"); }, false, true, false, true},
+    };
+    for (const FlagCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchItemPtr item =
+            addFilterItem(m_dir.filePath(QStringLiteral("clip.mov")), m_dir.path(), 10.0, RecordArray<FilterObject>());
+        c.setUp(*item);
+        ASSERT_TRUE(BuildFFmpegCommandLine(item));
+        const PlannedOutput& planned = item->plan.planned;
+        const std::string line = item->plan.encodeLine.toStdString();
+        EXPECT_TRUE(planned.spanTold) << line;
+        EXPECT_EQ(planned.keyFramesOnly, c.keyFramesOnly) << line;
+        EXPECT_EQ(planned.framesCounted, c.framesCounted) << line;
+        EXPECT_EQ(planned.copiesTimestamps, c.copiesTimestamps) << line;
+        EXPECT_EQ(planned.lengthOtherwise, c.lengthOtherwise) << line;
+        BatchItems.clear();
+    }
+}
+
+// A trim whose line keeps the source's timestamps still gets the span's
+// pictures only: its ends are the span's first and last pictures, on the
+// source's time line, as without them.
+TEST_F(PlannedSpanTest, ATrimBesideTheSourcesTimestampsKeptEndsWithTheSpansPictures)
+{
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "timestamps kept" : "timestamps from the span's start");
+        const BatchItemPtr item =
+            addFilterItem(m_dir.filePath(QStringLiteral("clip.mov")), m_dir.path(), 10.0, RecordArray<FilterObject>());
+        trimmedBetween(*item, "00:00:02", "00:00:05", "00:00:03");
+        item->advanced()->EncodeOption_CopyTimestamp = kept;
+        ASSERT_TRUE(BuildFFmpegCommandLine(item));
+        const PlannedOutput& planned = item->plan.planned;
+        const std::string line = item->plan.encodeLine.toStdString();
+        EXPECT_EQ(planned.copiesTimestamps, kept) << line;
+        ASSERT_FALSE(planned.streams.empty()) << line;
+        const PlannedStream& picture = planned.streams.front();
+        ASSERT_EQ(picture.kind, PlannedStream::Kind::Picture);
+        ASSERT_TRUE(picture.endsNamed) << line;
+        ASSERT_TRUE(picture.firstFromSource && picture.lastFromSource) << line;
+        EXPECT_NEAR(*picture.firstFromSource, 2.0, 1e-6) << line;
+        EXPECT_NEAR(*picture.lastFromSource, 4.96, 1e-6) << line;
         BatchItems.clear();
     }
 }

@@ -72,15 +72,15 @@ TEST_P(TrimBesideSpeed, WritesTheSpanAtItsNewSpeed)
     // Every frame of the span, none beyond it.
     EXPECT_EQ(picture->frames, 25) << line.toStdString();
 
-    // The check expects of this line what it wrote.
-    const QStringList args = platform::splitCommandLine(line);
+    // The check expects of this line's plan what the line wrote.
+    const PlannedOutput& plan = item->plan.planned;
     for (const auto kind : {engine::StreamKind::Video, engine::StreamKind::Audio}) {
-        const std::optional<engine::ExpectedLength> expected = engine::expectedOutputLength(args, source, 4.0, kind);
+        const std::optional<engine::ExpectedLength> expected = engine::plannedLength(plan, 4.0, kind);
         ASSERT_TRUE(expected) << line.toStdString();
         EXPECT_NEAR(expected->seconds, c.seconds, 1e-9);
         EXPECT_TRUE(expected->trimmed);
     }
-    const std::optional<engine::ExpectedLength> whole = engine::expectedOutputLength(args, source, 4.0);
+    const std::optional<engine::ExpectedLength> whole = engine::plannedLength(plan, 4.0);
     ASSERT_TRUE(whole);
     EXPECT_NEAR(whole->seconds, c.seconds, 1e-9);
 }

@@ -172,6 +172,46 @@ TEST(BlackFrameRules, MeasurementsAndOptions)
     }
 }
 
+// The black-frame options go in front of the line: the plan holds the span
+// they cut, its own seek after them the one ffmpeg takes, and names no
+// pictures for the span's ends once they move it.
+TEST(BlackFrameRules, TheTrimFoundCutsThePlansSpan)
+{
+    const struct {
+        const char* name;
+        double start;
+        std::optional<double> length; // the plan's own
+        const char* ss;
+        const char* t;
+        double cutStart;
+        std::optional<double> cutLength;
+        bool moved;
+    } cases[] = {
+        {"black at the start", 0, std::nullopt, " -ss 2.5", "", 2.5, std::nullopt, true},
+        {"black at both ends", 0, std::nullopt, " -ss 2.5", " -t 596", 2.5, 596.0, true},
+        {"the line's own trim comes after", 10, 5.0, " -ss 2.5", " -t 596", 10, 5.0, false},
+        {"an end found within the line's length", 0, 20.0, "", " -t 12", 0, 12.0, true},
+        {"nothing found", 0, std::nullopt, "", "", 0, std::nullopt, false},
+        {"an end before the start", 0, std::nullopt, "", " -t -1", 0, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlannedOutput planned;
+        planned.trimStart = c.start;
+        planned.trimLength = c.length;
+        PlannedStream picture;
+        picture.endsNamed = true;
+        picture.firstFromSource = c.start;
+        picture.lastFromSource = c.start + 4.96;
+        planned.streams.push_back(picture);
+        takeBlackFrameTrim(planned, QString::fromLatin1(c.ss), QString::fromLatin1(c.t));
+        EXPECT_DOUBLE_EQ(planned.trimStart, c.cutStart);
+        EXPECT_EQ(planned.trimLength, c.cutLength);
+        EXPECT_EQ(planned.streams.front().endsNamed, !c.moved);
+        EXPECT_EQ(planned.streams.front().firstFromSource.has_value(), !c.moved);
+    }
+}
+
 // ---- Loudness ---------------------------------------------------------------------
 
 TEST(LoudnessRules, IntegratedLoudnessComesFromTheSummary)

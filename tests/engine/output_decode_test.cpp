@@ -2,12 +2,15 @@
 // whole length is red where its streams decode to less, with the stream
 // named, the output kept and the source in place. Real jobs over a small
 // Matroska recording (its sound timed in thousandths of a second), each
-// line as a user's edited line would run it.
+// line as a user's edited line would run it (no plan tells its lengths:
+// each stream is held to what its encode wrote), or held to the whole
+// source by its plan.
 
 #include "engine_fixture.h"
 
 #include "batch/batch_list.h"
 #include "check/output_decode.h"
+#include "check/output_expectation.h"
 #include "check/picture_ends.h"
 #include "engine/output_decoders.h"
 #include "platform/command_text.h"
@@ -90,8 +93,9 @@ TEST_F(OutputDecode, AnOutputIsWholeOnlyWhereEachStreamDecodesToItsLength)
     const QString webm = QStringLiteral("-c:v libvpx -deadline realtime -cpu-used 8 -b:v 200k -c:a libopus");
     // Every Opus packet marked to discard 940 of its 960 samples: the file
     // states 3 s and plays a few hundredths of a second.
-    const QString lostSound =
-        QStringLiteral("^Video 3\\.0 s of 3\\.0 s, audio 0\\.\\d s of 3\\.0 s; the source seems damaged or cut$");
+    const QString lostSound = QStringLiteral(
+        "^The sound decodes to 0\\.\\d s of the 3\\.0 s ffmpeg wrote of it in discarded(, kept)?\\.webm; the output "
+        "is kept$");
     const std::vector<Case> cases{
         {"sound timed as its source", "discarded.webm", webm + QStringLiteral(" -enc_time_base -1"), true, false,
          lostSound, QStringLiteral("Decoded discarded\\.webm: video 75 frames; audio 0\\.\\d\\d s, 1 channel\\.")},
@@ -124,7 +128,8 @@ TEST_F(OutputDecode, AnOutputIsWholeOnlyWhereEachStreamDecodesToItsLength)
         // time line still runs to its end.
         {"picture packets dropped", "dropped.mp4",
          QStringLiteral("-c:v libx264 -preset ultrafast -bsf:v noise=dropamount=3 -c:a aac"), true, false,
-         QStringLiteral("^Video \\d\\.\\d s of 3\\.0 s"), QStringLiteral("Decoded dropped\\.mp4: video \\d+ frames")},
+         QStringLiteral("^The picture decodes to \\d\\.\\d s of the 3\\.0 s ffmpeg wrote of it in dropped\\.mp4"),
+         QStringLiteral("Decoded dropped\\.mp4: video \\d+ frames")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,6 +146,8 @@ TEST_F(OutputDecode, AnOutputIsWholeOnlyWhereEachStreamDecodesToItsLength)
         const QString shown = host.terminalTexts[item.get()];
         const std::string terminal = shown.right(1500).toStdString();
         EXPECT_TRUE(QRegularExpression(c.note).match(shown).hasMatch()) << terminal;
+        // The log says what the check held the line to.
+        EXPECT_TRUE(shown.contains(engine::editedLineNote())) << terminal;
         EXPECT_EQ(item->IsConverted, c.whole) << terminal;
         EXPECT_TRUE(QFileInfo(out).size() > 0) << "the output stays";
         EXPECT_TRUE(QFileInfo::exists(source));
@@ -196,6 +203,8 @@ TEST_F(OutputDecode, ALongPictureJudgedOnTheFreeLanesIsHeldToItsLength)
         const QString line = QStringLiteral(" -i ") + quoteArg(source) + QLatin1Char(' ') + c.options
             + QStringLiteral(" -y ") + quoteArg(out);
         const BatchItemPtr item = encodeItem(line, source, out, QStringLiteral("00:00:20.00"));
+        // Its plan holds it to the whole source.
+        item->plan.planned.spanTold = true;
         BatchItems.append(item);
         schedule(item);
         ASSERT_TRUE(runUntil([&] { return ended(item); }, 180000));

@@ -45,8 +45,10 @@ void appendDecoderOptions(AdvancedContext& c)
         in += QLatin1String(" -hwaccel_output_format cuvid");
     if (a.EncodeOption_DecodeSeekToAny)
         in += QLatin1String(" -seek2any 1");
-    if (a.EncodeOption_DecodeForceDecodeFPS)
+    if (a.EncodeOption_DecodeForceDecodeFPS) {
         in += QLatin1String(" -r ") + rate;
+        c.build.SourceRateForced = true;
+    }
     // ffmpeg names the error recognition levels as flags of -err_detect;
     // its most aggressive level is "aggressive".
     append(
@@ -65,6 +67,9 @@ void appendDecoderOptions(AdvancedContext& c)
            row(a.EncodeOption_DecodeFrameFilter,
                {" -skip_frame none", " -skip_frame noref", " -skip_frame bidir", " -skip_frame nokey",
                 " -skip_frame all"}));
+    // "nokey" and "all" leave the decoder its key frames only.
+    if (a.EncodeOption_DecodeFrameFilter == 4 || a.EncodeOption_DecodeFrameFilter == 5)
+        c.build.KeyFramesOnlyDecoded = true;
     // The decoder is asked for the default layout of that many channels.
     append(in,
            row(a.EncodeOption_DecodeRequestAudioChannels,
@@ -77,10 +82,12 @@ void appendDecoderOptions(AdvancedContext& c)
         if (a.EncodeOption_DecodeAbsolutePath)
             in += QLatin1String(" -use_absolute_path 1");
     }
-    if (!a.EncodeOption_InputTSScale.isEmpty())
+    if (!a.EncodeOption_InputTSScale.isEmpty()) {
         in += QLatin1String("  -itsscale ")
             + argText(optionform::checked(a.EncodeOption_InputTSScale, optionform::Form::Number, "-itsscale",
                                           "Input TS Scale"));
+        c.build.LengthOtherwise = true;
+    }
 }
 
 void appendBitstreamFilters(AdvancedContext& c)

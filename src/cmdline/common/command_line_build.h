@@ -108,6 +108,15 @@ struct CommandLineBuild {
     // The line keeps the source's timestamps (-copyts), as the advanced
     // options write it.
     bool CopiesTimestamps = false;
+    // The source's pictures are decoded at their key frames only
+    // (-skip_frame nokey, all), or read at a rate of the line's own (-r
+    // before the source), as the advanced input options write them.
+    bool KeyFramesOnlyDecoded = false;
+    bool SourceRateForced = false;
+    // The line ends or retimes its output by what no span tells: it ends
+    // with its shortest stream (-shortest), or scales its input's
+    // timestamps (-itsscale).
+    bool LengthOtherwise = false;
     QString VideoSizePart;         // " -s WxH" as written into this build's video piece
     QString VideoSizeNote;         // the note of the size the encoder moved that part to, among the notes
     QString VideoAspectPart;       // " -aspect R" as written into this build's video piece

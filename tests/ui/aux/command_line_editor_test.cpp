@@ -4,6 +4,7 @@
 
 #include "aux_fixture.h"
 
+#include "check/output_expectation.h"
 #include "cmdline/common/fake_cmdline_host.h"
 #include "cmdline/encode_starter.h"
 #include "platform/command_text.h"
@@ -298,6 +299,34 @@ TEST_F(CommandLineEditorTest, ATwoPassEncodeRunsItsFirstPassAsBuiltAndTheEditedM
                   .value(QStringLiteral("comment"))
                   .toString(),
               QStringLiteral("edited"));
+}
+
+// An edited line writes what it says: its output is held to decode whole,
+// not to the lengths of the item's settings, and the log says so; the
+// built line, used as it stands, is held to them.
+TEST_F(CommandLineEditorTest, AnEditedLineIsHeldToDecodeWholeNotToTheItemsLengths)
+{
+    const BatchItemPtr item = importClip(QStringLiteral("clip.mov"), 4.0);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(startWith([&](WindowFFMPGLineEdit& editor) {
+        type(editor, QStringLiteral(" -y "), QStringLiteral(" -t 1.5 -y "));
+        editor.UseButton->click();
+    }));
+    ASSERT_TRUE(waitForJobEnd(item));
+    EXPECT_TRUE(item->IsConverted) << terminalText(item).right(1500).toStdString();
+    EXPECT_TRUE(terminalText(item).contains(engine::editedLineNote())) << terminalText(item).right(1500).toStdString();
+    const double seconds = probe(item->outputFile->path())
+                               .value(QStringLiteral("format"))
+                               .toObject()
+                               .value(QStringLiteral("duration"))
+                               .toString()
+                               .toDouble();
+    EXPECT_NEAR(seconds, 1.5, 0.1);
+
+    ASSERT_TRUE(startWith([](WindowFFMPGLineEdit& editor) { editor.UseButton->click(); }));
+    ASSERT_TRUE(waitForJobEnd(item));
+    EXPECT_TRUE(item->IsConverted) << terminalText(item).right(1500).toStdString();
+    EXPECT_FALSE(terminalText(item).contains(engine::editedLineNote()));
 }
 
 // A no-break space in a file name survives an unedited "Use".
