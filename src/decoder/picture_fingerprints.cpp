@@ -228,17 +228,75 @@ std::optional<int64_t> lastKeyFrame(PictureRead& read)
     return key;
 }
 
+// Frames come from the decoder in the order they are shown: a few past a
+// window (a stream whose times are not quite in order) end it.
+constexpr int kPastWindow = 4;
+
+// The pictures shown within `window` s of a time, as one read from a key
+// frame takes them: those it decodes until a few past the window.
+struct NearRead {
+    double at = 0;
+    std::vector<PictureFingerprint> near;
+    int past = 0;
+
+    // Takes the picture shown at `seconds`; false once the window is over.
+    bool take(double seconds, const AVFrame& frame, double window)
+    {
+        if (past >= kPastWindow)
+            return false;
+        if (std::abs(seconds - at) <= window) {
+            if (const std::optional<PictureFingerprint> f = fingerprintOf(seconds, frame))
+                near.push_back(*f);
+        }
+        if (seconds > at + window)
+            ++past;
+        return past < kPastWindow;
+    }
+};
+
+// The pictures near the times asked that the read of the last picture
+// decoded on its way: a time whose window starts after that read's first
+// picture has them all, and is not read again.
+struct NearOnTheWay {
+    std::vector<NearRead> times;
+    double window = 0;
+    std::optional<double> firstDecoded;
+
+    void restart()
+    {
+        for (NearRead& time : times)
+            time = NearRead{time.at, {}, 0};
+        firstDecoded.reset();
+    }
+    void take(double seconds, const AVFrame& frame)
+    {
+        if (!firstDecoded)
+            firstDecoded = seconds;
+        for (NearRead& time : times)
+            time.take(seconds, frame, window);
+    }
+    // The pictures near time `i`, where the read had them all.
+    std::optional<std::vector<PictureFingerprint>> near(size_t i) const
+    {
+        if (i >= times.size() || !firstDecoded || *firstDecoded > times[i].at - window)
+            return std::nullopt;
+        return times[i].near;
+    }
+};
+
 // The fingerprint of the last picture shown, read from the last key frame
 // on (the file's first picture's where no other follows): where the file's
 // index finds that key frame from its end, from there; else (a file
 // without an index, whose seek lands after its last key frame) from the
-// last key frame its packets name, read to their end.
-std::optional<PictureFingerprint> lastFingerprint(PictureRead& read)
+// last key frame its packets name, read to their end. The pictures near
+// the times of `onTheWay` that the read decodes are kept there.
+std::optional<PictureFingerprint> lastFingerprint(PictureRead& read, NearOnTheWay& onTheWay)
 {
     HeldPicture last;
     const auto takeLast = [&](double seconds, const AVFrame& frame) {
         if (!last.held || seconds >= last.seconds)
             last.hold(seconds, frame);
+        onTheWay.take(seconds, frame);
         return true;
     };
     if (read.format->duration != AV_NOPTS_VALUE && read.format->duration > 0) {
@@ -251,6 +309,7 @@ std::optional<PictureFingerprint> lastFingerprint(PictureRead& read)
                 + read.start;
             if (av_seek_frame(read.format, read.stream->index, end, AVSEEK_FLAG_BACKWARD) < 0)
                 break;
+            onTheWay.restart();
             decodeOn(read, takeLast);
             if (last.held)
                 return last.fingerprint();
@@ -259,12 +318,15 @@ std::optional<PictureFingerprint> lastFingerprint(PictureRead& read)
             avformat_seek_file(read.format, read.stream->index, INT64_MIN, read.start, read.start, 0);
     }
     const int64_t key = lastKeyFrame(read).value_or(read.start);
+    onTheWay.restart();
     if (avformat_seek_file(read.format, read.stream->index, INT64_MIN, key, key, 0) >= 0)
         decodeOn(read, takeLast);
     // A file whose seek by time lands past its last key frame (a
     // transport stream's), read again from its first byte.
-    if (!last.held && av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0)
+    if (!last.held && av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0) {
+        onTheWay.restart();
         decodeOn(read, takeLast);
+    }
     return last.fingerprint();
 }
 
@@ -274,13 +336,9 @@ std::vector<PictureFingerprint> picturesNear(PictureRead& read, int64_t atMicros
                                              double window)
 {
     const double at = double(atMicroseconds) / AV_TIME_BASE;
-    // Frames come from the decoder in the order they are shown: a few past
-    // the window (a stream whose times are not quite in order) end it.
-    constexpr int kPastWindow = 4;
     for (const int64_t lead : {int64_t(1), int64_t(4), int64_t(16), int64_t(64), int64_t(-1)}) {
-        std::vector<PictureFingerprint> near;
+        NearRead near{at, {}, 0};
         std::optional<double> firstDecoded;
-        int past = 0;
         const bool sought = lead < 0 ? av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0
                 || avformat_seek_file(read.format, read.stream->index, INT64_MIN, read.start, read.start, 0) >= 0
                                      : seekTo(read, atMicroseconds - windowMicroseconds - lead * AV_TIME_BASE);
@@ -291,21 +349,15 @@ std::vector<PictureFingerprint> picturesNear(PictureRead& read, int64_t atMicros
             [&](double seconds, const AVFrame& frame) {
                 if (!firstDecoded)
                     firstDecoded = seconds;
-                if (std::abs(seconds - at) <= window) {
-                    if (const std::optional<PictureFingerprint> f = fingerprintOf(seconds, frame))
-                        near.push_back(*f);
-                }
-                if (seconds > at + window)
-                    ++past;
-                return past < kPastWindow;
+                return near.take(seconds, frame, window);
             },
             at - window);
         // From before the window on, or from the file's first picture.
         if (lead < 0 || (firstDecoded && *firstDecoded <= at - window))
-            return near;
+            return std::move(near.near);
         // The read began at its first picture: nothing lies before it.
         if (firstDecoded && *firstDecoded - read.seconds(read.start) <= 0.5 * window)
-            return near;
+            return std::move(near.near);
     }
     return {};
 }
@@ -380,18 +432,28 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
     findings.picture = findings.first.has_value();
     if (!findings.picture)
         return findings;
-    // The last one shown, where it is asked for.
-    if (lastPicture)
-        findings.last = lastFingerprint(read);
+    // The last one shown, where it is asked for, and on its way the
+    // pictures near the times asked that lie after its key frame.
+    const double window = double(windowMicroseconds) / AV_TIME_BASE;
+    NearOnTheWay onTheWay;
+    onTheWay.window = window;
+    if (lastPicture) {
+        for (const int64_t at : atMicroseconds)
+            onTheWay.times.push_back(NearRead{double(at) / AV_TIME_BASE, {}, 0});
+        findings.last = lastFingerprint(read, onTheWay);
+    }
     // The pictures shown near each time asked, found by their own times:
     // decoded from the key frame before the window. A seek that lands
     // past it (a transport or program stream, which seeks to any packet; a
     // clock that jumps) is made again further back, and at last from the
     // file's start. Where its pictures cannot be reached, none is given:
     // the check cannot tell then.
-    const double window = double(windowMicroseconds) / AV_TIME_BASE;
-    for (size_t i = 0; i < atMicroseconds.size(); ++i)
-        findings.near[i] = picturesNear(read, atMicroseconds[i], windowMicroseconds, window);
+    for (size_t i = 0; i < atMicroseconds.size(); ++i) {
+        if (std::optional<std::vector<PictureFingerprint>> near = onTheWay.near(i))
+            findings.near[i] = std::move(*near);
+        else
+            findings.near[i] = picturesNear(read, atMicroseconds[i], windowMicroseconds, window);
+    }
     return findings;
 }
 
