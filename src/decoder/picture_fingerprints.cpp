@@ -14,6 +14,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -102,6 +103,10 @@ std::optional<std::array<uint8_t, kFingerprintCells>> lumaGrid(const AVFrame& fr
 }
 
 constexpr int64_t kLeastThreadedArea = int64_t(1280) * 720;
+
+// The first picture shown is the earliest of this many whole ones from the
+// first key frame on (a picture decoded later may be shown earlier).
+constexpr int kFirstPictures = 8;
 
 struct PictureRead {
     AVFormatContext* format = nullptr;
@@ -268,6 +273,15 @@ struct NearOnTheWay {
             time = NearRead{time.at, {}, 0};
         firstDecoded.reset();
     }
+    // Where the earliest window starts: every picture from there on is
+    // wanted whole.
+    std::optional<double> wantedFrom() const
+    {
+        std::optional<double> from;
+        for (const NearRead& time : times)
+            from = std::min(from.value_or(time.at - window), time.at - window);
+        return from;
+    }
     void take(double seconds, const AVFrame& frame)
     {
         if (!firstDecoded)
@@ -284,6 +298,20 @@ struct NearOnTheWay {
     }
 };
 
+// The latest time a packet of the picture names from where the file is
+// read now to its end, in seconds (as the read's pictures are timed).
+std::optional<double> latestPacketTime(PictureRead& read)
+{
+    const PacketHandle packet(av_packet_alloc());
+    std::optional<int64_t> latest;
+    while (packet && av_read_frame(read.format, packet.get()) >= 0) {
+        if (packet->stream_index == read.stream->index && packet->pts != AV_NOPTS_VALUE)
+            latest = std::max(latest.value_or(packet->pts), packet->pts);
+        av_packet_unref(packet.get());
+    }
+    return latest ? std::optional<double>(read.seconds(*latest)) : std::nullopt;
+}
+
 // The fingerprint of the last picture shown, read from the last key frame
 // on (the file's first picture's where no other follows): where the file's
 // index finds that key frame from its end, from there; else (a file
@@ -299,6 +327,27 @@ std::optional<PictureFingerprint> lastFingerprint(PictureRead& read, NearOnTheWa
         onTheWay.take(seconds, frame);
         return true;
     };
+    // A read from where `seek` lands: its packets' latest time looked at
+    // first, so that the pictures no other refers to that are shown before
+    // it (and before the pictures near the times asked) are not decoded;
+    // where the last picture is not the one of that time (it came out
+    // damaged, or timed apart from its packet), read again whole.
+    const auto readFrom = [&](const std::function<bool()>& seek) {
+        const std::optional<double> latest = latestPacketTime(read);
+        if (!seek())
+            return;
+        std::optional<double> shownFrom = latest;
+        if (const std::optional<double> near = onTheWay.wantedFrom(); near && shownFrom)
+            shownFrom = std::min(*shownFrom, *near);
+        onTheWay.restart();
+        last.held = false;
+        decodeOn(read, takeLast, shownFrom);
+        if (!last.held || !latest || last.seconds == *latest || !seek())
+            return;
+        onTheWay.restart();
+        last.held = false;
+        decodeOn(read, takeLast);
+    };
     if (read.format->duration != AV_NOPTS_VALUE && read.format->duration > 0) {
         // From the file's end, then a little and a lot before it: a file that
         // seeks by its packets' times (a transport stream) lands near the
@@ -307,10 +356,12 @@ std::optional<PictureFingerprint> lastFingerprint(PictureRead& read, NearOnTheWa
             const int64_t end = av_rescale_q(std::max<int64_t>(0, read.format->duration - lead * AV_TIME_BASE),
                                              AV_TIME_BASE_Q, read.stream->time_base)
                 + read.start;
-            if (av_seek_frame(read.format, read.stream->index, end, AVSEEK_FLAG_BACKWARD) < 0)
+            const auto seek = [&] {
+                return av_seek_frame(read.format, read.stream->index, end, AVSEEK_FLAG_BACKWARD) >= 0;
+            };
+            if (!seek())
                 break;
-            onTheWay.restart();
-            decodeOn(read, takeLast);
+            readFrom(seek);
             if (last.held)
                 return last.fingerprint();
         }
@@ -319,13 +370,17 @@ std::optional<PictureFingerprint> lastFingerprint(PictureRead& read, NearOnTheWa
     }
     const int64_t key = lastKeyFrame(read).value_or(read.start);
     onTheWay.restart();
-    if (avformat_seek_file(read.format, read.stream->index, INT64_MIN, key, key, 0) >= 0)
-        decodeOn(read, takeLast);
+    const auto seekKey = [&] {
+        return avformat_seek_file(read.format, read.stream->index, INT64_MIN, key, key, 0) >= 0;
+    };
+    if (seekKey())
+        readFrom(seekKey);
     // A file whose seek by time lands past its last key frame (a
     // transport stream's), read again from its first byte.
-    if (!last.held && av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0) {
+    const auto seekStart = [&] { return av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0; };
+    if (!last.held && seekStart()) {
         onTheWay.restart();
-        decodeOn(read, takeLast);
+        readFrom(seekStart);
     }
     return last.fingerprint();
 }
@@ -426,7 +481,7 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
     decodeOn(read, [&](double seconds, const AVFrame& frame) {
         if (!first.held || seconds < first.seconds)
             first.hold(seconds, frame);
-        return ++decoded < 8;
+        return ++decoded < kFirstPictures;
     });
     findings.first = first.fingerprint();
     findings.picture = findings.first.has_value();
@@ -455,6 +510,63 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
             findings.near[i] = picturesNear(read, atMicroseconds[i], windowMicroseconds, window);
     }
     return findings;
+}
+
+struct PictureEndsWatch::Held {
+    HeldPicture first;
+    HeldPicture last;
+    int taken = 0; // whole pictures from the first key frame on
+    bool keyFrameSeen = false;
+};
+
+PictureEndsWatch::PictureEndsWatch() : m_held(std::make_unique<Held>()) {}
+PictureEndsWatch::~PictureEndsWatch() = default;
+PictureEndsWatch::PictureEndsWatch(PictureEndsWatch&&) noexcept = default;
+PictureEndsWatch& PictureEndsWatch::operator=(PictureEndsWatch&&) noexcept = default;
+
+void PictureEndsWatch::take(double seconds, const AVFrame& frame)
+{
+    Held& held = *m_held;
+    // From each key frame on the pictures are those a read from it gives:
+    // the last is the latest shown from the last one.
+    if (frame.key_frame != 0) {
+        held.keyFrameSeen = true;
+        held.last.held = false;
+    }
+    const bool whole = frame.decode_error_flags == 0 && (frame.flags & AV_FRAME_FLAG_CORRUPT) == 0;
+    if (!held.keyFrameSeen || !whole)
+        return;
+    if (held.taken < kFirstPictures && (!held.first.held || seconds < held.first.seconds))
+        held.first.hold(seconds, frame);
+    ++held.taken;
+    if (!held.last.held || seconds >= held.last.seconds)
+        held.last.hold(seconds, frame);
+}
+
+std::optional<PictureFingerprint> PictureEndsWatch::first() const
+{
+    return m_held->first.fingerprint();
+}
+
+std::optional<PictureFingerprint> PictureEndsWatch::last() const
+{
+    return m_held->last.fingerprint();
+}
+
+std::string picturesEndsText(const PictureEnds& ends)
+{
+    std::string out = "{\"picture\":";
+    out += ends.picture ? "true" : "false";
+    if (ends.first) {
+        out += ",\"first\":";
+        appendFingerprint(out, *ends.first);
+    }
+    if (ends.last) {
+        out += ",\"last\":";
+        appendFingerprint(out, *ends.last);
+    }
+    out += '}';
+    return out;
 }
 
 std::string fingerprintAnswerLine(uint64_t serial, const FingerprintFindings& findings)
