@@ -543,6 +543,11 @@ void PictureEndsWatch::take(double seconds, const AVFrame& frame)
         held.last.hold(seconds, frame);
 }
 
+bool PictureEndsWatch::firstDecided() const
+{
+    return m_held->taken >= kFirstPictures;
+}
+
 std::optional<PictureFingerprint> PictureEndsWatch::first() const
 {
     return m_held->first.fingerprint();

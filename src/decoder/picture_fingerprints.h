@@ -69,6 +69,8 @@ public:
 
     // The next frame decoded, shown at `seconds` on the file's time line.
     void take(double seconds, const AVFrame& frame);
+    // Whether the first picture is decided: no later frame is it.
+    bool firstDecided() const;
     std::optional<PictureFingerprint> first() const;
     std::optional<PictureFingerprint> last() const;
 

@@ -35,9 +35,20 @@ struct SpanResult {
     PictureEndsWatch ends;
 };
 
+// The last key frame among the packets (their count where none is).
+size_t lastKeyFrame(const std::vector<PacketMark>& marks)
+{
+    for (size_t i = marks.size(); i > 0; --i) {
+        if (marks[i - 1].key)
+            return i - 1;
+    }
+    return marks.size();
+}
+
 // Reads span `span` of stream `index` (with `whole`, all of it in one
-// read, every frame its own); with `watchEnds`, its frames decoded with the
-// loop filter and watched for the picture's ends.
+// read, every frame its own); with `watchEnds`, its frames are watched for
+// the picture's ends, those that may be them decoded with the loop filter:
+// until the first picture is decided, and from the last key frame on.
 void readSpan(const InputFile& file, int index, int64_t offset, const std::vector<PacketMark>& marks, const Span& span,
               bool whole, bool watchEnds, SpanResult& result)
 {
@@ -71,6 +82,7 @@ void readSpan(const InputFile& file, int index, int64_t offset, const std::vecto
     FrameHandle frame(av_frame_alloc());
     if (!packet || !frame)
         return;
+    const size_t lastKey = lastKeyFrame(marks);
     size_t at = 0;
     bool same = true;
     while (at < span.end) {
@@ -96,6 +108,9 @@ void readSpan(const InputFile& file, int index, int64_t offset, const std::vecto
                 break;
             }
             read.countRefusals = number >= span.begin;
+            if (watchEnds)
+                read.decoder->skip_loop_filter =
+                    number >= lastKey || !result.ends.firstDecided() ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
             decodePacket(read, packet.get(), frame.get());
         }
         av_packet_unref(packet.get());
