@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace kestrova {
 
 QStringList FileType::extensionList() const
@@ -357,12 +359,45 @@ bool fileMatchesFilter(const QString& filterText, const QFileInfo& file)
     return false;
 }
 
+namespace {
+
+// Whether an ending reads as a file's kind ("txt", "srt"): two to four
+// letters. A name that ends otherwise ("Film.2020", "clips") may be a folder.
+bool readsAsFileKind(const QString& suffix)
+{
+    return suffix.size() >= 2 && suffix.size() <= 4
+        && std::all_of(suffix.begin(), suffix.end(), [](QChar c) { return c.isLetter(); });
+}
+
+} // namespace
+
 bool dropMatchesFilter(const QString& filterText, const QMimeData* data)
 {
     if (!data || !data->hasUrls())
         return false;
+    // The drag is answered at once, from the names alone: a look at the
+    // entries could wait on a folder that does not answer. The drop walks
+    // them beside the window and says when nothing of it was taken.
+    const bool takesFolders = namesType(filterText, FolderFileTypeName);
+    const std::vector<FileTypePtr> types = typesOfFilter(filterText);
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() && fileMatchesFilter(filterText, QFileInfo(platform::localFileOf(url))))
+        if (!url.isLocalFile())
+            continue;
+        const QString name = platform::localFileOf(url).section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        const QString suffix = dot <= 0 ? QString() : name.mid(dot + 1);
+        for (const FileTypePtr& type : types) {
+            // Any file may be an executable one.
+            if (type->name() == QLatin1String(ExecutableFileTypeName))
+                return true;
+            if (suffix.isEmpty())
+                continue;
+            for (const QString& extension : type->extensionList()) {
+                if (extension.compare(suffix, Qt::CaseInsensitive) == 0)
+                    return true;
+            }
+        }
+        if (takesFolders && !readsAsFileKind(suffix))
             return true;
     }
     return false;

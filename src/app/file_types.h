@@ -150,8 +150,12 @@ QStringList dialogNameFilters(const QString& filterText);
 // in any letter case, is among the types' extensions.
 bool fileMatchesFilter(const QString& filterText, const QFileInfo& file);
 
-// Whether a drag carries at least one local file or folder that the filter
-// text accepts.
+// Whether a drag may carry a local file or folder that the filter text
+// accepts, told from its names alone (it touches no file system): a name
+// that ends in an extension of the text's types, any name when the text
+// names executable files, and, when it names folders, a name whose ending
+// does not read as a file's kind (no ending, or one that is not two to four
+// letters: "clips", "Film.2020"), which may be a folder.
 bool dropMatchesFilter(const QString& filterText, const QMimeData* data);
 
 } // namespace kestrova

@@ -169,7 +169,9 @@ void endStartWithoutJob(const BatchItemPtr& item, const UnderWay& start, StartOu
         return;
     BatchScheduler& scheduler = batchScheduler();
     scheduler.endStart(item);
-    // The row is back as it was: the counts follow at once.
+    // The row is back as it was: it is painted so, and the counts follow
+    // at once.
+    cmdlineHost().repaintRow(item);
     cmdlineHost().updateFileCountLabel();
     if (!scheduler.isStarting(item) && !scheduler.isQueued(item) && !item->IsConverting
         && item->status != StatusEncoding) {

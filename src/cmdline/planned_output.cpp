@@ -206,14 +206,15 @@ QString copiedTrimNote(const BatchItem& item)
         return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
     };
     const std::optional<double> key = copiedKeyFrameAt(item);
-    // A file that keeps no start of a sound's own has its sound cut from
-    // the key frame as well; a transport or program stream is seeked to
-    // its key frame, where a copied sound starts too, while the graph of
-    // an encoded one places it at the span's start.
-    const bool soundFromKeyFrame = seeksOnlyToPackets(item)
-        ? std::any_of(item.EncodeAudioStreamsObjects.begin(), item.EncodeAudioStreamsObjects.end(),
-                      [](const auto& record) { return record && isPassThru(record->codec); })
-        : keepsNoSoundStart(item);
+    // A copied sound is never cut by the seek: its packets start at the
+    // key frame with the picture's, in every container. An encoded one
+    // is cut to the span's start by the graph, unless the file keeps no
+    // start of a sound's own, which has it cut from the key frame as well
+    // (a transport or program stream is seeked to its key frame, and its
+    // encoded sound still placed at the span's start).
+    const bool soundCopied = std::any_of(item.EncodeAudioStreamsObjects.begin(), item.EncodeAudioStreamsObjects.end(),
+                                         [](const auto& record) { return record && isPassThru(record->codec); });
+    const bool soundFromKeyFrame = soundCopied || (!seeksOnlyToPackets(item) && keepsNoSoundStart(item));
     if (!key && soundFromKeyFrame)
         return QStringLiteral("The copy starts at the key frame before the trim's start at %1").arg(clock(*start));
     if (!key)

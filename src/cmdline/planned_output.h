@@ -37,7 +37,9 @@ std::optional<EndPictureTimes> plannedPictureEnds(const CommandLineBuild& build)
 // key frame before that time, unless its container cuts it by an edit
 // list (MP4, MOV, 3GP): the note the row shows of it, "The copied picture
 // starts at the key frame before the trim's start at 0:06, ahead of its
-// sound"; empty where the item copies no trimmed picture so.
+// sound", or "The copy starts at …" where the sound starts there too (a
+// copied sound, a container that keeps no start of a sound's own); empty
+// where the item copies no trimmed picture so.
 QString copiedTrimNote(const BatchItem& item);
 
 // Which of the source's pictures the output's picture starts and ends

@@ -108,6 +108,9 @@ constexpr int64_t kLeastThreadedArea = int64_t(1280) * 720;
 // first key frame on (a picture decoded later may be shown earlier).
 constexpr int kFirstPictures = 8;
 
+// Two readings of a picture's time closer than this are of the same time.
+constexpr double kSameTime = 1e-4;
+
 struct PictureRead {
     AVFormatContext* format = nullptr;
     AVStream* stream = nullptr;
@@ -386,9 +389,10 @@ std::optional<PictureFingerprint> lastFingerprint(PictureRead& read, NearOnTheWa
 }
 
 // The pictures shown within `window` s of `atMicroseconds`, each decoded
-// from a key frame before the window's start.
+// from a key frame before the window's start; `firstShown` is the time of
+// the file's first picture.
 std::vector<PictureFingerprint> picturesNear(PictureRead& read, int64_t atMicroseconds, int64_t windowMicroseconds,
-                                             double window)
+                                             double window, double firstShown)
 {
     const double at = double(atMicroseconds) / AV_TIME_BASE;
     for (const int64_t lead : {int64_t(1), int64_t(4), int64_t(16), int64_t(64), int64_t(-1)}) {
@@ -410,8 +414,11 @@ std::vector<PictureFingerprint> picturesNear(PictureRead& read, int64_t atMicros
         // From before the window on, or from the file's first picture.
         if (lead < 0 || (firstDecoded && *firstDecoded <= at - window))
             return std::move(near.near);
-        // The read began at its first picture: nothing lies before it.
-        if (firstDecoded && *firstDecoded - read.seconds(read.start) <= 0.5 * window)
+        // The read began at the file's first picture: nothing lies before
+        // it. A seek to the start of a program stream may land on a later
+        // key frame (one whose decoding time lies nearer the time asked):
+        // that read is no start, and is made again further back.
+        if (firstDecoded && *firstDecoded <= firstShown + kSameTime)
             return std::move(near.near);
     }
     return {};
@@ -507,7 +514,8 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
         if (std::optional<std::vector<PictureFingerprint>> near = onTheWay.near(i))
             findings.near[i] = std::move(*near);
         else
-            findings.near[i] = picturesNear(read, atMicroseconds[i], windowMicroseconds, window);
+            findings.near[i] =
+                picturesNear(read, atMicroseconds[i], windowMicroseconds, window, findings.first->seconds);
     }
     return findings;
 }

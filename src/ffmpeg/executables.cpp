@@ -103,7 +103,17 @@ RegistrationResult registerFFmpegExecutable(const QString& path, const QString& 
         result.refusedWhileImporting = true;
         return result;
     }
-    const CheckJudgement check = checkExecutableFile(path, false);
+    return registerCheckedFFmpegExecutable(path, name, checkExecutableFile(path, false));
+}
+
+RegistrationResult registerCheckedFFmpegExecutable(const QString& path, const QString& name,
+                                                   const CheckJudgement& check)
+{
+    RegistrationResult result;
+    if (!executableChangeAllowed()) {
+        result.refusedWhileImporting = true;
+        return result;
+    }
     result.checkText = check.text;
     if (!isFFmpegVersionText(check.text))
         return result;

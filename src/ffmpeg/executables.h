@@ -57,6 +57,10 @@ struct RegistrationResult {
 // with the flags of that check, empties the batch (ffmpegHost().batchEmptied()),
 // saves the settings and tells executableRegistrations() (registration_notice.h).
 RegistrationResult registerFFmpegExecutable(const QString& path, const QString& name);
+// The same with the check already made (a window runs it beside itself).
+struct CheckJudgement;
+RegistrationResult registerCheckedFFmpegExecutable(const QString& path, const QString& name,
+                                                   const CheckJudgement& check);
 
 // Copies `source` into the per-user folder under its own name, replacing a
 // file of that name; the copy keeps the executable permission. Returns the

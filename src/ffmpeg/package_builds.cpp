@@ -1,6 +1,7 @@
 #include "ffmpeg/package_builds.h"
 
 #include "ffmpeg/executables.h"
+#include "ffmpeg/ffmpeg_check.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,14 +68,32 @@ QString packageBuildPath(PackageBuild build)
 
 PackageBuildResult addPackageBuild(PackageBuild build, const QString& path)
 {
+    return addLookedPackageBuild(build, lookAtPackageBuild(path));
+}
+
+PackageBuildLook lookAtPackageBuild(const QString& path)
+{
+    PackageBuildLook look;
+    if (path.isEmpty())
+        return look;
+    const QFileInfo info(path);
+    look.path = info.absoluteFilePath();
+    look.isFile = info.isFile();
+    if (look.isFile)
+        look.check = checkExecutableFile(look.path, false);
+    return look;
+}
+
+PackageBuildResult addLookedPackageBuild(PackageBuild build, const PackageBuildLook& look)
+{
     const PackageBuildTexts texts = packageBuildTextsFor(build);
     PackageBuildResult result;
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile()) {
+    if (look.path.isEmpty() || !look.isFile) {
         result.message = texts.notFound;
         return result;
     }
-    const RegistrationResult registration = registerFFmpegExecutable(info.absoluteFilePath(), info.fileName());
+    const RegistrationResult registration =
+        registerCheckedFFmpegExecutable(look.path, QFileInfo(look.path).fileName(), look.check);
     result.checkText = registration.checkText;
     if (registration.refusedWhileImporting) {
         result.message = texts.notFound;

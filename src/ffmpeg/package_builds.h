@@ -5,6 +5,8 @@
 // the user installed locally (~/.local/bin, /opt). A system ffmpeg is used
 // where it is, never copied, so that it keeps its security updates.
 
+#include "ffmpeg/ffmpeg_check.h"
+
 #include <QString>
 
 namespace kestrova {
@@ -48,5 +50,16 @@ struct PackageBuildResult {
 // ffmpeg's; otherwise registered (the batch is emptied) with the success
 // message. The display name is the file's name.
 PackageBuildResult addPackageBuild(PackageBuild build, const QString& path);
+
+// The same in two steps, for a window that looks at the file beside itself:
+// the look (whether a file is there, and its check, which runs it) may run
+// on any thread; the adding, from the look, on the main thread.
+struct PackageBuildLook {
+    QString path;
+    bool isFile = false;
+    CheckJudgement check;
+};
+PackageBuildLook lookAtPackageBuild(const QString& path);
+PackageBuildResult addLookedPackageBuild(PackageBuild build, const PackageBuildLook& look);
 
 } // namespace kestrova

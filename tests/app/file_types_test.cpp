@@ -297,3 +297,32 @@ TEST_F(FileTypesTest, DropsAreAcceptedWhenOneFileBelongsToTheTypes)
     EXPECT_FALSE(dropMatchesFilter(MediaFileTypes(), &text));
     EXPECT_FALSE(dropMatchesFilter(MediaFileTypes(), nullptr));
 }
+
+// A drag is answered from its names alone, whatever lies under them (none
+// of these paths exists): the drop's walk looks at them later.
+TEST_F(FileTypesTest, DragsAreAnsweredFromTheNamesAlone)
+{
+    struct Row {
+        const char* name;
+        QString filter;
+        bool accepted;
+    };
+    const QString gone = folder.filePath(QStringLiteral("gone"));
+    const Row rows[] = {
+        {"clip.MKV", MediaFileTypes(), true},
+        {"clips", MediaFileTypes(), true},     // may be a folder
+        {"Film.2020", MediaFileTypes(), true}, // a folder's name with a dot
+        {"Season 1.S01", MediaFileTypes(), true},
+        {"notes.txt", MediaFileTypes(), false}, // a file of another kind
+        {"lone.srt", MediaFileTypes(), false},
+        {"grade.cube", LutFileTypes(), true},
+        {"clips", LutFileTypes(), false}, // no folders there
+        {"ffmpeg-6.1", QStringLiteral("Untitled"), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QMimeData drag;
+        drag.setUrls({QUrl::fromLocalFile(gone + QLatin1Char('/') + QLatin1String(row.name))});
+        EXPECT_EQ(dropMatchesFilter(row.filter, &drag), row.accepted);
+    }
+}

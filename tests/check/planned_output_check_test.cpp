@@ -505,6 +505,22 @@ TEST(PlannedOutputCheck, EachSoundStartsBesideThePictureWhereItsSourceDoes)
          read({from(decodedPicture("h264", 50), 0.0, 2.0), from(decodedSound("aac", 2.0, 2), 0.5, 2.0)}),
          {},
          true},
+        // Its times doubled, but half its samples gone (a line that ends the
+        // sound at the span's length on its new times): the file states
+        // what was asked and holds half of it.
+        {"a sound whose times the item doubles, half of its samples lost",
+         with(planOf("out.mp4", "MP4", "aac"),
+              [](PlannedOutput& p) {
+                  p.soundTimeScale = 2.0;
+                  p.soundSampleScale = 1.0;
+              }),
+         with(read({from(decodedPicture("h264", 50), 0.0, 2.0), from(decodedSound("aac", 1.0, 2), 0.0, 2.0)}),
+              [](PlannedReadings& r) {
+                  r.written =
+                      std::vector<ContainerStream>{stated(StreamKind::Video, 2.0), stated(StreamKind::Audio, 2.0)};
+              }),
+         {"^the sound written as AAC is 1\\.0 s of the 2\\.0 s asked for in out\\.mp4, its source whole$"},
+         false},
     };
     expectVerdicts(rows);
 }

@@ -161,6 +161,10 @@ TEST_F(PlannedSpanTest, ACopiedTrimTellsWhereItsSoundStartsBeforeItsKeyFrameIsKn
         // AVI keeps no start of a sound's own: the sound is cut at the key
         // frame with the picture.
         {"film.mp4", "AVI", ".avi", false, "The copy starts at the key frame before the trim's start at 0:12"},
+        // A copied sound is not cut by the seek: it starts at the key frame
+        // in a container that keeps a sound's own start too.
+        {"film.mp4", "MKV", ".mkv", true, "The copy starts at the key frame before the trim's start at 0:12"},
+        {"film.mp4", "MPEG TS", ".ts", true, "The copy starts at the key frame before the trim's start at 0:12"},
         // An edit list cuts the copy to the span.
         {"film.mkv", "MP4", ".mp4", false, ""},
         // A transport stream is seeked to its key frame in every container:

@@ -5,6 +5,7 @@
 // frame each second (or one in all), and read after a seek as the check
 // reads them.
 
+#include "support/recorded_truths.h"
 #include "support/test_support.h"
 
 #include "decoder/picture_fingerprints.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -125,6 +127,36 @@ TEST(PictureFingerprints, AreTheSamePictureInEveryFileAndUnlikeTheOthers)
             return f.near[1].front();
         };
         EXPECT_LT(distance(at(found[i]), at(found[0])), 6.0);
+    }
+}
+
+// The pictures near a file's start hold its first picture, wherever a seek
+// to that start lands: a PAL disc's program stream, whose first key frame
+// spans many packs, seeks to the next; a plain one to its first.
+TEST(PictureFingerprints, NearTheStartHoldTheFilesFirstPicture)
+{
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    QTemporaryDir dir;
+    struct Source {
+        const char* file;
+        std::function<bool(const QString&)> make;
+    };
+    const Source sources[] = {
+        {"pal disc.vob", [](const QString& p) { return makeDvdRecorderVob(p, 3.0); }},
+        {"recorder.vob", [](const QString& p) { return makeRecorderVob(p, 3.0); }},
+    };
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.file);
+        const QString path = dir.filePath(QLatin1String(source.file));
+        ASSERT_TRUE(source.make(path));
+        const decoder::FingerprintFindings f = decoder::fingerprintFile(path.toStdString(), {0}, 100000);
+        ASSERT_TRUE(f.first) << f.error;
+        EXPECT_NEAR(f.first->seconds, 0.0, 1e-6);
+        ASSERT_EQ(f.near.size(), size_t(1));
+        ASSERT_FALSE(f.near[0].empty());
+        EXPECT_NEAR(f.near[0].front().seconds, f.first->seconds, 1e-6);
+        EXPECT_EQ(distance(f.near[0].front(), *f.first), 0.0);
     }
 }
 

@@ -4,7 +4,8 @@
 // browser's recording written to a pipe (VP8 and Opus in WebM, no
 // Duration, no Cues, a seventh of its 30 fps pictures dropped as a busy
 // machine drops them), a DVD recorder's VOB (MPEG-2 and PCM, its clock
-// starting at 0.54 s, a white flash as its first picture), a Matroska whose
+// starting at 0.54 s, a white flash as its first picture; also as a PAL
+// disc's, with B pictures in groups of 15), a Matroska whose
 // sound starts half a second before the picture on negative stamps, a
 // radio dump of two Ogg recordings joined as bytes (44.1 kHz stereo, then
 // 22.05 kHz mono) and an HEVC recording with one key frame in ten seconds.
@@ -102,6 +103,22 @@ inline bool makeRecorderVob(const QString& path, double seconds)
                                     QStringLiteral("-f"),
                                     QStringLiteral("vob"),
                                     path});
+}
+
+// `seconds` of a DVD recorder's VOB as it writes a PAL disc's: 720x576
+// MPEG-2 in groups of 15 with B pictures, stereo PCM, the muxer's clock
+// starting at 0.54 s, the first picture all white. Its first key frame
+// spans many packs, and a seek to its start lands on the next.
+inline bool makeDvdRecorderVob(const QString& path, double seconds)
+{
+    const QString length = QString::number(seconds);
+    return media_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                    QStringLiteral("testsrc2=size=720x576:rate=25:duration=") + length,
+                                    QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                    QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + length,
+                                    QStringLiteral("-vf"), QStringLiteral("drawbox=c=white:t=fill:enable='eq(n,0)'"),
+                                    QStringLiteral("-target"), QStringLiteral("pal-dvd"), QStringLiteral("-c:a"),
+                                    QStringLiteral("pcm_s16be"), QStringLiteral("-ac"), QStringLiteral("2"), path});
 }
 
 // A Matroska of `seconds` of 25 fps H.264 whose AAC sound starts `lead` s

@@ -242,6 +242,20 @@ bool waitForEnd(QProcess& process, int quietMs)
     return waitPatiently([&](int ms) { return process.waitForFinished(ms); }, quietMs);
 }
 
+bool waitForOwnEnd(QProcess& process, QByteArray* output, qint64* tookMs, int quietMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const bool ended = waitForEnd(process, quietMs);
+    *tookMs = clock.elapsed();
+    *output += process.readAll();
+    if (!ended) {
+        process.kill();
+        waitForEnd(process);
+    }
+    return ended;
+}
+
 int runTool(const QString& program, const QStringList& args, QString* output, int timeoutMs)
 {
     QProcess process;

@@ -38,6 +38,11 @@ bool waitPatiently(const std::function<bool(int ms)>& wait, int quietMs);
 // A process's start and end, waited for so.
 bool waitForStart(QProcess& process, int quietMs = 10000);
 bool waitForEnd(QProcess& process, int quietMs = 60000);
+// Waits for a program that was told to end to end of itself, killing it
+// where it has not within the wait; what it wrote meanwhile is added to
+// *output, how long its end took goes to *tookMs. True when it ended of
+// itself.
+bool waitForOwnEnd(QProcess& process, QByteArray* output, qint64* tookMs, int quietMs = 10000);
 
 // Runs a program to its end (no shell) and returns its exit code; the merged
 // console output goes to *output when given. -1 when it could not start or

@@ -7,6 +7,7 @@
 #include "ffmpeg/executables.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "ffmpeg/registration_notice.h"
+#include "platform/path_look.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,13 +83,34 @@ void WindowAddFFmpeg::prepareFor(const QString& path)
 {
     addFFmpegPath = QFileInfo(path).absoluteFilePath();
     const QString algorithm = chosenChecksumAlgorithm();
-    LabelChecksum->setText(QDir::toNativeSeparators(addFFmpegPath) + QStringLiteral("\r\n\r\n") + algorithm
-                           + QStringLiteral(" Checksum: ") + GetFileChecksum(algorithm, makeFile(addFFmpegPath)));
+    const QString file = addFFmpegPath;
+    const QString head =
+        QDir::toNativeSeparators(file) + QStringLiteral("\r\n\r\n") + algorithm + QStringLiteral(" Checksum: ");
+    LabelChecksum->setText(head);
+    // The whole file is read for its checksum beside the window: it may be
+    // large, or lie in a folder that does not answer. A later choice drops
+    // this answer.
+    const quint64 reading = ++m_checksumRead;
+    ++m_registration;
+    setRegistering(false);
+    m_checksumPending = true;
+    platform::valueBeside<QString>(
+        this, {file}, [algorithm, file] { return GetFileChecksum(algorithm, makeFile(file)); },
+        [this, reading, head](const QString& checksum) {
+            if (reading != m_checksumRead)
+                return;
+            m_checksumPending = false;
+            LabelChecksum->setText(head + checksum);
+        },
+        [this, reading, head](const QString& heldOn) {
+            if (reading == m_checksumRead)
+                LabelChecksum->setText(head + QLatin1Char('\n') + platform::notAnsweringText(heldOn));
+        });
 }
 
-bool WindowAddFFmpeg::registerFile(const QString& file)
+bool WindowAddFFmpeg::registerChecked(const QString& file, const CheckJudgement& check)
 {
-    const RegistrationResult result = registerFFmpegExecutable(file, QFileInfo(addFFmpegPath).fileName());
+    const RegistrationResult result = registerCheckedFFmpegExecutable(file, QFileInfo(addFFmpegPath).fileName(), check);
     if (result.refusedWhileImporting)
         return false;
     if (!result.registered) {
@@ -99,42 +121,127 @@ bool WindowAddFFmpeg::registerFile(const QString& file)
     return true;
 }
 
+void WindowAddFFmpeg::setRegistering(bool registering)
+{
+    m_registering = registering;
+    UseAndCopyButton->setEnabled(!registering);
+    UseButton->setEnabled(!registering);
+}
+
+void WindowAddFFmpeg::tellHeld(const QString& heldOn)
+{
+    if (!LabelChecksum->text().contains(platform::notAnsweringText(heldOn)))
+        LabelChecksum->setText(LabelChecksum->text() + QLatin1Char('\n') + platform::notAnsweringText(heldOn));
+}
+
+void WindowAddFFmpeg::lookThen(const QString& file, std::function<void()> then)
+{
+    // The look alone is bounded: a check runs the file twice, which takes
+    // its time on a busy machine without anything waiting on a folder.
+    platform::workBeside(this, {file}, {}, std::move(then), [this](const QString& heldOn) { tellHeld(heldOn); });
+}
+
 void WindowAddFFmpeg::UseAndCopyButton_Action()
 {
-    if (addFFmpegPath.isEmpty())
+    if (addFFmpegPath.isEmpty() || m_registering)
         return;
-    // A file that is no ffmpeg is not copied either.
-    const CheckJudgement check = checkExecutableFile(addFFmpegPath, false);
-    if (!isFFmpegVersionText(check.text)) {
-        showMessageBox(check.text, QString(), this);
-        return;
-    }
-    const QString target = userFolderCopyPath(addFFmpegPath);
-    const bool same = QFileInfo(target).canonicalFilePath() == QFileInfo(addFFmpegPath).canonicalFilePath();
-    if (QFileInfo::exists(target) && !same) {
-        const int answer = askQuestionBox(this, QFileInfo(addFFmpegPath).fileName() + QStringLiteral(" already exists"),
-                                          QStringLiteral("Do you want to overwrite?"),
-                                          {QStringLiteral("Overwrite"), QStringLiteral("Cancel")}, 0, 1);
-        if (answer != 0)
-            return;
-    }
-    const std::optional<QString> copy = copyExecutableToUserFolder(addFFmpegPath);
-    if (!copy) {
-        showMessageBox(notAnFFmpegFileText(), QString(), this);
-        return;
-    }
-    registerFile(*copy);
+    // The file is run for its check, and looked at beside the copy it would
+    // replace, beside the window: it may lie in a folder that does not
+    // answer. A file that is no ffmpeg is not copied either.
+    struct Look {
+        CheckJudgement check;
+        bool targetThere = false;
+        bool sameFile = false;
+    };
+    const QString source = addFFmpegPath;
+    setRegistering(true);
+    const quint64 turn = ++m_registration;
+    lookThen(source, [this, source, turn] {
+        platform::valueBeside<Look>(
+            this, {},
+            [source] {
+                Look look;
+                look.check = checkExecutableFile(source, false);
+                const QString target = userFolderCopyPath(source);
+                look.sameFile = QFileInfo(target).canonicalFilePath() == QFileInfo(source).canonicalFilePath();
+                look.targetThere = QFileInfo::exists(target);
+                return look;
+            },
+            [this, source, turn](const Look& look) {
+                if (turn != m_registration)
+                    return;
+                if (!isFFmpegVersionText(look.check.text)) {
+                    setRegistering(false);
+                    showMessageBox(look.check.text, QString(), this);
+                    return;
+                }
+                if (look.targetThere && !look.sameFile) {
+                    const int answer =
+                        askQuestionBox(this, QFileInfo(source).fileName() + QStringLiteral(" already exists"),
+                                       QStringLiteral("Do you want to overwrite?"),
+                                       {QStringLiteral("Overwrite"), QStringLiteral("Cancel")}, 0, 1);
+                    if (answer != 0) {
+                        setRegistering(false);
+                        return;
+                    }
+                }
+                copyAndRegister(source, turn);
+            });
+    });
+}
+
+void WindowAddFFmpeg::copyAndRegister(const QString& source, quint64 turn)
+{
+    struct Copy {
+        std::optional<QString> copy;
+        CheckJudgement check;
+    };
+    platform::valueBeside<Copy>(
+        this, {},
+        [source] {
+            Copy made;
+            made.copy = copyExecutableToUserFolder(source);
+            if (made.copy)
+                made.check = checkExecutableFile(*made.copy, false);
+            return made;
+        },
+        [this, turn](const Copy& made) {
+            if (turn != m_registration)
+                return;
+            setRegistering(false);
+            if (!made.copy) {
+                showMessageBox(notAnFFmpegFileText(), QString(), this);
+                return;
+            }
+            registerChecked(*made.copy, made.check);
+        });
 }
 
 void WindowAddFFmpeg::UseButton_Action()
 {
-    if (addFFmpegPath.isEmpty())
+    if (addFFmpegPath.isEmpty() || m_registering)
         return;
-    registerFile(addFFmpegPath);
+    // The file is run for its check beside the window.
+    const QString file = addFFmpegPath;
+    setRegistering(true);
+    const quint64 turn = ++m_registration;
+    lookThen(file, [this, file, turn] {
+        platform::valueBeside<CheckJudgement>(
+            this, {}, [file] { return checkExecutableFile(file, false); },
+            [this, file, turn](const CheckJudgement& check) {
+                if (turn != m_registration)
+                    return;
+                setRegistering(false);
+                registerChecked(file, check);
+            });
+    });
 }
 
 void WindowAddFFmpeg::CancelButton_Action()
 {
+    // A check under way registers nothing once the window is cancelled.
+    ++m_registration;
+    setRegistering(false);
     close();
 }
 

@@ -346,9 +346,9 @@ void WindowFFmpegManager::DiagnosticButton_Action()
         return;
     setInfo(diagnosisWaitText());
     // Without an executable in use there is nothing to test; the wait text
-    // says so no more than the missing file case does.
-    if (!ffmpegCapabilities().CurrentFFmpegExecutable
-        || !QFileInfo::exists(ffmpegCapabilities().CurrentFFmpegExecutable->path()))
+    // says so no more than the missing file case does (that one is looked
+    // at by the worker: the file may lie in a folder that does not answer).
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
     m_diagnosisRunning = true;
     DiagnosticButton->setEnabled(false);
@@ -363,6 +363,8 @@ void WindowFFmpegManager::DiagnosticButton_Action()
     // The test encodes run one after the other on a thread of their own, so
     // that the windows stay responsive; only the report comes back.
     QThread* worker = QThread::create([executable, picture, result] {
+        if (!QFileInfo::exists(executable))
+            return;
         std::optional<QString> text = runFFmpegDiagnosis(executable, picture);
         const std::lock_guard<std::mutex> guard(result->lock);
         result->text = std::move(text);

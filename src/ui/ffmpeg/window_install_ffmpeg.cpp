@@ -5,7 +5,9 @@
 #include "app/image_assets.h"
 #include "app/messages.h"
 #include "app/ui_services.h"
+#include "ffmpeg/package_builds.h"
 #include "ffmpeg/registration_notice.h"
+#include "platform/path_look.h"
 #include "ui/ffmpeg/window_add_ffmpeg.h"
 
 #include <QFileInfo>
@@ -190,31 +192,57 @@ void WindowInstallFFmpeg::CancelButton_Action()
     close();
 }
 
-void WindowInstallFFmpeg::addBuild(PackageBuild build, const QString& path)
+void WindowInstallFFmpeg::addBuild(PackageBuild build, const QString& chosen)
 {
-    try {
-        const PackageBuildResult result = addPackageBuild(build, path);
-        showMessageBox(result.message);
-    } catch (const std::exception&) {
-        showMessageBox(packageBuildTextsFor(build).notFound);
-    }
+    if (m_adding)
+        return;
+    // The build is found, looked at and run for its check beside the
+    // window (the PATH's folders and the chosen file's may not answer);
+    // the buttons wait meanwhile, and the window says which folder does.
+    m_adding = true;
+    for (PushButton* button : {DistributionBuildButton, PathBuildButton, LocalBuildButton, AddExecutableButton})
+        button->setEnabled(false);
+    const QString title = TitleLabel->text();
+    platform::valueBeside<PackageBuildLook>(
+        this, chosen.isEmpty() ? QStringList{} : QStringList{chosen},
+        [build, chosen] { return lookAtPackageBuild(chosen.isEmpty() ? packageBuildPath(build) : chosen); },
+        [this, build, title](const PackageBuildLook& look) {
+            m_adding = false;
+            TitleLabel->setText(title);
+            for (PushButton* button : {DistributionBuildButton, PathBuildButton, LocalBuildButton, AddExecutableButton})
+                button->setEnabled(true);
+            // A chosen name that is no file is dropped, as the chooser would.
+            if (build == PackageBuild::Local && !look.isFile)
+                return;
+            try {
+                showMessageBox(addLookedPackageBuild(build, look).message);
+            } catch (const std::exception&) {
+                showMessageBox(packageBuildTextsFor(build).notFound);
+            }
+        },
+        [this, chosen](const QString& heldOn) {
+            // Only a chosen file's folder can be named: a search of the
+            // PATH names none.
+            if (!chosen.isEmpty())
+                TitleLabel->setText(platform::notAnsweringText(heldOn));
+        });
 }
 
 void WindowInstallFFmpeg::DistributionBuildButton_Action()
 {
-    addBuild(PackageBuild::Distribution, packageBuildPath(PackageBuild::Distribution));
+    addBuild(PackageBuild::Distribution, QString());
 }
 
 void WindowInstallFFmpeg::PathBuildButton_Action()
 {
-    addBuild(PackageBuild::OnPath, packageBuildPath(PackageBuild::OnPath));
+    addBuild(PackageBuild::OnPath, QString());
 }
 
 void WindowInstallFFmpeg::LocalBuildButton_Action()
 {
     const QStringList chosen = chooseFilesToOpen(this, localBuildStartFolder(), localBuildChooserTitle(),
                                                  QString::fromLatin1(ExecutableFileTypeName), false);
-    if (chosen.isEmpty() || !QFileInfo(chosen.first()).isFile())
+    if (chosen.isEmpty() || chosen.first().isEmpty())
         return;
     addBuild(PackageBuild::Local, chosen.first());
 }

@@ -55,6 +55,8 @@ public:
     void DistributionBuildButton_Action();
     void PathBuildButton_Action();
     void LocalBuildButton_Action();
+    // True while a build is looked at and checked beside the window.
+    bool addingBuild() const { return m_adding; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -63,7 +65,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void addBuild(PackageBuild build, const QString& path);
+    // Adds the build, found where it lies or the file chosen, beside the
+    // window.
+    void addBuild(PackageBuild build, const QString& chosen);
+    bool m_adding = false;
 };
 
 } // namespace kestrova

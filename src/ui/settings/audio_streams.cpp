@@ -7,12 +7,18 @@
 #include "app/messages.h"
 #include "app/ui_services.h"
 #include "batch/flag_scope.h"
+#include "ffmpeg/ffmpeg_args.h"
+#include "media/import_host.h"
 #include "media/probe_facts.h"
+#include "media/probe_parsers.h"
 #include "media/probe_run.h"
 #include "platform/line_reader.h"
+#include "platform/path_look.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "ui/settings/channel_mapping.h"
 
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace kestrova {
 
@@ -65,25 +71,68 @@ void WindowAudioSettings::AddExternalFileButton_Action()
     record->ExternalFile = file;
     record->AudioExternalFileDisplay = file->name();
     Convert_AudioExternalFileDisplay->setText(file->name());
-    record->AudioExternalFileFFmpegOutput = ProbeMediaFile(file);
+    // ffmpeg reads the file's streams beside the window: its folder may not
+    // answer. Where it has not looked at the file within the look's bound,
+    // the field says which folder waits. A later choice drops this read.
+    m_externalRead.reset();
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable)
+        return;
+    const QString path = file->path();
+    const std::weak_ptr<AudioObject> target = record;
+    auto answered = std::make_shared<bool>(false);
+    m_externalRead = std::make_unique<platform::AsyncRun>(
+        ffmpegCapabilities().CurrentFFmpegExecutable->path(), argumentsToProbe(path), ffmpeg::ProbeTimeoutMs,
+        [this, target, file, path, answered](const platform::RunResult& result) {
+            *answered = true;
+            if (m_externalRead)
+                m_externalRead.release()->deleteLater();
+            const std::shared_ptr<AudioObject> record = target.lock();
+            if (!record || record->ExternalFile != file)
+                return;
+            const ProbeOutcome outcome = readProbeOutput(result.output, path);
+            if (outcome.wrongFileName) {
+                importHost().showMessage(wrongFileNameMessage(file->name()));
+                takeExternalFile(record, file, QString::fromLatin1(WrongFileNameText));
+                return;
+            }
+            takeExternalFile(record, file, outcome.text);
+        });
+    QTimer::singleShot(platform::kPathLookBound, this, [this, answered, file, path] {
+        if (!*answered && m_externalRead && Convert_AudioExternalFileDisplay->text() == file->name())
+            Convert_AudioExternalFileDisplay->setText(platform::notAnsweringText(path));
+    });
+}
 
-    Convert_AudioStream->deleteAllRows();
-    const QStringList rows = audioStreamRows(record->AudioExternalFileFFmpegOutput);
+void WindowAudioSettings::takeExternalFile(const std::shared_ptr<AudioObject>& record, const File& file,
+                                           const QString& report)
+{
+    record->AudioExternalFileFFmpegOutput = report;
+    // The window may show another record by now: only the record is set.
+    const bool shown = audio() == record;
+    if (shown)
+        Convert_AudioExternalFileDisplay->setText(file->name());
+    const QStringList rows = audioStreamRows(report);
     if (rows.isEmpty()) {
-        showMessageBox(QStringLiteral("The selected file has no audio streams!"), QString(), this);
         record->ExternalFile.reset();
         record->AudioExternalFileDisplay.clear();
-        Convert_AudioExternalFileDisplay->setText(QString());
         record->AudioExternalFileFFmpegOutput.clear();
+        if (shown) {
+            Convert_AudioStream->deleteAllRows();
+            Convert_AudioExternalFileDisplay->setText(QString());
+        }
+        showMessageBox(QStringLiteral("The selected file has no audio streams!"), QString(), this);
         return;
     }
     QString collected;
-    for (const QString& row : rows) {
-        Convert_AudioStream->addRow(row);
+    for (const QString& row : rows)
         collected += row + QStringLiteral("\r\n");
-    }
     record->streamID = 0;
     record->ExternalaudioStreams = collected;
+    if (!shown)
+        return;
+    Convert_AudioStream->deleteAllRows();
+    for (const QString& row : rows)
+        Convert_AudioStream->addRow(row);
     Convert_AudioStream->setSelectedRowIndex(0);
 }
 

@@ -17,6 +17,10 @@
 
 #include <map>
 
+#include "platform/process_runner.h"
+
+#include <memory>
+
 namespace kestrova {
 
 class WindowAudioSettings : public SettingsWindow<WindowAudioSettings> {
@@ -79,6 +83,8 @@ public:
     void Convert_AudioStream_Change();
     void Convert_AudioSync_Change();
     void AddExternalFileButton_Action();
+    // True while the external file chosen last is read beside the window.
+    bool readingExternalFile() const { return m_externalRead != nullptr; }
 
     // The sample-rate, bitrate and channel lists as the format rules fill
     // them: each shows the rows of its offer that the selected codec takes.
@@ -106,7 +112,12 @@ private:
     // codec whose bitrates depend on them.
     AudioPicks picks() const;
 
+    // Takes the streams of the external file ffmpeg read for `record`.
+    void takeExternalFile(const std::shared_ptr<AudioObject>& record, const File& file, const QString& report);
+
     std::map<QWidget*, QStringList> m_offered;
+    // The read of the external file chosen last, beside the window.
+    std::unique_ptr<platform::AsyncRun> m_externalRead;
 
     RecordTarget<AudioObject> m_audio{&BatchItem::EncodeAudioStreamsObjects};
 };

@@ -175,6 +175,11 @@ QString noExtensionMessage(const QString& name)
     return name + QStringLiteral(" has no extention.\r\n\r\nSkipping File.");
 }
 
+QString nothingDroppedTakenMessage()
+{
+    return QStringLiteral("No media file was found in what was dropped.");
+}
+
 namespace {
 
 DroppedWalk walkDrop(const std::vector<File>& files, const QString& extensions, WalkPlace* place)
@@ -220,11 +225,22 @@ std::deque<std::shared_ptr<DropInWalk>>& dropsInWalk()
 // drop at the earliest, once the drop's event has ended.
 constexpr qint64 kDropImportDelayMs = 200;
 
+// The walked drops' files whose import's time has not come, in their order.
+std::deque<std::vector<File>>& importsWaiting()
+{
+    static std::deque<std::vector<File>> waiting;
+    return waiting;
+}
+
 void importWalkedDrop(const DropInWalk& drop)
 {
     const DroppedWalk& walk = *drop.walk;
     for (const QString& name : walk.withoutExtension)
         showMessage(noExtensionMessage(name));
+    // The drag was taken on its names alone: a drop that held nothing the
+    // batch takes says so.
+    if (walk.taken.empty() && walk.withoutExtension.isEmpty())
+        showMessage(nothingDroppedTakenMessage());
     QWidget* window = mainWindowHost().window();
     if (walk.droppedFileTaken || (drop.held && !walk.taken.empty()))
         mainWindowHost().showFileCountText(QStringLiteral("Importing.."));
@@ -233,9 +249,16 @@ void importWalkedDrop(const DropInWalk& drop)
     if (window && !WindowWait::existing())
         WindowWait::showOver(window->frameGeometry());
     // The import runs with the files taken (an empty list just closes the
-    // wait window).
+    // wait window). Each timer takes the first import that waits, so that
+    // drops are imported in their order whichever of their timers fires
+    // first.
+    importsWaiting().push_back(walk.taken);
     const qint64 wait = std::max<qint64>(0, kDropImportDelayMs - drop.sinceDrop.elapsed());
-    QTimer::singleShot(int(wait), [files = walk.taken] {
+    QTimer::singleShot(int(wait), Qt::PreciseTimer, QCoreApplication::instance(), [] {
+        if (importsWaiting().empty())
+            return;
+        const std::vector<File> files = std::move(importsWaiting().front());
+        importsWaiting().pop_front();
         try {
             droppedFilesImport()(files);
         } catch (const std::exception& error) {

@@ -20,7 +20,8 @@ namespace kestrova {
 // shows over the main window, and every dropped file and folder is walked
 // (walkDroppedFiles) beside the window, which never waits on a folder of
 // the user's; from the walk's answer a file without extension is skipped
-// with a message, and the files taken are imported, 200 ms after the drop
+// with a message, a drop that takes nothing at all says so (the drag was
+// taken on its names alone), and the files taken are imported, 200 ms after the drop
 // at the earliest. Drops are imported in their order; one whose walk has
 // not answered within the look's bound says on the main window which
 // folder does not answer, and follows the later ones when it answers.
@@ -45,6 +46,8 @@ DroppedWalk walkDroppedFiles(const std::vector<File>& files);
 
 // The message for a dropped file without extension.
 QString noExtensionMessage(const QString& name);
+// The message for a drop whose walk took nothing and skipped nothing.
+QString nothingDroppedTakenMessage();
 
 // Sees every list handed to AddDroppedFiles (tests).
 std::function<void(const std::vector<File>&)>& droppedFilesObserverForTesting();

@@ -1,7 +1,9 @@
 // The encoded rows that depend on what the source brings beside the
 // container: two sound tracks of other lengths into MXF and DV, a
-// camera's 25 and 29.97 fps clips at each rate row of GXF, a 5.1 film at
-// AC-3's and E-AC-3's "4.0" row. Each source is imported as Add Files
+// camera's 25 and 29.97 fps clips at each rate row of GXF and at its
+// 720x480 row, a 5.1 film at AC-3's and E-AC-3's "4.0" row, MPEG-2's
+// sizes, WMA from a single picture, RealMedia from a grainy 1080p film
+// and SMPTE 302M from 8 kHz and 5.1 sound. Each source is imported as Add Files
 // does, the container's rules and the rows picked as the windows pick
 // them. A row offered is started with Start and run by the scheduler to
 // its end: the job ends green and the file decodes whole, every picture
@@ -141,6 +143,19 @@ std::vector<Case> allCases()
                              QString::fromLatin1(row),
                              plays25});
         }
+    // At 720x480 GXF plays 29.97 pictures a second: the camera's 29.97 fps
+    // clip at its own rate, which the refusal of 720x576 points to, runs;
+    // the 25 fps one would play fast.
+    const ChoiceField gxfSize{ChoiceRecord::Video, "resolution"};
+    for (const Source* s : {&kCamera25, &kCamera2997})
+        cases.push_back({caseName(QStringLiteral("GXF_") + (s == &kCamera25 ? "Camera25" : "Camera2997") + "_720x480"),
+                         s,
+                         QStringLiteral("GXF"),
+                         QStringLiteral("MPEG2VIDEO"),
+                         {},
+                         gxfSize,
+                         QStringLiteral("720x480 (NTSC)"),
+                         s == &kCamera2997});
     const ChoiceField channels{ChoiceRecord::Audio, "channels", 0};
     for (const char* codec : {"AC3", "EAC3"})
         for (const char* row : {"4.0", "5.0", "5.1"})
@@ -206,26 +221,6 @@ protected:
     static QString sourceFile(const Source& s)
     {
         return clipMadeOnce(QLatin1String(s.file), [&](const QString& file) { return makeSource(file, s); });
-    }
-
-    BatchItemPtr importFor(const QString& source, const QString& container)
-    {
-        BatchItems.clear();
-        m_folder = m_dir.filePath(QStringLiteral("out"));
-        if (!QDir().mkpath(m_folder))
-            return nullptr;
-        workingFolders().OutputPath = makeFile(m_folder);
-        ImportFilesToBatch({makeFile(source)});
-        if (!runEventsUntil([] { return !importIsRunning(); }, 60000) || BatchItems.count() != 1)
-            return nullptr;
-        const BatchItemPtr item = BatchItems.at(0);
-        giveToRules(item);
-        setRulesHost(&model);
-        item->EncodeContainer = container;
-        if (const ContainerRules* rules = findVideoContainer(container))
-            item->EncodeFileExtension = rules->video->extensions.toStringList().first();
-        applyContainer(container);
-        return item;
     }
 
     // Stores the row's value as its handler would.
@@ -343,7 +338,8 @@ TEST_P(EncodedRows, AnOfferedRowRunsWholeAndAGreyedOneFailsByHand)
         EXPECT_NEAR(picture->seconds, sourceSeconds, 0.1) << line.toStdString();
     }
     if (c.container == QLatin1String("GXF")) {
-        EXPECT_NEAR(playedRate(output), 25.0, 0.01) << line.toStdString();
+        const bool ntsc = c.value.toString().startsWith(QLatin1String("720x480"));
+        EXPECT_NEAR(playedRate(output), ntsc ? 30000.0 / 1001 : 25.0, 0.01) << line.toStdString();
     }
     // Every sound the file holds, whole: a track shorter than the picture
     // is filled out with silence, never cut nor cutting the others.

@@ -15,7 +15,9 @@
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
 #include "cmdline/common/output_naming.h"
+#include "media/import_driver.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/working_folders.h"
 #include "rules/container_rules.h"
 #include "rules/rule_frames.h"
 #include "rules/rule_sets.h"
@@ -74,6 +76,39 @@ protected:
     {
         m_given.reset();
         m_given.emplace(item);
+    }
+
+    // `source` imported as the user adds it into a batch of its own, its
+    // item given to the rules, its output written into the test's folder
+    // `folder`.
+    BatchItemPtr importedItem(const QString& source, const QString& folder = QStringLiteral("out"))
+    {
+        BatchItems.clear();
+        m_folder = m_dir.filePath(folder);
+        if (!QDir().mkpath(m_folder))
+            return nullptr;
+        workingFolders().OutputPath = makeFile(m_folder);
+        ImportFilesToBatch({makeFile(source)});
+        if (!runEventsUntil([] { return !importIsRunning(); }, 60000) || BatchItems.count() != 1)
+            return nullptr;
+        const BatchItemPtr item = BatchItems.at(0);
+        giveToRules(item);
+        setRulesHost(&model);
+        return item;
+    }
+
+    // The same, with `container`'s settings applied.
+    BatchItemPtr importFor(const QString& source, const QString& container,
+                           const QString& folder = QStringLiteral("out"))
+    {
+        const BatchItemPtr item = importedItem(source, folder);
+        if (!item)
+            return nullptr;
+        item->EncodeContainer = container;
+        if (const ContainerRules* rules = findVideoContainer(container))
+            item->EncodeFileExtension = rules->video->extensions.toStringList().first();
+        applyContainer(container);
+        return item;
     }
 
     // The container's rules with LoadingSettings down: its defaults stored.

@@ -235,32 +235,7 @@ std::vector<Case> allCases()
     return cases;
 }
 
-// A source imported as the user adds it, its item given to the rules with
-// `container`'s settings applied, its output written into `folder`.
-class ImportedFrames : public MatrixTest {
-protected:
-    BatchItemPtr importFor(const QString& source, const QString& folder, const QString& container)
-    {
-        BatchItems.clear();
-        m_folder = m_dir.filePath(folder);
-        if (!QDir().mkpath(m_folder))
-            return nullptr;
-        workingFolders().OutputPath = makeFile(m_folder);
-        ImportFilesToBatch({makeFile(source)});
-        if (!runEventsUntil([] { return !importIsRunning(); }, 60000) || BatchItems.count() != 1)
-            return nullptr;
-        const BatchItemPtr item = BatchItems.at(0);
-        giveToRules(item);
-        setRulesHost(&model);
-        item->EncodeContainer = container;
-        if (const ContainerRules* rules = findVideoContainer(container))
-            item->EncodeFileExtension = rules->video->extensions.toStringList().first();
-        applyContainer(container);
-        return item;
-    }
-};
-
-class FrameMatrix : public ImportedFrames, public ::testing::WithParamInterface<Case> {
+class FrameMatrix : public MatrixTest, public ::testing::WithParamInterface<Case> {
 protected:
     // One clip of each source for all the tests of the process.
     static QString sourceFile(const Source& source)
@@ -318,7 +293,7 @@ TEST_P(FrameMatrix, EverySourceFrameIsWritten)
     ASSERT_FALSE(source.isEmpty());
     const std::vector<ShownFrame>& sourceShown = sourceFrames(*c.source);
     ASSERT_EQ(int(sourceShown.size()), c.source->frames());
-    const BatchItemPtr item = importFor(source, QStringLiteral("out"), c.container);
+    const BatchItemPtr item = importFor(source, c.container);
     ASSERT_TRUE(item);
     model.pickVideoCodec(c.codec);
     ASSERT_EQ(item->video()->codec, c.codec);
@@ -439,7 +414,7 @@ TEST_P(FrameMatrix, EverySourceFrameIsWritten)
 // A trim of a fragmented MP4, as screen recorders write (a fragment a
 // second, the index at the end): every frame from the start to the stop is
 // written, each once, the first ones after the seek included.
-class FrameTrim : public ImportedFrames {};
+class FrameTrim : public MatrixTest {};
 
 TEST_F(FrameTrim, ATrimOfAFragmentedMp4KeepsEveryFrameOfItsSpan)
 {
@@ -454,7 +429,7 @@ TEST_F(FrameTrim, ATrimOfAFragmentedMp4KeepsEveryFrameOfItsSpan)
     for (const char* container : {"MP4", "MKV"}) {
         SCOPED_TRACE(container);
         const BatchItemPtr item =
-            importFor(source, QLatin1String("out-") + QLatin1String(container), QLatin1String(container));
+            importFor(source, QLatin1String(container), QLatin1String("out-") + QLatin1String(container));
         ASSERT_TRUE(item);
         model.pickVideoCodec(QStringLiteral("H264"));
         item->video()->fps = QStringLiteral("Original");

@@ -100,16 +100,9 @@ protected:
 
     BatchItemPtr importWithPreset(const QString& source, const QString& preset)
     {
-        m_folder = m_dir.filePath(QStringLiteral("out"));
-        if (!QDir().mkpath(m_folder))
+        const BatchItemPtr item = importedItem(source);
+        if (!item)
             return nullptr;
-        workingFolders().OutputPath = makeFile(m_folder);
-        ImportFilesToBatch({makeFile(source)});
-        if (!runEventsUntil([] { return !importIsRunning(); }, 60000) || BatchItems.count() != 1)
-            return nullptr;
-        const BatchItemPtr item = BatchItems.at(0);
-        giveToRules(item);
-        setRulesHost(&model);
         const BuiltinPreset* builtin = findBuiltinPreset(preset);
         if (!builtin || !applyPresetBytes(builtinPresetText(*builtin).toUtf8(), true, preset, *item))
             return nullptr;

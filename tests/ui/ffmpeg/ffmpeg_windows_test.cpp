@@ -253,14 +253,18 @@ TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
 
     // A script that prints nothing is refused, the list stays empty.
     add.prepareFor(script(path(QStringLiteral("silent")), ""));
-    add.UseButton_Action();
+    add.UseButton_Action(); // checked beside the window
+    ASSERT_TRUE(kestrova::test::runEventsUntil([&add] { return !add.registering(); }, 60000));
     EXPECT_EQ(messages, QStringList{notAnFFmpegFileText()});
     EXPECT_TRUE(ffmpegExecutableList().empty());
 
     // Debian's ffmpeg, in place.
     add.prepareFor(ffmpeg);
+    // Worked out beside the window.
+    ASSERT_TRUE(kestrova::test::runEventsUntil([&add] { return !add.workingOutChecksum(); }, 60000));
     EXPECT_TRUE(add.LabelChecksum->text().startsWith(ffmpeg + QStringLiteral("\r\n\r\nSHA256 Checksum: \n")));
     add.UseButton_Action();
+    ASSERT_TRUE(kestrova::test::runEventsUntil([&add] { return !add.registering(); }, 60000));
     ASSERT_EQ(ffmpegExecutableList().size(), 1u);
     EXPECT_EQ(ffmpegExecutableList()[0].path, ffmpeg);
     EXPECT_TRUE(WindowFFmpegManager::instance().isVisible());
@@ -270,6 +274,7 @@ TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
     const QString build = script(path(QStringLiteral("ffmpeg-static")), "echo 'ffmpeg version 9 static'\n");
     add.prepareFor(build);
     add.UseAndCopyButton_Action();
+    ASSERT_TRUE(kestrova::test::runEventsUntil([&add] { return !add.registering(); }, 60000));
     const QString copy = platform::userDataFolder() + QStringLiteral("/ffmpeg-static");
     ASSERT_EQ(ffmpegExecutableList().size(), 2u);
     EXPECT_EQ(ffmpegExecutableList()[1].path, copy);
@@ -277,6 +282,7 @@ TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
     answers = {1};
     add.prepareFor(build);
     add.UseAndCopyButton_Action();
+    ASSERT_TRUE(kestrova::test::runEventsUntil([&add] { return !add.registering(); }, 60000));
     EXPECT_EQ(questions, QStringList{QStringLiteral("ffmpeg-static already exists")});
     EXPECT_EQ(ffmpegExecutableList().size(), 2u);
 }
@@ -369,7 +375,8 @@ TEST_F(FFmpegWindows, InstallWindowPagesAndBuilds)
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(chooserTitles.last(), localBuildChooserTitle());
     chosen = {script(path(QStringLiteral("ffmpeg")), "echo nope\n")};
-    window.LocalBuildButton_Action();
+    window.LocalBuildButton_Action(); // looked at and checked beside the window
+    ASSERT_TRUE(kestrova::test::runEventsUntil([&window] { return !window.addingBuild(); }, 60000));
     EXPECT_EQ(messages, QStringList{notAnFFmpegBuildText()});
     EXPECT_TRUE(ffmpegExecutableList().empty());
 
@@ -379,6 +386,7 @@ TEST_F(FFmpegWindows, InstallWindowPagesAndBuilds)
     messages.clear();
     window.show();
     window.DistributionBuildButton_Action();
+    ASSERT_TRUE(kestrova::test::runEventsUntil([&window] { return !window.addingBuild(); }, 60000));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Successfully added a Debian build FFmpeg file.")});
     ASSERT_EQ(ffmpegExecutableList().size(), 1u);
     EXPECT_EQ(ffmpegExecutableList()[0].path, distributionFFmpegPath());

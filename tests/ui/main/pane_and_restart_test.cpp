@@ -14,12 +14,40 @@
 #include "ui/aux/media_info_window.h"
 
 #include <QFile>
+#include <QPaintEvent>
 #include <QTableWidget>
+
+#include <map>
 
 #include <sys/stat.h>
 
 namespace kestrova::test {
 namespace {
+
+// What each row of a list was (its item's status) when the list last
+// painted it: what the user sees of it until the next paint.
+class RowPaints : public QObject {
+public:
+    explicit RowPaints(OwnerDrawList& list) : m_list(list) { list.viewport()->installEventFilter(this); }
+    ~RowPaints() override { m_list.viewport()->removeEventFilter(this); }
+    std::map<int, int> shown;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        const QRegion painted = static_cast<QPaintEvent*>(event)->region();
+        for (int row = 0; row < m_list.rowCount() && row < BatchItems.count(); ++row) {
+            if (painted.intersects(m_list.visualRect(m_list.model()->index(row, 0))))
+                shown[row] = BatchItems.at(row)->status;
+        }
+        return false;
+    }
+
+private:
+    OwnerDrawList& m_list;
+};
 
 class PaneAndRestartTest : public UserChoicesTest {
 protected:
@@ -162,7 +190,16 @@ TEST_F(PaneAndRestartTest, RowsWhoseSourcesWentToTheTrashAreNotStartedAgain)
     }
 
     messages.clear();
-    startAllAndWait();
+    {
+        // Each row is painted again as it is once its start gave up: none
+        // is left showing "Queued".
+        RowPaints paints(*window->BatchListBox);
+        startAllAndWait();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        for (int row = 0; row < BatchItems.count(); ++row)
+            EXPECT_EQ(paints.shown[row], StatusIdle) << "row " << row << " still shows another state than its own";
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     for (const BatchItemPtr& item : BatchItems) {
         EXPECT_TRUE(item->IsConverted);

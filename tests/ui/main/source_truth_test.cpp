@@ -128,6 +128,22 @@ void interpolatedTo30(BatchItem& item)
     item.EncodeFilterObjects.back()->minterpolatemimode = 0;
 }
 
+// Set Audio PTS at "2.0*PTS  [Slow down x2]", added as the filter menu
+// adds it: the sound's times doubled, its samples kept.
+void soundTimesDoubled(BatchItem& item)
+{
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Set Audio PTS")));
+    item.EncodeFilterObjects.back()->aSetPTSValue = QStringLiteral("2.0*PTS  [Slow down x2]");
+}
+
+// The 4 s clip's every picture, its 4 s of sound stamped over 8 s.
+QString soundTimesDoubledIn(const QString& out)
+{
+    const Decoded d = decodeOutput(out);
+    return within("pictures", framesOf(d.picture), 99, 101) + within("sound", secondsOf(d.sound), 3.9, 4.1)
+        + within("sound's times", stampedOf(d.sound), 7.8, 8.2);
+}
+
 class SourceTruthTest : public TrashOnFixture {
 protected:
     void SetUp() override
@@ -225,6 +241,19 @@ TEST_F(SourceTruthTest, EverySourceIsJudgedByWhatItsPacketsHold)
                  + within("first picture's luma", luma ? double(*luma) : NAN, 200, 255)
                  + within("sound", secondsOf(d.sound), 5.9, 6.1);
          }},
+        // The same as a PAL disc's: its white first picture first, whichever
+        // key frame a seek to the source's start lands on.
+        {QStringLiteral("dvd recorder pal.vob"),
+         [](const QString& p) { return makeDvdRecorderVob(p, 3.0); },
+         "MATROSKA Container [.mkv]",
+         {},
+         [](const QString& out) {
+             const Decoded d = decodeOutput(out);
+             const std::optional<int> luma = firstPictureLuma(out);
+             return within("pictures", framesOf(d.picture), 74, 76)
+                 + within("first picture's luma", luma ? double(*luma) : NAN, 200, 255)
+                 + within("sound", secondsOf(d.sound), 2.9, 3.1);
+         }},
         // Two recordings joined as bytes, the clock 100 s on at the join,
         // the second of another size: both, 250 pictures.
         {QStringLiteral("two recordings.ts"),
@@ -300,6 +329,10 @@ TEST_F(SourceTruthTest, EverySourceIsJudgedByWhatItsPacketsHold)
         {QStringLiteral("recorder.webm"), [](const QString& p) { return makeLongerSoundWebm(p, 4.0, 4.5); },
          "MP4 Container [.mp4]", interpolatedTo30,
          [](const QString& out) { return within("pictures", framesOf(decodeOutput(out).picture), 117, 121); }},
+        {QStringLiteral("sound times doubled.mp4"), [](const QString& p) { return makeRecorderClip(p, 4.0); },
+         "MP4 Container [.mp4]", soundTimesDoubled, soundTimesDoubledIn},
+        {QStringLiteral("sound times doubled to mkv.mp4"), [](const QString& p) { return makeRecorderClip(p, 4.0); },
+         "MATROSKA Container [.mkv]", soundTimesDoubled, soundTimesDoubledIn},
         // A copy from the key frame at 0 s, shown from 6 s to 8 s beside
         // the same two seconds of sound.
         {QStringLiteral("long gop.mp4"), [](const QString& p) { return makeLongGopHevc(p, 12.0); },
@@ -312,6 +345,94 @@ TEST_F(SourceTruthTest, EverySourceIsJudgedByWhatItsPacketsHold)
     };
     expectWholeFiles(cases, true);
     expectWholeFiles(cases, false);
+}
+
+// Half speed, as the filter menu adds it: Set PTS 2.0*PTS beside Audio
+// Tempo 0.5.
+void halfSpeed(BatchItem& item)
+{
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Set PTS")));
+    item.EncodeFilterObjects.back()->SetPTSValue = QStringLiteral("2.0*PTS  [Slow down x2]");
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Audio Tempo")));
+    item.EncodeFilterObjects.back()->Atempo = 50;
+}
+
+// A trim of a transport or a program stream beside a slow-down (and of an
+// MP4 beside them): its bar fills as its output's time reaches the span at
+// its speed, before the check of the output, where it stays until the row
+// ends green.
+TEST_F(SourceTruthTest, ATrimBesideASlowDownFillsItsBar)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    prefs().PrefSendtoTrash = false;
+    struct BarCase {
+        QString name;
+        QStringList codecs; // how the recorder codes the source
+        std::function<void(BatchItem&)> choose;
+    };
+    const QStringList mpeg2{QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-b:v"),
+                            QStringLiteral("2M"),   QStringLiteral("-c:a"),       QStringLiteral("mp2")};
+    const auto trimmedSlowed = [](BatchItem& item) {
+        trim(item, "00:00:03", "00:00:09", "00:00:06");
+        halfSpeed(item);
+    };
+    const auto cutSlowed = [](BatchItem& item) {
+        ASSERT_TRUE(addFilterEntry(QStringLiteral("Time Cutter")));
+        item.EncodeFilterObjects.back()->CutTimerStart = QStringLiteral("3");
+        item.EncodeFilterObjects.back()->CutTimerEnd = QStringLiteral("3");
+        halfSpeed(item);
+    };
+    const std::vector<BarCase> cases{
+        {QStringLiteral("broadcast.ts"), {}, trimmedSlowed}, {QStringLiteral("broadcast.mpg"), mpeg2, trimmedSlowed},
+        {QStringLiteral("cut broadcast.ts"), {}, cutSlowed}, {QStringLiteral("cut broadcast.mpg"), mpeg2, cutSlowed},
+        {QStringLiteral("camera.mp4"), {}, trimmedSlowed},
+    };
+    QStringList files;
+    for (const BarCase& c : cases) {
+        files << sources.filePath(c.name);
+        ASSERT_TRUE(makeRecorderClip(files.back(), 12.0, c.codecs)) << c.name.toStdString();
+    }
+    showList();
+    fakeDialogs.chosenFiles = files;
+    clickLeftPane(20); // Add Files
+    fakeDialogs.chosenFiles.clear();
+    ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 120000));
+    ASSERT_EQ(BatchItems.count(), files.size());
+    for (int row = 0; row < int(cases.size()); ++row) {
+        batchListView().SelectedBatchIndex = row;
+        PresetApplySteps steps;
+        applyPresetChoice({QStringLiteral("MP4 Container [.mp4]"), QString()}, {}, steps);
+        cases[size_t(row)].choose(*BatchItems.at(row));
+    }
+    const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
+    // The bar's end: its highest reading before the row ends.
+    std::vector<double> barEnd(items.size(), 0.0);
+    clickLeftPane(120); // Start All
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            for (size_t i = 0; i < items.size(); ++i) {
+                if (!items[i]->IsConverted && items[i]->failure.reason().isEmpty())
+                    barEnd[i] = std::max(barEnd[i], double(items[i]->Encoding_Progress));
+            }
+            return jobsEnded(items);
+        },
+        300000))
+        << "the jobs did not end";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name.toStdString());
+        EXPECT_TRUE(items[i]->IsConverted) << items[i]->failure.reason().toStdString() << "\n"
+                                           << items[i]->plan.encodeLine.toStdString();
+        // The bar counts whole seconds of the output's time against the 12 s
+        // of the span at half speed: ffmpeg's last time, its last packet's,
+        // lies within the last of them. A bar counted to the seconds the
+        // line reads (the lead before a transport stream's trim with them,
+        // 14 s) ends at 11 of them.
+        EXPECT_GE(barEnd[i], 100.0 * 11 / 12 - 1e-6) << items[i]->plan.encodeLine.toStdString();
+        // Its six seconds at half speed.
+        EXPECT_EQ(within("picture's span", stampedOf(decodeOutput(items[i]->outputFile->path()).picture), 11.8, 12.2),
+                  QString());
+    }
 }
 
 } // namespace

@@ -1,16 +1,25 @@
 // The audio window: the channel rows of a stream, the source stream and
-// an external audio file, the codec's limits and refusal, and the item's
-// own audio settings.
+// an external audio file (read beside the window), the codec's limits and
+// refusal, and the item's own audio settings.
 
 #include "settings_fixture.h"
 
 #include "batch/batch_list_view.h"
 #include "batch/editing_selection.h"
 #include "controls/gui_helpers.h"
+#include "platform/path_look.h"
+#include "support/main_thread_beat.h"
 #include "ui/settings/channel_mapping.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -212,6 +221,8 @@ TEST_F(AudioWindowTest, ExternalAudioFiles)
     WindowAudioSettings& w = window();
     chosenFiles = {ext};
     w.AddExternalFileButton->click();
+    // ffmpeg reads the file beside the window.
+    ASSERT_TRUE(runEventsUntil([&w] { return !w.readingExternalFile(); }, 60000));
     EXPECT_EQ(chooserTitle, QStringLiteral("Select audio file."));
     EXPECT_EQ(chooserFolder, dir.path());
     EXPECT_EQ(w.Convert_AudioStream->rowCount(), 2);
@@ -251,6 +262,7 @@ TEST_F(AudioWindowTest, ExternalAudioFiles)
               0);
     chosenFiles = {titled};
     w.AddExternalFileButton->click();
+    ASSERT_TRUE(runEventsUntil([&w] { return !w.readingExternalFile(); }, 60000));
     EXPECT_EQ(rows(w.Convert_AudioStream).size(), 1);
     EXPECT_TRUE(rows(w.Convert_AudioStream).value(0).startsWith(QStringLiteral("Stream #0:0")));
 
@@ -258,6 +270,7 @@ TEST_F(AudioWindowTest, ExternalAudioFiles)
     ASSERT_TRUE(makeTestClip(silent, 1.0, false));
     chosenFiles = {silent};
     w.AddExternalFileButton->click();
+    ASSERT_TRUE(runEventsUntil([&w] { return !w.readingExternalFile(); }, 60000));
     EXPECT_EQ(messages.value(messages.size() - 1), QStringLiteral("The selected file has no audio streams!"));
     EXPECT_EQ(audio().ExternalFile, nullptr);
     EXPECT_TRUE(audio().AudioExternalFileDisplay.isEmpty());
@@ -269,4 +282,68 @@ TEST_F(AudioWindowTest, ExternalAudioFiles)
     chosenFiles = {};
     w.AddExternalFileButton->click();
     EXPECT_EQ(audio().ExternalFile, nullptr);
+}
+
+// An external audio file whose read does not answer (a pipe that nothing
+// writes yet, as a file on a share whose server went away holds its
+// reader): the window's thread waits for none of it, the field says which
+// folder does not answer, and once the file comes the record takes its
+// streams.
+TEST_F(AudioWindowTest, AnExternalFileThatDoesNotAnswerHoldsNotTheWindow)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString ext = dir.filePath(QStringLiteral("ext.mka"));
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("sine=frequency=300:duration=1,aformat=channel_layouts=stereo"),
+                       QStringLiteral("-c:a"), QStringLiteral("aac"), ext}),
+              0);
+    QFile made(ext);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    const QByteArray bytes = made.readAll();
+    const QString held = dir.filePath(QStringLiteral("held.mka"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(held).constData(), 0600), 0);
+    BatchItemPtr it = importGeneratedClip(QStringLiteral("clip.mov"));
+    ASSERT_NE(it, nullptr);
+    WindowAudioSettings& w = window();
+
+    MainThreadBeat beat;
+    beat.startMeasuring();
+    chosenFiles = {held};
+    w.AddExternalFileButton->click();
+    EXPECT_TRUE(w.readingExternalFile());
+    const QString notice = platform::notAnsweringText(held);
+    ASSERT_TRUE(runEventsUntil([&] { return w.Convert_AudioExternalFileDisplay->text() == notice; }, 30000))
+        << w.Convert_AudioExternalFileDisplay->text().toStdString();
+    ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
+    EXPECT_LT(beat.stopMeasuring(), qint64(patientMs(300))) << "the window's thread stood still while the file held";
+    EXPECT_TRUE(w.readingExternalFile());
+
+    // The file comes: ffmpeg reads it whole and the record takes its stream.
+    const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&held, &bytes] {
+        const int fd = ::open(QFile::encodeName(held).constData(), O_WRONLY);
+        if (fd < 0)
+            return;
+        qsizetype at = 0;
+        while (at < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+            if (n <= 0)
+                break;
+            at += n;
+        }
+        ::close(fd);
+    });
+    const bool read = runEventsUntil([&w] { return !w.readingExternalFile(); }, 60000);
+    writer.join();
+    std::signal(SIGPIPE, oldPipe);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(w.Convert_AudioExternalFileDisplay->text(), QStringLiteral("held.mka"));
+    ASSERT_EQ(rows(w.Convert_AudioStream).size(), 1);
+    EXPECT_TRUE(rows(w.Convert_AudioStream).value(0).contains(QStringLiteral("stereo")))
+        << rows(w.Convert_AudioStream).value(0).toStdString();
+    ASSERT_NE(audio().ExternalFile, nullptr);
+    EXPECT_EQ(audio().ExternalFile->path(), held);
+    EXPECT_EQ(audio().ExternalaudioStreams.count(QStringLiteral("\r\n")), 1);
 }

@@ -33,21 +33,31 @@
 namespace kestrova::test {
 namespace {
 
-TEST(HeldImportTest, AClipsPlaceIsLookedAtBesideTheWindowAndItComesInOnceItsFolderAnswers)
-{
-    if (findTool(QStringLiteral("ffmpeg")).isEmpty()) {
-        GTEST_SKIP() << "ffmpeg is needed";
+// The import on its own, with the ffmpeg on the path, and nothing of it
+// left for the next test.
+class HeldImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (findTool(QStringLiteral("ffmpeg")).isEmpty())
+            GTEST_SKIP() << "ffmpeg is needed";
+        initialiseModuleState();
+        setImportHost(&host);
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(findTool(QStringLiteral("ffmpeg")));
     }
-    initialiseModuleState();
-    FakeImportHost host;
-    setImportHost(&host);
-    const auto restore = qScopeGuard([] {
+    void TearDown() override
+    {
         stallingFileSystemWatch(nullptr);
         setImportHost(nullptr);
         BatchItems.clear();
         initialiseModuleState();
-    });
-    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(findTool(QStringLiteral("ffmpeg")));
+    }
+
+    FakeImportHost host;
+};
+
+TEST_F(HeldImportTest, AClipsPlaceIsLookedAtBesideTheWindowAndItComesInOnceItsFolderAnswers)
+{
     prefs().PrefShowPassthruWizard = false;
     prefs().PrefSubsAutoAdding = SubsAutoAddingSoft;
     QTemporaryDir dir;
@@ -88,21 +98,8 @@ TEST(HeldImportTest, AClipsPlaceIsLookedAtBesideTheWindowAndItComesInOnceItsFold
     EXPECT_TRUE(calls.isEmpty()) << calls.join(u'\n').toStdString();
 }
 
-TEST(HeldImportTest, APresetFileAWatchedFolderSendsIsCopiedBesideTheWindowOnceItsFolderAnswers)
+TEST_F(HeldImportTest, APresetFileAWatchedFolderSendsIsCopiedBesideTheWindowOnceItsFolderAnswers)
 {
-    if (findTool(QStringLiteral("ffmpeg")).isEmpty()) {
-        GTEST_SKIP() << "ffmpeg is needed";
-    }
-    initialiseModuleState();
-    FakeImportHost host;
-    setImportHost(&host);
-    const auto restore = qScopeGuard([] {
-        stallingFileSystemWatch(nullptr);
-        setImportHost(nullptr);
-        BatchItems.clear();
-        initialiseModuleState();
-    });
-    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(findTool(QStringLiteral("ffmpeg")));
     ASSERT_TRUE(platform::ensureUserDataFolder());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -24,7 +24,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -143,15 +142,8 @@ TEST_P(HeldQuitTest, AQuitWithAFolderHeldEndsInTimeAndTheNextStartClearsWhatItLe
     ASSERT_FALSE(workFile.isEmpty()) << output.toStdString();
     ASSERT_TRUE(QFileInfo::exists(workFile));
     ASSERT_TRUE(waitForLine(first, "quitting", &output)) << output.toStdString();
-    QElapsedTimer clock;
-    clock.start();
-    const bool ended = waitForEnd(first, 10000);
-    const qint64 gone = clock.elapsed();
-    output += first.readAll();
-    if (!ended) {
-        ::kill(pid_t(first.processId()), SIGKILL);
-        waitForEnd(first);
-    }
+    qint64 gone = 0;
+    const bool ended = waitForOwnEnd(first, &output, &gone);
     ASSERT_TRUE(ended) << "the end waits on the held folder\n" << output.toStdString();
     EXPECT_LE(gone, patientMs(2000)) << output.toStdString();
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);

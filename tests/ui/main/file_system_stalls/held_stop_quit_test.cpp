@@ -162,15 +162,8 @@ TEST_P(HeldStopQuitTest, TheCloseEndsAJobWhoseFolderNeverAnswersAndTheNextStartC
     ASSERT_TRUE(row) << output.toStdString();
     EXPECT_TRUE(row->contains(QStringLiteral("does not answer"))) << row->toStdString();
     ASSERT_TRUE(waitForLine(first, "closing", &output)) << output.toStdString();
-    QElapsedTimer clock;
-    clock.start();
-    const bool ended = waitForEnd(first, 10000);
-    const qint64 gone = clock.elapsed();
-    output += first.readAll();
-    if (!ended) {
-        ::kill(pid_t(first.processId()), SIGKILL);
-        waitForEnd(first);
-    }
+    qint64 gone = 0;
+    const bool ended = waitForOwnEnd(first, &output, &gone);
     ASSERT_TRUE(ended) << "the close waits on the stopped job\n" << output.toStdString();
     EXPECT_TRUE(output.contains("question: A job waits on a folder that does not answer.")) << output.toStdString();
     EXPECT_FALSE(output.contains("message: Encoding is in progress")) << output.toStdString();

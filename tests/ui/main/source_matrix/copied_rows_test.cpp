@@ -1,8 +1,9 @@
 // The copies users make and the streams their sources hold beside the
 // picture, one table of rows: a long-GOP film copied with a trim from
 // between its key frames into each kind of container (AVI, MPEG TS and
-// Matroska, Matroska started at once while the row still looks for the
-// key frame, MP4 and MOV from HEVC), a broadcast transport stream copied
+// Matroska, the picture alone and beside its copied sound, Matroska
+// started at once while the row still looks for the key frame, MP4 and
+// MOV from HEVC), a broadcast transport stream copied
 // with a trim, a camera's timecode track, and the copies of sound and picture
 // kinds that ffmpeg writes wrongly or refuses (16-bit PCM of QuickTime at
 // 22.05 kHz into MPEG, 8-bit PCM at a phone's 8 kHz into FLV,
@@ -21,11 +22,6 @@ namespace kestrova::test {
 namespace {
 
 class CopiedRows;
-
-bool ffmpegMakes(const QStringList& arguments)
-{
-    return media_detail::ffmpegRun(arguments);
-}
 
 // 20 s of moving pictures with a key frame every 10 s (libx264's and
 // libx265's default at 25 fps), beside a stereo tone, coded with `codec`.
@@ -196,6 +192,21 @@ CopiedRow trimmedCopy(const char* preset, const char* note, Ask ask)
             std::move(ask)};
 }
 
+// The picture and its sound copied with the trim, as the wizard's Video +
+// Audio Passthru sets a new item: the seek cuts neither, so both start at
+// the key frame, whatever the container.
+CopiedRow trimmedCopyOfBoth(const char* preset, const char* note, Ask ask)
+{
+    return {preset,
+            [note](CopiedRows& t, int row, BatchItem& item) {
+                t.passThru(row, true);
+                t.passThru(row, false);
+                trimTwelveToFourteen(item);
+                t.waitForTheRowToTell(row, QLatin1String(note));
+            },
+            std::move(ask)};
+}
+
 const QString kAviCopy = QStringLiteral("The copy starts at the key frame at 0:10, before the trim's start at 0:12");
 const QString kAheadOfSound = QStringLiteral(
     "The copied picture starts at the key frame at 0:10, ahead of its sound at the trim's start at 0:12");
@@ -260,7 +271,11 @@ const std::vector<CopiedCase>& copiedCases()
                       {4.0, 100, 2.0, 2.0, 0.15, {}, {kAheadOfSound}}),
           // Start All while the row still looks for the key frame: the
           // start waits for the look and goes on.
-          trimmedCopy("MATROSKA Container [.mkv]", nullptr, {4.0, 100, 2.0, 2.0})}},
+          trimmedCopy("MATROSKA Container [.mkv]", nullptr, {4.0, 100, 2.0, 2.0}),
+          trimmedCopyOfBoth("MPEG TS Container [.ts]", "The copy starts at the key frame at 0:10",
+                            {4.0, 100, 4.0, 0, 0.15, {}, {kAviCopy}, {QStringLiteral("ahead of its sound")}}),
+          trimmedCopyOfBoth("MATROSKA Container [.mkv]", "The copy starts at the key frame at 0:10",
+                            {4.0, 100, 4.0, 0, 0.15, {}, {kAviCopy}, {QStringLiteral("ahead of its sound")}})}},
         {"LongGopHevcTrimmedIntoEditLists",
          "screen.mkv",
          makeLongGopHevc,
@@ -326,23 +341,17 @@ TEST_P(CopiedRows, RunWholeAsTheRowSaysOrAreGreyedForWhatTheyWouldWrite)
     if (!haveTools())
         GTEST_SKIP() << "ffmpeg is not installed";
     const CopiedCase& c = GetParam();
-    const QString original = sources.filePath(QStringLiteral("original-") + QLatin1String(c.file));
-    ASSERT_TRUE(c.make(original)) << "could not make " << c.file;
-    const QStringList files = rowCopiesOf(original, QLatin1String(c.file), c.rows.size());
-    ASSERT_EQ(size_t(files.size()), c.rows.size());
-    const std::vector<const char*> presets = presetsOf(c.rows);
-    std::vector<QString> toldBefore(c.rows.size());
     std::vector<QString> refusals(c.rows.size());
-    const std::vector<BatchItemPtr> items = run(files, presets, [&](int row, BatchItem& item) {
+    const RowsRan ran = runRows(c, *this, [&](int row, BatchItem&) {
         const CopiedRow& r = c.rows[size_t(row)];
-        if (r.choose)
-            r.choose(*this, row, item);
         if (!r.refused.isEmpty()) {
             runEventsUntil([&] { return !passThruRefusal(r.refusedPicture).isEmpty(); }, 10000);
             refusals[size_t(row)] = passThruRefusal(r.refusedPicture);
         }
-        toldBefore[size_t(row)] = rowText(rowTexts(row));
     });
+    const QStringList& files = ran.files;
+    const std::vector<BatchItemPtr>& items = ran.items;
+    const std::vector<QString>& toldBefore = ran.toldBefore;
     ASSERT_EQ(items.size(), c.rows.size());
     for (size_t row = 0; row < items.size(); ++row) {
         const CopiedRow& r = c.rows[row];
@@ -398,13 +407,7 @@ TEST_P(CopiedRows, RunWholeAsTheRowSaysOrAreGreyedForWhatTheyWouldWrite)
         if (!r.ask.timecode.isEmpty() && statedTimecode(outputOf(item)) != r.ask.timecode)
             wrong << QStringLiteral("timecode \"%1\"").arg(statedTimecode(outputOf(item)));
         const bool green = item.IsConverted && !item.failure.isSet();
-        const std::string facts = QStringLiteral("%1 -> %2 (%3)\n  told: %4\n  decoded: %5\n  wrong: %6\n  line: %7")
-                                      .arg(QFileInfo(files[int(row)]).fileName(), QFileInfo(outputOf(item)).fileName(),
-                                           green ? QStringLiteral("green") : item.failure.reason(), shown,
-                                           decoded.facts(), wrong.join(QStringLiteral(", ")), item.plan.encodeLine)
-                                      .toStdString();
-        if (qEnvironmentVariableIsSet("KESTROVA_MATRIX_FACTS"))
-            std::cout << facts << std::endl;
+        const std::string facts = rowFacts(files[int(row)], item, shown, decoded, wrong);
         EXPECT_TRUE(green && wrong.isEmpty()) << facts;
         EXPECT_EQ(trash.moved().contains(files[int(row)]), green) << facts;
     }

@@ -57,11 +57,6 @@ void PrintTo(const SettingCase& c, std::ostream* os)
     *os << c.name;
 }
 
-bool ffmpegMakes(const QStringList& arguments)
-{
-    return media_detail::ffmpegRun(arguments);
-}
-
 // 2 s of a progressive clip with sound, as a phone writes it.
 bool makeProgressiveClip(const QString& path)
 {
@@ -435,19 +430,10 @@ TEST_P(SettingsMade, AreWholeAndToldBeforeStart)
     if (!haveTools())
         GTEST_SKIP() << "ffmpeg is not installed";
     const SettingCase& kind = GetParam();
-    const QString original = sources.filePath(QStringLiteral("original-") + QLatin1String(kind.file));
-    ASSERT_TRUE(kind.make(original)) << "could not make " << kind.file;
-    const QStringList files = rowCopiesOf(original, QLatin1String(kind.file), kind.rows.size());
-    ASSERT_EQ(size_t(files.size()), kind.rows.size());
-    const std::vector<const char*> presets = presetsOf(kind.rows);
-    std::vector<QString> toldBefore(kind.rows.size());
-    const std::vector<BatchItemPtr> items = run(files, presets, [&](int row, BatchItem& item) {
-        const SettingRow& r = kind.rows[size_t(row)];
-        if (r.choose)
-            r.choose(*this, row, item);
-        selectRow(row);
-        toldBefore[size_t(row)] = rowText(rowTexts(row));
-    });
+    const RowsRan ran = runRows(kind, *this, [&](int row, BatchItem&) { selectRow(row); });
+    const QStringList& files = ran.files;
+    const std::vector<BatchItemPtr>& items = ran.items;
+    const std::vector<QString>& toldBefore = ran.toldBefore;
     ASSERT_EQ(items.size(), kind.rows.size());
     for (size_t row = 0; row < items.size(); ++row) {
         const SettingRow& r = kind.rows[row];
@@ -477,13 +463,7 @@ TEST_P(SettingsMade, AreWholeAndToldBeforeStart)
         QStringList wrong = shortfalls(decoded, e);
         wrong << probedOtherwise(output, r.probed);
         const bool green = item.IsConverted && !item.failure.isSet();
-        const std::string facts = QStringLiteral("%1 -> %2 (%3)\n  told: %4\n  decoded: %5\n  wrong: %6\n  line: %7")
-                                      .arg(QFileInfo(files[int(row)]).fileName(), QFileInfo(output).fileName(),
-                                           green ? QStringLiteral("green") : item.failure.reason(), shown,
-                                           decoded.facts(), wrong.join(QStringLiteral(", ")), item.plan.encodeLine)
-                                      .toStdString();
-        if (qEnvironmentVariableIsSet("KESTROVA_MATRIX_FACTS"))
-            std::cout << facts << std::endl;
+        const std::string facts = rowFacts(files[int(row)], item, shown, decoded, wrong);
         EXPECT_TRUE(green && wrong.isEmpty()) << facts;
         EXPECT_EQ(trash.moved().contains(files[int(row)]), green) << facts;
     }

@@ -53,11 +53,6 @@ void PrintTo(const SourceKindCase& c, std::ostream* os)
     *os << c.name;
 }
 
-bool ffmpegMakes(const QStringList& arguments)
-{
-    return media_detail::ffmpegRun(arguments);
-}
-
 // A browser's recording: VP8 and Opus as its recorder hands them to a
 // pipe, so that the WebM holds no Duration and no Cues.
 bool makePipedWebm(const QString& path)
@@ -407,19 +402,10 @@ TEST_P(SourceKinds, AreWholeAndToldThroughTheirPresets)
     if (!haveTools())
         GTEST_SKIP() << "ffmpeg is not installed";
     const SourceKindCase& kind = GetParam();
-    const QString original = sources.filePath(QStringLiteral("original-") + QLatin1String(kind.file));
-    ASSERT_TRUE(kind.make(original)) << "could not make " << kind.file;
-    const QStringList files = rowCopiesOf(original, QLatin1String(kind.file), kind.rows.size());
-    ASSERT_EQ(size_t(files.size()), kind.rows.size());
-    const std::vector<const char*> presets = presetsOf(kind.rows);
-    std::vector<QString> toldBefore(kind.rows.size());
-    const std::vector<BatchItemPtr> items = run(files, presets, [&](int row, BatchItem& item) {
-        const KindRow& r = kind.rows[size_t(row)];
-        if (r.choose)
-            r.choose(*this, row, item);
-        selectRow(row);
-        toldBefore[size_t(row)] = rowText(rowTexts(row));
-    });
+    const RowsRan ran = runRows(kind, *this, [&](int row, BatchItem&) { selectRow(row); });
+    const QStringList& files = ran.files;
+    const std::vector<BatchItemPtr>& items = ran.items;
+    const std::vector<QString>& toldBefore = ran.toldBefore;
     ASSERT_EQ(items.size(), kind.rows.size());
     for (size_t row = 0; row < items.size(); ++row) {
         const KindRow& r = kind.rows[row];
@@ -461,13 +447,7 @@ TEST_P(SourceKinds, AreWholeAndToldThroughTheirPresets)
                 wrong << QStringLiteral("pixel format %1").arg(format);
         }
         const bool green = item.IsConverted && !item.failure.isSet();
-        const std::string facts = QStringLiteral("%1 -> %2 (%3)\n  told: %4\n  decoded: %5\n  wrong: %6\n  line: %7")
-                                      .arg(QFileInfo(files[int(row)]).fileName(), QFileInfo(outputOf(item)).fileName(),
-                                           green ? QStringLiteral("green") : item.failure.reason(), toldBefore[row],
-                                           decoded.facts(), wrong.join(QStringLiteral(", ")), item.plan.encodeLine)
-                                      .toStdString();
-        if (qEnvironmentVariableIsSet("KESTROVA_MATRIX_FACTS"))
-            std::cout << facts << std::endl;
+        const std::string facts = rowFacts(files[int(row)], item, toldBefore[row], decoded, wrong);
         if (r.red.isEmpty()) {
             EXPECT_TRUE(green && wrong.isEmpty()) << facts;
         } else {

@@ -13,6 +13,7 @@
 #include "records/audio_record.h"
 #include "records/filter_record.h"
 #include "records/video_record.h"
+#include "support/cut_and_multitrack_media.h"
 #include "support/user_sources.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/presets/preset_apply.h"
@@ -45,6 +46,12 @@ struct SourceKind {
     bool picture;
     std::function<bool(const QString& path)> make;
 };
+
+// Whether ffmpeg makes a file of `arguments` (the tests' own encodes).
+inline bool ffmpegMakes(const QStringList& arguments)
+{
+    return media_detail::ffmpegRun(arguments);
+}
 
 inline QStringList args(std::initializer_list<const char*> list)
 {
@@ -466,6 +473,43 @@ protected:
         return presets;
     }
 
+    // What the rows of a case left: each row's copy of the source, its item
+    // once its job ended, and what its row showed before Start.
+    struct RowsRan {
+        QStringList files;
+        std::vector<BatchItemPtr> items;
+        std::vector<QString> toldBefore;
+    };
+
+    // Makes the source of `c` (its `file`, by its `make`), a copy of it for
+    // each of its `rows`, and runs every row under the row's preset with
+    // the settings the row's `choose` makes on `self`; `before` runs next,
+    // then the row's text is taken. A source that cannot be made is a
+    // failure, and no row runs.
+    template <class Case, class Self>
+    RowsRan runRows(const Case& c, Self& self, const std::function<void(int row, BatchItem&)>& before = {})
+    {
+        RowsRan ran;
+        const QString original = sources.filePath(QStringLiteral("original-") + QLatin1String(c.file));
+        if (!c.make(original)) {
+            ADD_FAILURE() << "could not make " << c.file;
+            return ran;
+        }
+        ran.files = rowCopiesOf(original, QLatin1String(c.file), c.rows.size());
+        if (size_t(ran.files.size()) != c.rows.size())
+            return ran;
+        ran.toldBefore.resize(c.rows.size());
+        ran.items = run(ran.files, presetsOf(c.rows), [&](int row, BatchItem& item) {
+            const auto& r = c.rows[size_t(row)];
+            if (r.choose)
+                r.choose(self, row, item);
+            if (before)
+                before(row, item);
+            ran.toldBefore[size_t(row)] = rowText(rowTexts(row));
+        });
+        return ran;
+    }
+
     // Adds the files, gives each row its preset and the settings `choose`
     // makes on it, clicks Start All and waits for every job to end.
     std::vector<BatchItemPtr> run(const QStringList& files, const std::vector<const char*>& presets,
@@ -526,6 +570,24 @@ protected:
         if (!item.failure.keptOutput().isEmpty())
             return item.failure.keptOutput();
         return item.outputFile ? item.outputFile->path() : QString();
+    }
+
+    // What a table's row left, in the words its failures give (printed for
+    // every row under KESTROVA_MATRIX_FACTS=1): the row's source and
+    // output, its verdict, what it told, what the decode found and found
+    // wrong, and the line that ran.
+    static std::string rowFacts(const QString& source, const BatchItem& item, const QString& told,
+                                const Decoded& decoded, const QStringList& wrong)
+    {
+        const bool green = item.IsConverted && !item.failure.isSet();
+        const std::string facts = QStringLiteral("%1 -> %2 (%3)\n  told: %4\n  decoded: %5\n  wrong: %6\n  line: %7")
+                                      .arg(QFileInfo(source).fileName(), QFileInfo(outputOf(item)).fileName(),
+                                           green ? QStringLiteral("green") : item.failure.reason(), told,
+                                           decoded.facts(), wrong.join(QStringLiteral(", ")), item.plan.encodeLine)
+                                      .toStdString();
+        if (qEnvironmentVariableIsSet("KESTROVA_MATRIX_FACTS"))
+            std::cout << facts << std::endl;
+        return facts;
     }
 
     static QString rowText(const std::vector<TextRecorder::Text>& texts)
