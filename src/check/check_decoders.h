@@ -37,6 +37,10 @@ public:
     // `done` gets the outcome on a later turn of the event loop, never
     // inside this call. Returns the request's number (never 0).
     virtual quint64 decode(const QString& file, bool picture, qint64 boundMs, Done done) = 0;
+    // Asks for the decode of `file` with its picture, and beside it the
+    // fingerprints of its picture's first and last pictures
+    // (DecodedFile::ends), as decode asks for a decode.
+    virtual quint64 decodeWithEnds(const QString& file, qint64 boundMs, Done done) = 0;
     // Asks for the fingerprints of the file's first and last pictures and
     // of those near the times of `ask` (check/picture_ends.h), as decode
     // asks for a decode.

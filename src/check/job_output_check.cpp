@@ -36,6 +36,7 @@ FileIdentities identitiesOf(const QStringList& files)
 struct JobOutputCheck::PictureEndsRead {
     quint64 outputRequest = 0;
     quint64 sourceRequest = 0;
+    bool outputFromDecode = false; // the output's from its decode
     std::optional<DecodeOutcome> output;
     std::optional<DecodeOutcome> source;
     FingerprintHandler waiting;
@@ -218,10 +219,12 @@ void JobOutputCheck::decodeOutputsNow(OutputReadings read, size_t next, const Fi
     }
     // The picture is decoded where the source then goes: elsewhere its
     // packets are counted. Its ends are read beside it where they will be
-    // wanted.
+    // wanted: by that very decode where it decodes the picture.
     const QString file = read.outputs[next].file;
+    const bool picture = prefs().PrefSendtoTrash;
     const bool endsWanted = !m_ends && picturesEndsWanted(read.outputs[next]);
-    decodeOutput(file, prefs().PrefSendtoTrash,
+    const bool endsFromDecode = endsWanted && picture;
+    decodeOutput(file, picture, endsFromDecode,
                  [this, read = std::move(read), next, file](DecodeEnd end, std::optional<DecodedFile> decoded,
                                                             const QString& failure) mutable {
                      if (end == DecodeEnd::Stopped) {
@@ -250,15 +253,19 @@ void JobOutputCheck::decodeOutputsNow(OutputReadings read, size_t next, const Fi
                      decodeOutputs(std::move(read), next + 1);
                  });
     if (endsWanted)
-        askPictureEnds();
+        askPictureEnds(endsFromDecode);
 }
 
-void JobOutputCheck::decodeOutput(const QString& file, bool picture, DecodeHandler done)
+void JobOutputCheck::decodeOutput(const QString& file, bool picture, bool ends, DecodeHandler done)
 {
     leaveDecode(false);
     m_decodeDone = std::move(done);
-    m_decodeRequest = m_decoders.decode(file, picture, decodeBound(), [this](const DecodeOutcome& outcome) {
+    const auto answered = [this, ends](const DecodeOutcome& outcome) {
         m_decodeRequest = 0;
+        // The output's ends go where the check waits for them, whatever
+        // else comes of the decode.
+        if (ends)
+            takeDecodedEnds(outcome.decoded, outcome.failure);
         DecodeHandler handler = std::move(m_decodeDone);
         m_decodeDone = nullptr;
         if (!m_host.jobRunning() || !handler)
@@ -271,7 +278,9 @@ void JobOutputCheck::decodeOutput(const QString& file, bool picture, DecodeHandl
             else
                 handler(DecodeEnd::Ran, outcome.decoded, QString());
         });
-    });
+    };
+    m_decodeRequest = ends ? m_decoders.decodeWithEnds(file, decodeBound(), answered)
+                           : m_decoders.decode(file, picture, decodeBound(), answered);
     m_host.repaintRow();
 }
 
@@ -314,7 +323,7 @@ void JobOutputCheck::readPictureEnds(OutputReadings read)
         });
 }
 
-void JobOutputCheck::askPictureEnds()
+void JobOutputCheck::askPictureEnds(bool outputFromDecode)
 {
     leavePictureEnds(false);
     const std::optional<FingerprintAsk> ask = sourceFingerprintAsk(m_plan);
@@ -323,27 +332,47 @@ void JobOutputCheck::askPictureEnds()
     const qint64 bound = decodeBound();
     auto ends = std::make_shared<PictureEndsRead>();
     m_ends = ends;
-    const auto take = [this, ends](bool ofSource, const DecodeOutcome& outcome) {
-        (ofSource ? ends->source : ends->output) = outcome;
-        (ofSource ? ends->sourceRequest : ends->outputRequest) = 0;
-        if (!ends->output || !ends->source || !ends->waiting)
-            return;
-        const FingerprintHandler waiting = std::move(ends->waiting);
-        if (m_ends == ends)
-            m_ends.reset();
-        if (!m_host.jobRunning())
-            return;
-        m_host.guarded([&] {
-            if (m_host.stopRequested())
-                waiting(DecodeEnd::Stopped, std::nullopt, std::nullopt);
-            else
-                waiting(DecodeEnd::Ran, ends->output->fingerprints, ends->source->fingerprints);
-        });
-    };
-    ends->outputRequest = m_decoders.fingerprint(m_plan.file, FingerprintAsk{}, bound,
-                                                 [take](const DecodeOutcome& outcome) { take(false, outcome); });
-    ends->sourceRequest = m_decoders.fingerprint(m_run.source, *ask, bound,
-                                                 [take](const DecodeOutcome& outcome) { take(true, outcome); });
+    ends->outputFromDecode = outputFromDecode;
+    if (!outputFromDecode)
+        ends->outputRequest =
+            m_decoders.fingerprint(m_plan.file, FingerprintAsk{}, bound, [this, ends](const DecodeOutcome& outcome) {
+                takePictureEnds(ends, false, outcome);
+            });
+    ends->sourceRequest = m_decoders.fingerprint(m_run.source, *ask, bound, [this, ends](const DecodeOutcome& outcome) {
+        takePictureEnds(ends, true, outcome);
+    });
+}
+
+void JobOutputCheck::takePictureEnds(const std::shared_ptr<PictureEndsRead>& ends, bool ofSource,
+                                     const DecodeOutcome& outcome)
+{
+    (ofSource ? ends->source : ends->output) = outcome;
+    (ofSource ? ends->sourceRequest : ends->outputRequest) = 0;
+    if (!ends->output || !ends->source || !ends->waiting)
+        return;
+    const FingerprintHandler waiting = std::move(ends->waiting);
+    if (m_ends == ends)
+        m_ends.reset();
+    if (!m_host.jobRunning())
+        return;
+    m_host.guarded([&] {
+        if (m_host.stopRequested())
+            waiting(DecodeEnd::Stopped, std::nullopt, std::nullopt);
+        else
+            waiting(DecodeEnd::Ran, ends->output->fingerprints, ends->source->fingerprints);
+    });
+}
+
+void JobOutputCheck::takeDecodedEnds(const std::optional<DecodedFile>& decoded, const QString& failure)
+{
+    const std::shared_ptr<PictureEndsRead> ends = m_ends;
+    if (!ends || !ends->outputFromDecode || ends->output)
+        return;
+    DecodeOutcome outcome;
+    outcome.failure = failure;
+    if (decoded)
+        outcome.fingerprints = decoded->ends;
+    takePictureEnds(ends, false, outcome);
 }
 
 void JobOutputCheck::whenPictureEnds(FingerprintHandler done)
@@ -552,7 +581,7 @@ void JobOutputCheck::checkMerge(CheckedRun run, std::vector<MergePart> parts, Do
             // The merged file's sound is decoded, its picture's packets
             // counted: a merge sends no source to the trash.
             const QString file = read.second.file;
-            decodeOutput(file, false,
+            decodeOutput(file, false, false,
                          [this, read = std::move(read)](DecodeEnd end, std::optional<DecodedFile> decoded,
                                                         const QString& failure) mutable {
                              if (end == DecodeEnd::Stopped) {

@@ -140,11 +140,17 @@ private:
     void decodeOutputs(OutputReadings read, size_t next);
     void decodeOutputsNow(OutputReadings read, size_t next, const FileIdentities& now);
     // One decode of `file` (its picture decoded, or its packets counted),
-    // bounded in time.
-    void decodeOutput(const QString& file, bool picture, DecodeHandler done);
+    // bounded in time; with `ends`, the fingerprints of its picture's ends
+    // taken from it.
+    void decodeOutput(const QString& file, bool picture, bool ends, DecodeHandler done);
     bool picturesEndsWanted(const OutputReadings::Output& output) const;
     void readPictureEnds(OutputReadings read);
-    void askPictureEnds();
+    // Asks for the fingerprints of the source near the plan's times and of
+    // the output's ends, those of the output from its decode where
+    // `outputFromDecode` (takeDecodedEnds gives them).
+    void askPictureEnds(bool outputFromDecode = false);
+    void takePictureEnds(const std::shared_ptr<PictureEndsRead>& ends, bool ofSource, const DecodeOutcome& outcome);
+    void takeDecodedEnds(const std::optional<DecodedFile>& decoded, const QString& failure);
     void whenPictureEnds(FingerprintHandler done);
     void leavePictureEnds(bool stopped);
     void leaveDecode(bool stopped);

@@ -59,14 +59,14 @@ bool DecodedFile::decodedToItsEnd() const
     return pictureOrSound && 2 * (frames + refused) >= 3 * refused;
 }
 
-QByteArray decodeRequest(quint64 serial, const QString& file, bool picture, int threads)
+QByteArray decodeRequest(quint64 serial, const QString& file, bool picture, int threads, bool ends)
 {
     // The decoder opens the file by these bytes.
     const QByteArray name = platform::nativeName(file);
     // A NUL byte ends a request: no file's name holds one.
     if (name.isEmpty() || name.contains('\0'))
         return {};
-    QByteArray mode = picture ? "p" : "c";
+    QByteArray mode = picture ? (ends ? "P" : "p") : "c";
     if (picture && threads > 1)
         mode += QByteArray::number(std::min(threads, 64));
     return QByteArray::number(serial) + ' ' + mode + ' ' + name + '\0';
@@ -134,6 +134,11 @@ std::optional<DecodedFile> readDecodeAnswer(QByteArrayView line, quint64 serial)
         s.corruptFrames = count(stream, "corrupt");
         s.decoderError = stream.value(QLatin1String("decoderError")).toString();
         file.streams.push_back(s);
+    }
+    if (const QJsonValue ends = answer.value(QLatin1String("ends")); ends.isObject()) {
+        file.ends = readPictureEndsAnswer(ends.toObject());
+        file.ends->opened = file.opened;
+        file.ends->identity = file.identity;
     }
     return file;
 }

@@ -12,10 +12,12 @@
 //
 // What passes between the program and its decoder: a request is
 // "<serial> <p|c> <file>" ended by a NUL byte ("p" decodes the picture
-// too, "c" counts its packets), and each answer one line of JSON, the
-// identity of the file it read among it.
+// too, "c" counts its packets; "P" decodes it as "p" does and gives the
+// fingerprints of its first and last pictures beside), and each answer one
+// line of JSON, the identity of the file it read among it.
 
 #include "check/encode_report.h"
+#include "check/picture_ends.h"
 #include "platform/file_identity.h"
 
 #include <QByteArray>
@@ -74,6 +76,10 @@ struct DecodedFile {
     int readErrors = 0;
     bool reachedEnd = true;
     std::vector<DecodedStream> streams; // in the file's order
+    // The fingerprints of its picture's first and last pictures, as a
+    // request for them gives them (check/picture_ends.h; no times asked),
+    // where the decode was asked for them.
+    std::optional<PictureFingerprints> ends;
 
     // The file decoded to its end as ffmpeg's decode of its picture and
     // sound into its null muxer would have: it opened, it holds picture or
@@ -85,9 +91,10 @@ struct DecodedFile {
 };
 
 // The request for the decode of `file` (its picture decoded, on `threads`
-// threads, or only its packets counted), NUL byte included; empty for a
-// name no request can carry (empty, or holding a NUL).
-QByteArray decodeRequest(quint64 serial, const QString& file, bool picture, int threads = 1);
+// threads, with `ends` its first and last pictures' fingerprints too, or
+// only its packets counted), NUL byte included; empty for a name no
+// request can carry (empty, or holding a NUL).
+QByteArray decodeRequest(quint64 serial, const QString& file, bool picture, int threads = 1, bool ends = false);
 // The decoder's answer line to request `serial`; nullopt for a line that
 // is no such answer.
 std::optional<DecodedFile> readDecodeAnswer(QByteArrayView line, quint64 serial);

@@ -72,6 +72,14 @@ std::optional<PictureFingerprints> readFingerprintAnswer(QByteArrayView line, qu
     return found;
 }
 
+PictureFingerprints readPictureEndsAnswer(const QJsonObject& ends)
+{
+    PictureFingerprints found;
+    found.first = fingerprintOf(ends.value(QLatin1String("first")));
+    found.last = fingerprintOf(ends.value(QLatin1String("last")));
+    return found;
+}
+
 double fingerprintDistance(const PictureFingerprint& a, const PictureFingerprint& b)
 {
     if (a.luma.isEmpty() || a.luma.size() != b.luma.size())

@@ -15,6 +15,7 @@
 // last picture), and one line of JSON as its answer.
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -49,6 +50,10 @@ struct FingerprintAsk {
 
 QByteArray fingerprintRequest(quint64 serial, const QString& file, const FingerprintAsk& ask, int threads = 1);
 std::optional<PictureFingerprints> readFingerprintAnswer(QByteArrayView line, quint64 serial);
+// The "ends" of a decode's answer (check/output_decode.h): the first and
+// last pictures' fingerprints; the file's identity and opening are the
+// decode's own.
+PictureFingerprints readPictureEndsAnswer(const QJsonObject& ends);
 
 // How far apart two fingerprints are: their mean difference of luma (0
 // alike, 255 black against white); infinite where either holds none.

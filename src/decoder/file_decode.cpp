@@ -41,10 +41,14 @@ std::string kindOf(mode_t mode)
     return "no regular file";
 }
 
-FileFindings decodeOpenFile(const InputFile& input, bool picture, int threads)
+FileFindings decodeOpenFile(const InputFile& input, bool picture, int threads, bool ends)
 {
-    if (std::optional<FileFindings> animated = decodeAnimatedWebp(input, picture))
+    if (std::optional<FileFindings> animated = decodeAnimatedWebp(input, picture)) {
+        // The libraries' reads of its pictures decode none.
+        if (ends)
+            animated->ends = PictureEnds{};
         return std::move(*animated);
+    }
     FileFindings file;
     FormatHandle format;
     if (const int opened = openFile(input, &format); opened < 0) {
@@ -52,6 +56,16 @@ FileFindings decodeOpenFile(const InputFile& input, bool picture, int threads)
         return file;
     }
     file.opened = true;
+    // The picture whose ends are watched: the one fingerprintFile reads, no
+    // cover. Its loop filter is on, so that its pictures are those.
+    int endsOf = -1;
+    if (ends && picture) {
+        file.ends = PictureEnds{};
+        endsOf = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (endsOf >= 0 && (format->streams[endsOf]->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0)
+            endsOf = -1;
+    }
+    PictureEndsWatch endsWatch;
 
     std::vector<StreamRead> streams(format->nb_streams);
     for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -73,7 +87,9 @@ FileFindings decodeOpenFile(const InputFile& input, bool picture, int threads)
         }
         if (format->start_time != AV_NOPTS_VALUE)
             read.offset = av_rescale_q(format->start_time, AV_TIME_BASE_Q, read.stream->time_base);
-        openDecoder(read, picture);
+        openDecoder(read, picture, int(i) == endsOf);
+        if (int(i) == endsOf)
+            read.ends = &endsWatch;
     }
     // On more than one thread, a file's one picture (no cover) is decoded
     // after the read, in spans (decoder/picture_spans.h); the read notes its
@@ -128,10 +144,18 @@ FileFindings decodeOpenFile(const InputFile& input, bool picture, int threads)
     }
     for (unsigned i = 0; i < streams.size(); ++i) {
         StreamRead& read = streams[i];
-        if (int(i) == spanned)
-            decodePicture(input, int(i), read.offset, marks, threads, read.findings);
-        else if (read.decoder)
+        if (int(i) == spanned) {
+            decodePicture(input, int(i), read.offset, marks, threads, read.findings,
+                          int(i) == endsOf ? &*file.ends : nullptr);
+        } else if (read.decoder) {
             decodePacket(read, nullptr, frame.get());
+            if (int(i) == endsOf) {
+                file.ends->first = endsWatch.first();
+                file.ends->picture = file.ends->first.has_value();
+                if (file.ends->picture)
+                    file.ends->last = endsWatch.last();
+            }
+        }
         file.streams.push_back(std::move(read.findings));
     }
     return file;
@@ -232,7 +256,7 @@ DescriptorCloser openRegularFile(const std::string& path, std::string* error, st
     return opened;
 }
 
-FileFindings decodeFile(const std::string& path, bool picture, int threads)
+FileFindings decodeFile(const std::string& path, bool picture, int threads, bool ends)
 {
     // The file is read through this one descriptor.
     FileFindings file;
@@ -240,7 +264,7 @@ FileFindings decodeFile(const std::string& path, bool picture, int threads)
     const DescriptorCloser opened = openRegularFile(path, &file.error, &st);
     if (opened.fd < 0)
         return file;
-    FileFindings decoded = decodeOpenFile(InputFile{opened.fd, path}, picture, threads);
+    FileFindings decoded = decodeOpenFile(InputFile{opened.fd, path}, picture, threads, ends);
     decoded.identity = identityText(st);
     return decoded;
 }
@@ -283,6 +307,8 @@ std::string answerLine(uint64_t serial, const FileFindings& findings)
             stream.add("corrupt", s.corrupt);
         }
         out += ']';
+        if (findings.ends)
+            file.key("ends") += picturesEndsText(*findings.ends);
     }
     return out;
 }

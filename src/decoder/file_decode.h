@@ -7,7 +7,12 @@
 // decode of a file into its null muxer does: the same libraries, one
 // thread per decoder, the picture's loop filter left out (which changes how
 // its frames look, not which frames it decodes), the file's times counted
-// from its start time as ffmpeg's output counts them.
+// from its start time as ffmpeg's output counts them. Where the ends of
+// its picture are asked for too, they are taken from that decode (its
+// picture's loop filter then on where they lie), as the fingerprints of
+// decoder/picture_fingerprints.h give them.
+
+#include "decoder/picture_fingerprints.h"
 
 #include <cstdint>
 #include <optional>
@@ -62,6 +67,9 @@ struct FileFindings {
     int64_t readErrors = 0;
     bool reachedEnd = false;
     std::vector<StreamFindings> streams;
+    // The fingerprints of its picture's first and last pictures, where
+    // they were asked for.
+    std::optional<PictureEnds> ends;
 };
 
 // A file the decoder has open: a regular file, read through `fd` (never
@@ -94,10 +102,12 @@ DescriptorCloser openRegularFile(const std::string& path, std::string* error, st
 std::string identityText(const struct ::stat& st);
 
 // `threads`: how many threads the picture's decoder may use (the sound is
-// decoded on one). The file is opened without waiting and read only when it
-// is a regular file (after its links): a named pipe or a device in its
+// decoded on one); with `ends` (and `picture`), the fingerprints of the
+// first and last pictures of the picture stream fingerprintFile reads are
+// taken on the way. The file is opened without waiting and read only when
+// it is a regular file (after its links): a named pipe or a device in its
 // place would hold the decoder until someone wrote to it.
-FileFindings decodeFile(const std::string& path, bool picture, int threads = 1);
+FileFindings decodeFile(const std::string& path, bool picture, int threads = 1, bool ends = false);
 
 // The answer to request `serial`: one line of JSON (ASCII), without its
 // line end.

@@ -85,7 +85,8 @@ int main(int argc, char** argv)
                                                    request->lastPicture));
         else
             answer = kestrova::decoder::answerLine(
-                request->serial, kestrova::decoder::decodeFile(request->file, request->picture, request->threads));
+                request->serial,
+                kestrova::decoder::decodeFile(request->file, request->picture, request->threads, request->ends));
         answer += '\n';
         if (std::fwrite(answer.data(), 1, answer.size(), stdout) != answer.size() || std::fflush(stdout) != 0)
             return 1;

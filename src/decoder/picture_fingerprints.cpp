@@ -14,6 +14,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -102,6 +103,10 @@ std::optional<std::array<uint8_t, kFingerprintCells>> lumaGrid(const AVFrame& fr
 }
 
 constexpr int64_t kLeastThreadedArea = int64_t(1280) * 720;
+
+// The first picture shown is the earliest of this many whole ones from the
+// first key frame on (a picture decoded later may be shown earlier).
+constexpr int kFirstPictures = 8;
 
 // Two readings of a picture's time closer than this are of the same time.
 constexpr double kSameTime = 1e-4;
@@ -231,18 +236,120 @@ std::optional<int64_t> lastKeyFrame(PictureRead& read)
     return key;
 }
 
+// Frames come from the decoder in the order they are shown: a few past a
+// window (a stream whose times are not quite in order) end it.
+constexpr int kPastWindow = 4;
+
+// The pictures shown within `window` s of a time, as one read from a key
+// frame takes them: those it decodes until a few past the window.
+struct NearRead {
+    double at = 0;
+    std::vector<PictureFingerprint> near;
+    int past = 0;
+
+    // Takes the picture shown at `seconds`; false once the window is over.
+    bool take(double seconds, const AVFrame& frame, double window)
+    {
+        if (past >= kPastWindow)
+            return false;
+        if (std::abs(seconds - at) <= window) {
+            if (const std::optional<PictureFingerprint> f = fingerprintOf(seconds, frame))
+                near.push_back(*f);
+        }
+        if (seconds > at + window)
+            ++past;
+        return past < kPastWindow;
+    }
+};
+
+// The pictures near the times asked that the read of the last picture
+// decoded on its way: a time whose window starts after that read's first
+// picture has them all, and is not read again.
+struct NearOnTheWay {
+    std::vector<NearRead> times;
+    double window = 0;
+    std::optional<double> firstDecoded;
+
+    void restart()
+    {
+        for (NearRead& time : times)
+            time = NearRead{time.at, {}, 0};
+        firstDecoded.reset();
+    }
+    // Where the earliest window starts: every picture from there on is
+    // wanted whole.
+    std::optional<double> wantedFrom() const
+    {
+        std::optional<double> from;
+        for (const NearRead& time : times)
+            from = std::min(from.value_or(time.at - window), time.at - window);
+        return from;
+    }
+    void take(double seconds, const AVFrame& frame)
+    {
+        if (!firstDecoded)
+            firstDecoded = seconds;
+        for (NearRead& time : times)
+            time.take(seconds, frame, window);
+    }
+    // The pictures near time `i`, where the read had them all.
+    std::optional<std::vector<PictureFingerprint>> near(size_t i) const
+    {
+        if (i >= times.size() || !firstDecoded || *firstDecoded > times[i].at - window)
+            return std::nullopt;
+        return times[i].near;
+    }
+};
+
+// The latest time a packet of the picture names from where the file is
+// read now to its end, in seconds (as the read's pictures are timed).
+std::optional<double> latestPacketTime(PictureRead& read)
+{
+    const PacketHandle packet(av_packet_alloc());
+    std::optional<int64_t> latest;
+    while (packet && av_read_frame(read.format, packet.get()) >= 0) {
+        if (packet->stream_index == read.stream->index && packet->pts != AV_NOPTS_VALUE)
+            latest = std::max(latest.value_or(packet->pts), packet->pts);
+        av_packet_unref(packet.get());
+    }
+    return latest ? std::optional<double>(read.seconds(*latest)) : std::nullopt;
+}
+
 // The fingerprint of the last picture shown, read from the last key frame
 // on (the file's first picture's where no other follows): where the file's
 // index finds that key frame from its end, from there; else (a file
 // without an index, whose seek lands after its last key frame) from the
-// last key frame its packets name, read to their end.
-std::optional<PictureFingerprint> lastFingerprint(PictureRead& read)
+// last key frame its packets name, read to their end. The pictures near
+// the times of `onTheWay` that the read decodes are kept there.
+std::optional<PictureFingerprint> lastFingerprint(PictureRead& read, NearOnTheWay& onTheWay)
 {
     HeldPicture last;
     const auto takeLast = [&](double seconds, const AVFrame& frame) {
         if (!last.held || seconds >= last.seconds)
             last.hold(seconds, frame);
+        onTheWay.take(seconds, frame);
         return true;
+    };
+    // A read from where `seek` lands: its packets' latest time looked at
+    // first, so that the pictures no other refers to that are shown before
+    // it (and before the pictures near the times asked) are not decoded;
+    // where the last picture is not the one of that time (it came out
+    // damaged, or timed apart from its packet), read again whole.
+    const auto readFrom = [&](const std::function<bool()>& seek) {
+        const std::optional<double> latest = latestPacketTime(read);
+        if (!seek())
+            return;
+        std::optional<double> shownFrom = latest;
+        if (const std::optional<double> near = onTheWay.wantedFrom(); near && shownFrom)
+            shownFrom = std::min(*shownFrom, *near);
+        onTheWay.restart();
+        last.held = false;
+        decodeOn(read, takeLast, shownFrom);
+        if (!last.held || !latest || last.seconds == *latest || !seek())
+            return;
+        onTheWay.restart();
+        last.held = false;
+        decodeOn(read, takeLast);
     };
     if (read.format->duration != AV_NOPTS_VALUE && read.format->duration > 0) {
         // From the file's end, then a little and a lot before it: a file that
@@ -252,9 +359,12 @@ std::optional<PictureFingerprint> lastFingerprint(PictureRead& read)
             const int64_t end = av_rescale_q(std::max<int64_t>(0, read.format->duration - lead * AV_TIME_BASE),
                                              AV_TIME_BASE_Q, read.stream->time_base)
                 + read.start;
-            if (av_seek_frame(read.format, read.stream->index, end, AVSEEK_FLAG_BACKWARD) < 0)
+            const auto seek = [&] {
+                return av_seek_frame(read.format, read.stream->index, end, AVSEEK_FLAG_BACKWARD) >= 0;
+            };
+            if (!seek())
                 break;
-            decodeOn(read, takeLast);
+            readFrom(seek);
             if (last.held)
                 return last.fingerprint();
         }
@@ -262,12 +372,19 @@ std::optional<PictureFingerprint> lastFingerprint(PictureRead& read)
             avformat_seek_file(read.format, read.stream->index, INT64_MIN, read.start, read.start, 0);
     }
     const int64_t key = lastKeyFrame(read).value_or(read.start);
-    if (avformat_seek_file(read.format, read.stream->index, INT64_MIN, key, key, 0) >= 0)
-        decodeOn(read, takeLast);
+    onTheWay.restart();
+    const auto seekKey = [&] {
+        return avformat_seek_file(read.format, read.stream->index, INT64_MIN, key, key, 0) >= 0;
+    };
+    if (seekKey())
+        readFrom(seekKey);
     // A file whose seek by time lands past its last key frame (a
     // transport stream's), read again from its first byte.
-    if (!last.held && av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0)
-        decodeOn(read, takeLast);
+    const auto seekStart = [&] { return av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0; };
+    if (!last.held && seekStart()) {
+        onTheWay.restart();
+        readFrom(seekStart);
+    }
     return last.fingerprint();
 }
 
@@ -278,13 +395,9 @@ std::vector<PictureFingerprint> picturesNear(PictureRead& read, int64_t atMicros
                                              double window, double firstShown)
 {
     const double at = double(atMicroseconds) / AV_TIME_BASE;
-    // Frames come from the decoder in the order they are shown: a few past
-    // the window (a stream whose times are not quite in order) end it.
-    constexpr int kPastWindow = 4;
     for (const int64_t lead : {int64_t(1), int64_t(4), int64_t(16), int64_t(64), int64_t(-1)}) {
-        std::vector<PictureFingerprint> near;
+        NearRead near{at, {}, 0};
         std::optional<double> firstDecoded;
-        int past = 0;
         const bool sought = lead < 0 ? av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0
                 || avformat_seek_file(read.format, read.stream->index, INT64_MIN, read.start, read.start, 0) >= 0
                                      : seekTo(read, atMicroseconds - windowMicroseconds - lead * AV_TIME_BASE);
@@ -295,24 +408,18 @@ std::vector<PictureFingerprint> picturesNear(PictureRead& read, int64_t atMicros
             [&](double seconds, const AVFrame& frame) {
                 if (!firstDecoded)
                     firstDecoded = seconds;
-                if (std::abs(seconds - at) <= window) {
-                    if (const std::optional<PictureFingerprint> f = fingerprintOf(seconds, frame))
-                        near.push_back(*f);
-                }
-                if (seconds > at + window)
-                    ++past;
-                return past < kPastWindow;
+                return near.take(seconds, frame, window);
             },
             at - window);
         // From before the window on, or from the file's first picture.
         if (lead < 0 || (firstDecoded && *firstDecoded <= at - window))
-            return near;
+            return std::move(near.near);
         // The read began at the file's first picture: nothing lies before
         // it. A seek to the start of a program stream may land on a later
         // key frame (one whose decoding time lies nearer the time asked):
         // that read is no start, and is made again further back.
         if (firstDecoded && *firstDecoded <= firstShown + kSameTime)
-            return near;
+            return std::move(near.near);
     }
     return {};
 }
@@ -381,25 +488,98 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
     decodeOn(read, [&](double seconds, const AVFrame& frame) {
         if (!first.held || seconds < first.seconds)
             first.hold(seconds, frame);
-        return ++decoded < 8;
+        return ++decoded < kFirstPictures;
     });
     findings.first = first.fingerprint();
     findings.picture = findings.first.has_value();
     if (!findings.picture)
         return findings;
-    // The last one shown, where it is asked for.
-    if (lastPicture)
-        findings.last = lastFingerprint(read);
+    // The last one shown, where it is asked for, and on its way the
+    // pictures near the times asked that lie after its key frame.
+    const double window = double(windowMicroseconds) / AV_TIME_BASE;
+    NearOnTheWay onTheWay;
+    onTheWay.window = window;
+    if (lastPicture) {
+        for (const int64_t at : atMicroseconds)
+            onTheWay.times.push_back(NearRead{double(at) / AV_TIME_BASE, {}, 0});
+        findings.last = lastFingerprint(read, onTheWay);
+    }
     // The pictures shown near each time asked, found by their own times:
     // decoded from the key frame before the window. A seek that lands
     // past it (a transport or program stream, which seeks to any packet; a
     // clock that jumps) is made again further back, and at last from the
     // file's start. Where its pictures cannot be reached, none is given:
     // the check cannot tell then.
-    const double window = double(windowMicroseconds) / AV_TIME_BASE;
-    for (size_t i = 0; i < atMicroseconds.size(); ++i)
-        findings.near[i] = picturesNear(read, atMicroseconds[i], windowMicroseconds, window, findings.first->seconds);
+    for (size_t i = 0; i < atMicroseconds.size(); ++i) {
+        if (std::optional<std::vector<PictureFingerprint>> near = onTheWay.near(i))
+            findings.near[i] = std::move(*near);
+        else
+            findings.near[i] =
+                picturesNear(read, atMicroseconds[i], windowMicroseconds, window, findings.first->seconds);
+    }
     return findings;
+}
+
+struct PictureEndsWatch::Held {
+    HeldPicture first;
+    HeldPicture last;
+    int taken = 0; // whole pictures from the first key frame on
+    bool keyFrameSeen = false;
+};
+
+PictureEndsWatch::PictureEndsWatch() : m_held(std::make_unique<Held>()) {}
+PictureEndsWatch::~PictureEndsWatch() = default;
+PictureEndsWatch::PictureEndsWatch(PictureEndsWatch&&) noexcept = default;
+PictureEndsWatch& PictureEndsWatch::operator=(PictureEndsWatch&&) noexcept = default;
+
+void PictureEndsWatch::take(double seconds, const AVFrame& frame)
+{
+    Held& held = *m_held;
+    // From each key frame on the pictures are those a read from it gives:
+    // the last is the latest shown from the last one.
+    if (frame.key_frame != 0) {
+        held.keyFrameSeen = true;
+        held.last.held = false;
+    }
+    const bool whole = frame.decode_error_flags == 0 && (frame.flags & AV_FRAME_FLAG_CORRUPT) == 0;
+    if (!held.keyFrameSeen || !whole)
+        return;
+    if (held.taken < kFirstPictures && (!held.first.held || seconds < held.first.seconds))
+        held.first.hold(seconds, frame);
+    ++held.taken;
+    if (!held.last.held || seconds >= held.last.seconds)
+        held.last.hold(seconds, frame);
+}
+
+bool PictureEndsWatch::firstDecided() const
+{
+    return m_held->taken >= kFirstPictures;
+}
+
+std::optional<PictureFingerprint> PictureEndsWatch::first() const
+{
+    return m_held->first.fingerprint();
+}
+
+std::optional<PictureFingerprint> PictureEndsWatch::last() const
+{
+    return m_held->last.fingerprint();
+}
+
+std::string picturesEndsText(const PictureEnds& ends)
+{
+    std::string out = "{\"picture\":";
+    out += ends.picture ? "true" : "false";
+    if (ends.first) {
+        out += ",\"first\":";
+        appendFingerprint(out, *ends.first);
+    }
+    if (ends.last) {
+        out += ",\"last\":";
+        appendFingerprint(out, *ends.last);
+    }
+    out += '}';
+    return out;
 }
 
 std::string fingerprintAnswerLine(uint64_t serial, const FingerprintFindings& findings)

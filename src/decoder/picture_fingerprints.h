@@ -12,9 +12,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+struct AVFrame;
 
 namespace kestrova::decoder {
 
@@ -48,5 +51,41 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
 // line end: {"serial":N,"fingerprints":true,"opened":true,"identity":"...",
 // "first":{"at":1.0,"luma":"<512 hex digits>"},"last":{...},"near":[[...]]}.
 std::string fingerprintAnswerLine(uint64_t serial, const FingerprintFindings& findings);
+
+// The first and the last picture of a picture stream decoded whole from
+// its start, as fingerprintFile's reads take them: the first the earliest
+// shown of the first few whole pictures from the first key frame on, the
+// last the latest shown whole picture from the last key frame on. Their
+// fingerprints are those fingerprintFile gives where the stream is decoded
+// as it decodes it (its loop filter on).
+class PictureEndsWatch {
+public:
+    PictureEndsWatch();
+    ~PictureEndsWatch();
+    PictureEndsWatch(const PictureEndsWatch&) = delete;
+    PictureEndsWatch& operator=(const PictureEndsWatch&) = delete;
+    PictureEndsWatch(PictureEndsWatch&&) noexcept;
+    PictureEndsWatch& operator=(PictureEndsWatch&&) noexcept;
+
+    // The next frame decoded, shown at `seconds` on the file's time line.
+    void take(double seconds, const AVFrame& frame);
+    // Whether the first picture is decided: no later frame is it.
+    bool firstDecided() const;
+    std::optional<PictureFingerprint> first() const;
+    std::optional<PictureFingerprint> last() const;
+
+private:
+    struct Held;
+    std::unique_ptr<Held> m_held;
+};
+
+// The ends a whole decode gives, as the "ends" of its answer:
+// {"picture":true,"first":{...},"last":{...}}.
+struct PictureEnds {
+    bool picture = false; // the file holds a picture stream that decoded
+    std::optional<PictureFingerprint> first;
+    std::optional<PictureFingerprint> last;
+};
+std::string picturesEndsText(const PictureEnds& ends);
 
 } // namespace kestrova::decoder

@@ -31,12 +31,26 @@ struct SpanResult {
     bool kept = false;  // the read gave the first read's packets, every frame placed
     bool whole = false; // every packet of its own gave a frame, none with errors
     StreamRead read;
+    // Its own frames, for the picture's ends (where `watchEnds`).
+    PictureEndsWatch ends;
 };
 
+// The last key frame among the packets (their count where none is).
+size_t lastKeyFrame(const std::vector<PacketMark>& marks)
+{
+    for (size_t i = marks.size(); i > 0; --i) {
+        if (marks[i - 1].key)
+            return i - 1;
+    }
+    return marks.size();
+}
+
 // Reads span `span` of stream `index` (with `whole`, all of it in one
-// read, every frame its own).
+// read, every frame its own); with `watchEnds`, its frames are watched for
+// the picture's ends, those that may be them decoded with the loop filter:
+// until the first picture is decided, and from the last key frame on.
 void readSpan(const InputFile& file, int index, int64_t offset, const std::vector<PacketMark>& marks, const Span& span,
-              bool whole, SpanResult& result)
+              bool whole, bool watchEnds, SpanResult& result)
 {
     FormatHandle format;
     if (openFile(file, &format) < 0 || unsigned(index) >= format->nb_streams)
@@ -44,7 +58,9 @@ void readSpan(const InputFile& file, int index, int64_t offset, const std::vecto
     StreamRead& read = result.read;
     read.stream = format->streams[index];
     read.offset = offset;
-    openDecoder(read, true);
+    openDecoder(read, true, watchEnds);
+    if (watchEnds)
+        read.ends = &result.ends;
     if (!read.decoder)
         return;
     // The times of the span's own packets, and of those before it.
@@ -66,6 +82,7 @@ void readSpan(const InputFile& file, int index, int64_t offset, const std::vecto
     FrameHandle frame(av_frame_alloc());
     if (!packet || !frame)
         return;
+    const size_t lastKey = lastKeyFrame(marks);
     size_t at = 0;
     bool same = true;
     while (at < span.end) {
@@ -91,6 +108,9 @@ void readSpan(const InputFile& file, int index, int64_t offset, const std::vecto
                 break;
             }
             read.countRefusals = number >= span.begin;
+            if (watchEnds)
+                read.decoder->skip_loop_filter =
+                    number >= lastKey || !result.ends.firstDecided() ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
             decodePacket(read, packet.get(), frame.get());
         }
         av_packet_unref(packet.get());
@@ -108,15 +128,15 @@ void readSpan(const InputFile& file, int index, int64_t offset, const std::vecto
 // frame that looks back past the span's start: an open group of pictures,
 // or damage there).
 void readSpanFully(const InputFile& file, int index, int64_t offset, const std::vector<PacketMark>& marks,
-                   const Span& span, SpanResult& result)
+                   const Span& span, bool watchEnds, SpanResult& result)
 {
-    readSpan(file, index, offset, marks, span, false, result);
+    readSpan(file, index, offset, marks, span, false, watchEnds, result);
     if (!result.kept || result.whole || span.from == span.before)
         return;
     result = SpanResult{};
     Span earlier = span;
     earlier.from = span.before;
-    readSpan(file, index, offset, marks, earlier, false, result);
+    readSpan(file, index, offset, marks, earlier, false, watchEnds, result);
 }
 
 // The spans for `threads` threads: each from a key frame, about as many
@@ -174,8 +194,15 @@ void takeFindings(StreamFindings& found, const StreamFindings& decoded)
 } // namespace
 
 void decodePicture(const InputFile& file, int index, int64_t offset, const std::vector<PacketMark>& marks, int threads,
-                   StreamFindings& found)
+                   StreamFindings& found, PictureEnds* ends)
 {
+    const auto endsOf = [ends](const PictureEndsWatch& first, const PictureEndsWatch& last) {
+        if (!ends)
+            return;
+        ends->first = first.first();
+        ends->picture = ends->first.has_value();
+        ends->last = ends->picture ? last.last() : std::nullopt;
+    };
     const auto sizeOf = [&found](const StreamRead& read) {
         if (!read.sizeTaken)
             return;
@@ -187,9 +214,13 @@ void decodePicture(const InputFile& file, int index, int64_t offset, const std::
     if (!spans.empty()) {
         std::vector<SpanResult> results(spans.size());
         std::vector<std::thread> others;
+        // The first span holds the first picture, the last the last.
+        const bool watchEnds = ends != nullptr;
         for (size_t i = 1; i < spans.size(); ++i)
-            others.emplace_back([&, i] { readSpanFully(file, index, offset, marks, spans[i], results[i]); });
-        readSpanFully(file, index, offset, marks, spans.front(), results.front());
+            others.emplace_back([&, i] {
+                readSpanFully(file, index, offset, marks, spans[i], watchEnds && i + 1 == spans.size(), results[i]);
+            });
+        readSpanFully(file, index, offset, marks, spans.front(), watchEnds, results.front());
         for (std::thread& other : others)
             other.join();
         if (std::all_of(results.begin(), results.end(), [](const SpanResult& r) { return r.kept; })) {
@@ -206,6 +237,7 @@ void decodePicture(const InputFile& file, int index, int64_t offset, const std::
             }
             takeFindings(found, all);
             found.spans = int(spans.size());
+            endsOf(results.front().ends, results.back().ends);
             // The size of the first frame shown, as one read takes it.
             const auto first =
                 std::find_if(results.begin(), results.end(), [](const SpanResult& r) { return r.read.sizeTaken; });
@@ -215,9 +247,10 @@ void decodePicture(const InputFile& file, int index, int64_t offset, const std::
         }
     }
     SpanResult whole;
-    readSpan(file, index, offset, marks, Span{0, 0, marks.size()}, true, whole);
+    readSpan(file, index, offset, marks, Span{0, 0, marks.size()}, true, ends != nullptr, whole);
     takeFindings(found, whole.read.findings);
     sizeOf(whole.read);
+    endsOf(whole.ends, whole.ends);
 }
 
 } // namespace kestrova::decoder

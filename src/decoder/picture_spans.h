@@ -36,8 +36,10 @@ struct PacketMark {
 // Decodes stream `index` of the open `file` (its packets as `marks`
 // gives them), on up to `threads` threads, into `found` (its frames, span,
 // size and errors; its packets are the first read's). `offset` is where the
-// file's time line starts, in the stream's time base.
+// file's time line starts, in the stream's time base. With `ends`, the
+// fingerprints of its first and last pictures go there too (the first and
+// the last span decoded with the loop filter).
 void decodePicture(const InputFile& file, int index, int64_t offset, const std::vector<PacketMark>& marks, int threads,
-                   StreamFindings& found);
+                   StreamFindings& found, PictureEnds* ends = nullptr);
 
 } // namespace kestrova::decoder

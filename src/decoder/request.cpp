@@ -38,7 +38,7 @@ std::optional<Request> parseRequest(const std::string& text)
     if (modeEnd == std::string::npos || modeEnd + 1 >= text.size() || modeEnd == space + 1)
         return std::nullopt;
     const char mode = text[space + 1];
-    if (mode != 'p' && mode != 'c' && mode != 'f' && mode != 'n')
+    if (mode != 'p' && mode != 'P' && mode != 'c' && mode != 'f' && mode != 'n')
         return std::nullopt;
     Request request;
     if (mode == 'f' || mode == 'n') {
@@ -73,14 +73,15 @@ std::optional<Request> parseRequest(const std::string& text)
         return request;
     }
     if (modeEnd > space + 2) {
-        if (mode != 'p' || !readThreads(text, space + 2, modeEnd, &request.threads))
+        if (mode == 'c' || !readThreads(text, space + 2, modeEnd, &request.threads))
             return std::nullopt;
     }
     errno = 0;
     request.serial = std::strtoull(text.substr(0, space).c_str(), nullptr, 10);
     if (errno == ERANGE)
         return std::nullopt;
-    request.picture = mode == 'p';
+    request.picture = mode == 'p' || mode == 'P';
+    request.ends = mode == 'P';
     request.file = text.substr(modeEnd + 1);
     return request;
 }

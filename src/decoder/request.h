@@ -3,18 +3,20 @@
 // A request of the check to its decoder (kestrova-decode), as it comes on
 // the decoder's standard input, its NUL byte cut off:
 //
-//   <serial> <p|c>[threads] <file>
+//   <serial> <p|P|c>[threads] <file>
 //   <serial> f<window>:[<time>[,<time>...]][/threads] <file>
 //   <serial> n<window>:[<time>[,<time>...]][/threads] <file>
 //
 // "p" decodes the file's picture too, "c" counts its picture's packets;
-// digits after "p" (1 to 64) give the picture's decoder that many threads
-// (one without them). "f" asks for the fingerprints of the file's first
-// and last pictures and of those shown within `window` of each time (up
-// to 16 times, in microseconds on the file's time line;
-// decoder/picture_fingerprints.h), its picture decoded on that many
-// threads (1 to 64) after a "/" (one without); "n" asks the same without
-// the last picture. The file's name is the rest, whatever it holds.
+// "P" decodes it as "p" does and gives the fingerprints of its first and
+// last pictures too (decoder/file_decode.h); digits after "p" or "P" (1 to
+// 64) give the picture's decoder that many threads (one without them). "f"
+// asks for the fingerprints of the file's first and last pictures and of
+// those shown within `window` of each time (up to 16 times, in
+// microseconds on the file's time line; decoder/picture_fingerprints.h),
+// its picture decoded on that many threads (1 to 64) after a "/" (one
+// without); "n" asks the same without the last picture. The file's name is
+// the rest, whatever it holds.
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +28,7 @@ namespace kestrova::decoder {
 struct Request {
     uint64_t serial = 0;
     bool picture = false;
+    bool ends = false; // of the picture, beside its decode
     int threads = 1;
     bool fingerprints = false;
     bool lastPicture = true; // of the fingerprints

@@ -170,8 +170,13 @@ void receiveFrames(StreamRead& read, AVFrame* frame)
             read.findings.refused += read.countRefusals ? 1 : 0;
             return;
         }
-        if (!read.keep || read.keep(*frame))
+        if (!read.keep || read.keep(*frame)) {
             read.noteFrame(*frame);
+            const int64_t at =
+                frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+            if (read.ends && at != AV_NOPTS_VALUE)
+                read.ends->take(read.seconds(at), *frame);
+        }
         av_frame_unref(frame);
     }
 }
@@ -207,7 +212,7 @@ void decodePacket(StreamRead& read, AVPacket* packet, AVFrame* frame)
     receiveFrames(read, frame);
 }
 
-void openDecoder(StreamRead& read, bool picture)
+void openDecoder(StreamRead& read, bool picture, bool loopFilter)
 {
     const AVCodecParameters& parameters = *read.stream->codecpar;
     const bool wanted = parameters.codec_type == AVMEDIA_TYPE_AUDIO || parameters.codec_type == AVMEDIA_TYPE_SUBTITLE
@@ -230,7 +235,7 @@ void openDecoder(StreamRead& read, bool picture)
     }
     context->pkt_timebase = read.stream->time_base;
     context->thread_count = 1;
-    if (parameters.codec_type == AVMEDIA_TYPE_VIDEO)
+    if (parameters.codec_type == AVMEDIA_TYPE_VIDEO && !loopFilter)
         context->skip_loop_filter = AVDISCARD_ALL;
     if (const int opened = avcodec_open2(context.get(), codec, nullptr); opened < 0) {
         if (!subtitle)

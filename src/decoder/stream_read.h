@@ -52,6 +52,9 @@ struct StreamRead {
     // Whether a refusal of the decoder now counts (it does not for the
     // packets before a span).
     bool countRefusals = true;
+    // Where the frames kept go too, each with a time, for the fingerprints
+    // of the picture's ends (none: not asked for).
+    PictureEndsWatch* ends = nullptr;
 
     double seconds(int64_t timestamp) const { return double(timestamp - offset) * av_q2d(stream->time_base); }
     void noteSpan(double from, double to)
@@ -130,7 +133,8 @@ struct StreamRead {
 // takes every frame it has ready.
 void decodePacket(StreamRead& read, AVPacket* packet, AVFrame* frame);
 // The stream's decoder, on one thread, where it is to be decoded; the
-// reason in its findings when there is none.
-void openDecoder(StreamRead& read, bool picture);
+// reason in its findings when there is none. A picture's loop filter is
+// left out unless `loopFilter`.
+void openDecoder(StreamRead& read, bool picture, bool loopFilter = false);
 
 } // namespace kestrova::decoder

@@ -81,6 +81,17 @@ quint64 OutputDecoders::decode(const QString& file, bool picture, qint64 boundMs
     return number;
 }
 
+quint64 OutputDecoders::decodeWithEnds(const QString& file, qint64 boundMs, Done done)
+{
+    if (m_longestBound > 0)
+        boundMs = std::min(boundMs, m_longestBound);
+    Request request{++m_lastRequest, file, true, std::max<qint64>(1, boundMs), std::move(done), std::nullopt, true};
+    const quint64 number = request.number;
+    m_waiting.push_back(std::move(request));
+    QMetaObject::invokeMethod(this, &OutputDecoders::dispatch, Qt::QueuedConnection);
+    return number;
+}
+
 quint64 OutputDecoders::fingerprint(const QString& file, const FingerprintAsk& ask, qint64 boundMs, Done done)
 {
     if (m_longestBound > 0)
@@ -234,7 +245,7 @@ void OutputDecoders::send(Decoder& decoder, Request request)
     const int threads = request.picture || request.fingerprints ? pictureThreads() : 1;
     const QByteArray text = request.fingerprints
         ? fingerprintRequest(request.number, request.file, *request.fingerprints, threads)
-        : decodeRequest(request.number, request.file, request.picture, threads);
+        : decodeRequest(request.number, request.file, request.picture, threads, request.ends);
     if (text.isEmpty()) {
         answer(std::move(request), {std::nullopt, QStringLiteral("its name cannot be handed to the decoder")});
         return;

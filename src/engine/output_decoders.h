@@ -47,6 +47,7 @@ public:
 
     // The requests of check/check_decoders.h.
     quint64 decode(const QString& file, bool picture, qint64 boundMs, Done done) override;
+    quint64 decodeWithEnds(const QString& file, qint64 boundMs, Done done) override;
     quint64 fingerprint(const QString& file, const FingerprintAsk& ask, qint64 boundMs, Done done) override;
     void cancel(quint64 request) override;
     // Every decoder ended at once and every request dropped unanswered.
@@ -84,6 +85,7 @@ private:
         qint64 boundMs = 0;
         Done done;
         std::optional<FingerprintAsk> fingerprints = std::nullopt;
+        bool ends = false; // a decode's, of its picture
     };
     struct Decoder;
 

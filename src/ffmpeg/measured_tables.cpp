@@ -4,7 +4,6 @@
 #include "ffmpeg/checksum.h"
 #include "platform/checked_read.h"
 #include "platform/checked_save.h"
-#include "platform/spawn_run.h"
 #include "platform/user_folders.h"
 #include "records/record_types.h"
 #include "rules/stream_table_facts.h"
@@ -258,7 +257,7 @@ const ModuleStateReset resetMeasuredTables([] {
 } // namespace
 
 // One measurement: its steps run on threads of its own, as many at once as
-// it is given lanes (one when it is given none), their children at the
+// it is given lanes (none while it is given none), their children at the
 // lowest priority; the main thread hears of it through posted calls.
 class Measurement {
 public:
@@ -322,16 +321,15 @@ public:
             post(std::nullopt, QStringLiteral("no work folder could be made"), {});
             return;
         }
-        // A thread for each processor, and one at the lowest priority for
-        // when the batch holds them all.
+        // A thread for each processor.
         m_threads.reserve(std::size_t(threads));
         for (int lane = 0; lane < threads; ++lane)
             m_threads.emplace_back([this, lane] { work(lane); });
     }
 
     // What the batch asks (main thread). It takes no lock of the
-    // measurement's: a step's thread, at the lowest priority, may hold that
-    // for long on a busy machine, and the window's thread, which starts the
+    // measurement's: a step's thread may hold that for long on a busy
+    // machine, and the window's thread, which starts the
     // batch's jobs, never waits for it. The threads read the demand as
     // they pick their next step.
     void setDemand(int lanes, const QStringList& presets)
@@ -350,7 +348,7 @@ public:
         // A lane the batch has taken gives it back at once: the step it
         // runs is stopped, its runs killed, and run again later (the step's
         // thread looks at its lane again once it has lowered its stop).
-        const int now = std::clamp(lanes, 0, m_threadCount - 1);
+        const int now = std::clamp(lanes, 0, m_threadCount);
         const int before = m_lanes.exchange(now);
         for (int lane = now; lane < before; ++lane) {
             ++m_laneTaken[std::size_t(lane)];
@@ -378,11 +376,10 @@ public:
 
 private:
     // The next step to run: a cell of a preset the batch uses that can run,
-    // else a clip such a cell still needs, else (unless `batchsOnly`) any
-    // clip still needed (the cells wait on them), else the rest, an
-    // encoder's sizes (the longest steps) before the copies and the
-    // subtitles.
-    std::optional<std::size_t> pick(bool batchsOnly)
+    // else a clip such a cell still needs, else any clip still needed (the
+    // cells wait on them), else the rest, an encoder's sizes (the longest
+    // steps) before the copies and the subtitles.
+    std::optional<std::size_t> pick()
     {
         const std::vector<TableStep>& steps = m_steps.steps();
         const auto ready = [this](std::size_t i) { return m_steps.readiness(i) == TableMeasurement::Readiness::Ready; };
@@ -394,8 +391,6 @@ private:
                 if (steps[i].clip() && m_steps.clipNeededBy(i, m_first))
                     return i;
         }
-        if (batchsOnly)
-            return std::nullopt;
         for (std::size_t i = 0; i < steps.size(); ++i)
             if (steps[i].clip() && ready(i))
                 return i;
@@ -427,7 +422,7 @@ private:
     bool laneFree(int lane) const
     {
         const int lanes = m_lanes.load();
-        return lane == m_threadCount - 1 ? lanes == 0 : lane < lanes;
+        return lane < lanes;
     }
 
     // Whether a preset the batch uses has a cell still to measure.
@@ -443,11 +438,6 @@ private:
 
     void work(int lane)
     {
-        // The last lane runs only while the batch holds every other, beside
-        // it at the lowest priority, for the batch's own presets.
-        const bool low = lane == m_threadCount - 1;
-        if (low)
-            platform::lowerThisThreadsPriority();
         std::atomic<bool>& laneStop = m_laneStop[std::size_t(lane)];
         StreamTableMeasure::stopThisThreadsRunsWhen(&laneStop);
         std::unique_lock<std::mutex> lock(m_lock);
@@ -455,6 +445,9 @@ private:
             if (m_stop || m_ended)
                 break;
             // A lane the batch holds, or a measurement held (the tests').
+            // While anything of the batch is under way it holds every lane:
+            // even a run at the lowest priority slows the encodes beside it
+            // (cache, memory, the processors' shared cores).
             // A hold counts the steps the other lanes are measuring too.
             // The demand is told without the lock, so a lane given back
             // may be missed by a thread about to wait: it looks again
@@ -464,16 +457,7 @@ private:
                 continue;
             }
             takeDemand();
-            // Beside a batch under way only the cells of its own presets are
-            // measured (its rows are offered by them), on the lane kept for
-            // it: even a run at the lowest priority slows the encodes
-            // beside it (cache, memory, the processors' shared cores).
-            const bool batchsOnly = low && m_lanes.load() == 0;
-            const std::optional<std::size_t> step = pick(batchsOnly);
-            if (!step && batchsOnly) {
-                m_wake.wait_for(lock, std::chrono::milliseconds(kDemandBeatMs));
-                continue;
-            }
+            const std::optional<std::size_t> step = pick();
             if (!step) {
                 if (m_running == 0) {
                     // Nothing left that can run: the whole table is in (or,
@@ -636,8 +620,8 @@ private:
     int m_holdAfter; // under m_lock
     const quint64 m_serial;
     // A thread for each processor, as many of them running steps as the
-    // batch leaves lanes, and one more for when it leaves none.
-    const int m_threadCount = std::max(1, QThread::idealThreadCount()) + 1;
+    // batch leaves lanes.
+    const int m_threadCount = std::max(1, QThread::idealThreadCount());
     // By lane: raised to stop the runs of its step (the lane taken by the
     // batch, or the measurement stopped).
     std::unique_ptr<std::atomic<bool>[]> m_laneStop = std::make_unique<std::atomic<bool>[]>(std::size_t(m_threadCount));

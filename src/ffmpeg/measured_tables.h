@@ -18,10 +18,10 @@
 // same executable under another path uses the same table, and a changed
 // file or changed libraries are measured again). The measurement runs in
 // steps (rules/stream_table_steps.h) on threads beside the main thread, as
-// many at once as the processors the batch leaves free, and one while the
-// batch holds them all, every child at the lowest priority (nice 19, the
-// idle class of the disks) from its start; the cells of the batch's
-// presets first. What is measured is kept as it comes
+// many at once as the processors the batch leaves free (none while
+// anything of it is under way), every child at the lowest priority (nice
+// 19, the idle class of the disks) from its start; the cells of the
+// batch's presets first. What is measured is kept as it comes
 // ("stream-tables/<key>.partial", every few seconds and at the program's
 // end), put in use over Debian's cells, and a later start measures only
 // the rest.

@@ -2,8 +2,8 @@
 // Debian's ffmpeg runs no measurement (the built-in table is its own); an
 // ffmpeg it does not know (a script in ffmpeg's place), added through the
 // registration as the FFmpeg Manager adds one, is measured beside the
-// window on the lanes the batch leaves (one, here: the batch holds the
-// rest), its row telling how far it came; the window's close keeps what
+// window on the lanes the batch leaves (none while a job of it runs), its
+// row telling how far it came; the window's close keeps what
 // was measured, and the next start measures only the rest. The measurement
 // is the real one on a few presets, sources and one encoder.
 
@@ -157,8 +157,7 @@ TEST_F(StreamTableStart, AnAddedFFmpegIsMeasuredAndAQuitKeepsWhatWasMeasuredForT
     start(fewCells(), 4);
     ASSERT_TRUE(registerFFmpegExecutable(debianFFmpeg, QStringLiteral("ffmpeg")).registered);
     ASSERT_TRUE(test::runEventsUntil([] { return measuredTables().knownAsBuiltIn(debianFFmpeg); }, 60000));
-    // The batch holds every lane, for an item into Matroska: the
-    // measurement takes one, for Matroska's cells.
+    // The batch holds every lane, for an item into Matroska.
     prefs().PrefMaxBatchThreads = 1;
     batchScheduler().setRunningJobsForTesting(BatchScheduler::jobLimit());
 
@@ -169,6 +168,14 @@ TEST_F(StreamTableStart, AnAddedFFmpegIsMeasuredAndAQuitKeepsWhatWasMeasuredForT
     item->EncodeContainer = QStringLiteral("MKV");
     item->EncodeFileExtension = QStringLiteral(".mkv");
     BatchItems.append(item);
+    // The measurement waits beside it, past the demand's beat, and goes on
+    // once the batch gives the lanes back.
+    ASSERT_TRUE(test::runEventsUntil([&] { return measuredTables().percentDone(script).has_value(); }, 60000));
+    QElapsedTimer beside;
+    beside.start();
+    ASSERT_TRUE(test::runEventsUntil([&beside] { return beside.elapsed() > 2500; }, 60000));
+    EXPECT_EQ(measuredTables().stepsMeasured(), 0);
+    batchScheduler().setRunningJobsForTesting(0);
     ASSERT_TRUE(test::runEventsUntil([] { return measuredTables().stepsMeasured() == 4; }, 120000));
     EXPECT_FALSE(measuredTables().knownAsBuiltIn(script));
     const std::optional<int> percent = measuredTables().percentDone(script);
@@ -193,8 +200,7 @@ TEST_F(StreamTableStart, AnAddedFFmpegIsMeasuredAndAQuitKeepsWhatWasMeasuredForT
     QFile partial(kept(QStringLiteral(".partial")).front());
     ASSERT_TRUE(partial.open(QIODevice::ReadOnly));
     const QString part = QString::fromUtf8(partial.readAll());
-    EXPECT_EQ(part.count(QStringLiteral("done\t")), 4);
-    EXPECT_EQ(part.count(QStringLiteral("done\tcopy|MKV|.mkv|")), 4) << part.toStdString();
+    EXPECT_EQ(part.count(QStringLiteral("done\t")), 4) << part.toStdString();
     partial.close();
 
     // The next start, the script in use (from the settings file): the rest
@@ -309,11 +315,11 @@ QStringList sleepingChildren()
 
 // The window's batch leaves the measurement every lane while nothing of it
 // is under way, and none while a job runs, however many lanes of its own
-// limit it leaves free (one encode may thread across every processor), but
-// for the cells of its own presets: here none, as it holds no item. (The
-// script in ffmpeg's place waits while told to, as a long run would: the
-// clips of the measurement are each a run that waits.)
-TEST_F(StreamTableStart, AJobOfTheBatchPausesTheMeasurementButForItsPresets)
+// limit it leaves free (one encode may thread across every processor), not
+// even for the cells of the batch's own presets. (The script in ffmpeg's
+// place waits while told to, as a long run would: the clips of the
+// measurement are each a run that waits.)
+TEST_F(StreamTableStart, AJobOfTheBatchPausesTheMeasurement)
 {
     const QString slow = dir.filePath(QStringLiteral("slow"));
     QFile marker(slow);
@@ -334,8 +340,12 @@ TEST_F(StreamTableStart, AJobOfTheBatchPausesTheMeasurementButForItsPresets)
     // Nothing under way: the clips made side by side.
     ASSERT_TRUE(test::runEventsUntil([] { return sleepingChildren().size() >= 2; }, 60000));
 
-    // One job of four: every run on the lanes it took is killed, and none
-    // starts beside it.
+    // One job of four, of an item into Matroska: every run on the lanes it
+    // took is killed, and none starts beside it.
+    const auto item = std::make_shared<BatchItem>();
+    item->EncodeContainer = QStringLiteral("MKV");
+    item->EncodeFileExtension = QStringLiteral(".mkv");
+    BatchItems.append(item);
     batchScheduler().setRunningJobsForTesting(1);
     ASSERT_TRUE(test::runEventsUntil([] { return sleepingChildren().isEmpty(); }, 30000))
         << sleepingChildren().size() << " runs beside one job";

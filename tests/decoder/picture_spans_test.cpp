@@ -2,12 +2,15 @@
 // between key frames: what it finds of every stream is what one read finds,
 // for every kind of group of pictures a file brings (closed, open, every
 // frame a key frame, hidden frames), for damage in the middle and a cut end,
-// and a file whose packets are not all stamped is read once as before.
+// and a file whose packets are not all stamped is read once as before. The
+// fingerprints of the picture's ends taken on the way, on one thread and in
+// spans, are those the fingerprints' own read of the file gives.
 
 #include "support/test_clip.h"
 #include "support/test_support.h"
 
 #include "decoder/file_decode.h"
+#include "decoder/picture_fingerprints.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -113,6 +116,18 @@ TEST(PictureSpans, EveryKindOfPictureDecodesInSpansToWhatOneReadFinds)
         }
         if (k.fault == Kind::Damaged) {
             EXPECT_GT(picture->corrupt + picture->refused, 0) << "the damage is found";
+        }
+        // The ends beside the decode: the pictures the fingerprints' read
+        // finds, and the decode's findings as without them.
+        const decoder::FingerprintFindings read = decoder::fingerprintFile(path.toStdString(), {}, 0);
+        const std::string expected = decoder::picturesEndsText({read.picture, read.first, read.last});
+        for (const int threads : {1, 4}) {
+            decoder::FileFindings withEnds = decoder::decodeFile(path.toStdString(), true, threads, true);
+            ASSERT_TRUE(withEnds.ends);
+            EXPECT_TRUE(withEnds.ends->picture) << threads;
+            EXPECT_EQ(decoder::picturesEndsText(*withEnds.ends), expected) << threads << " threads";
+            withEnds.ends.reset();
+            EXPECT_EQ(answer(withEnds), answer(one)) << threads << " threads";
         }
     }
 }

@@ -18,6 +18,7 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         std::string text;
         bool read;
         bool picture = false;
+        bool ends = false;
         bool fingerprints = false;
         int threads = 1;
         bool lastPicture = true;
@@ -26,18 +27,22 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         std::string file = {};
     };
     const Case cases[] = {
-        {"7 c /out/a b.mp4", true, false, false, 1, true, {}, 0, "/out/a b.mp4"},
-        {"8 p /out/x.mkv", true, true, false, 1, true, {}, 0, "/out/x.mkv"},
-        {"8 p12 /out/x.mkv", true, true, false, 12, true, {}, 0, "/out/x.mkv"},
-        {"9 f100000:0,29960000 /in/s.mp4", true, false, true, 1, true, {0, 29960000}, 100000, "/in/s.mp4"},
-        {"9 f100000:0,29960000/4 /in/s.mp4", true, false, true, 4, true, {0, 29960000}, 100000, "/in/s.mp4"},
-        {"9 n100000:0,29960000/4 /in/s.mp4", true, false, true, 4, false, {0, 29960000}, 100000, "/in/s.mp4"},
-        {"9 f0: /out/o.mov", true, false, true, 1, true, {}, 0, "/out/o.mov"},
-        {"9 f0:/64 /out/o/1.mov", true, false, true, 64, true, {}, 0, "/out/o/1.mov"},
+        {"7 c /out/a b.mp4", true, false, false, false, 1, true, {}, 0, "/out/a b.mp4"},
+        {"8 p /out/x.mkv", true, true, false, false, 1, true, {}, 0, "/out/x.mkv"},
+        {"8 p12 /out/x.mkv", true, true, false, false, 12, true, {}, 0, "/out/x.mkv"},
+        // The picture's decode with its ends' fingerprints.
+        {"8 P /out/x.mkv", true, true, true, false, 1, true, {}, 0, "/out/x.mkv"},
+        {"8 P4 /out/x.mkv", true, true, true, false, 4, true, {}, 0, "/out/x.mkv"},
+        {"9 f100000:0,29960000 /in/s.mp4", true, false, false, true, 1, true, {0, 29960000}, 100000, "/in/s.mp4"},
+        {"9 f100000:0,29960000/4 /in/s.mp4", true, false, false, true, 4, true, {0, 29960000}, 100000, "/in/s.mp4"},
+        {"9 n100000:0,29960000/4 /in/s.mp4", true, false, false, true, 4, false, {0, 29960000}, 100000, "/in/s.mp4"},
+        {"9 f0: /out/o.mov", true, false, false, true, 1, true, {}, 0, "/out/o.mov"},
+        {"9 f0:/64 /out/o/1.mov", true, false, false, true, 64, true, {}, 0, "/out/o/1.mov"},
         // Threads out of range, or where they are not taken.
         {"8 p0 /out/x.mkv", false},
         {"8 p65 /out/x.mkv", false},
         {"8 c4 /out/x.mkv", false},
+        {"8 P0 /out/x.mkv", false},
         {"9 f0:/0 /out/o.mov", false},
         {"9 f0:/65 /out/o.mov", false},
         {"9 n0:/0 /out/o.mov", false},
@@ -57,6 +62,7 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         if (!request)
             continue;
         EXPECT_EQ(request->picture, c.picture);
+        EXPECT_EQ(request->ends, c.ends);
         EXPECT_EQ(request->fingerprints, c.fingerprints);
         EXPECT_EQ(request->threads, c.threads);
         EXPECT_EQ(request->lastPicture, c.lastPicture);

@@ -484,10 +484,10 @@ TEST_F(OutputDecode, ADecoderThatStopsOnAFileFailsThatJobAndTheNextIsJudgedAsBef
     EXPECT_EQ(batchScheduler().runningJobs(), 0);
 }
 
-// The output's decode and the fingerprints of its ends and of its source's
-// pictures are read at once; a stop while all three are read (their
-// decoders frozen) ends the job at once, unjudged, its source in place and
-// the decoders ended.
+// The output's decode (which takes the fingerprints of its ends on its way)
+// and the fingerprints of its source's pictures are read at once; a stop
+// while both are read (their decoders frozen) ends the job at once,
+// unjudged, its source in place and the decoders ended.
 TEST_F(OutputDecode, AStopWhileTheCheckReadsTheOutputAndItsEndsEndsTheJob)
 {
     const QString source = makeRecording(QStringLiteral("ends.mkv"), 20, {QStringLiteral("-g"), QStringLiteral("50")});
@@ -521,8 +521,10 @@ TEST_F(OutputDecode, AStopWhileTheCheckReadsTheOutputAndItsEndsEndsTheJob)
         return found;
     };
     const std::shared_ptr<MainEngine> engine = schedule(item);
-    ASSERT_TRUE(runUntil([&] { return decoders.busy() == 3 || ended(item); }, 120000));
-    ASSERT_EQ(decoders.busy(), 3) << "the decode and both fingerprints at once";
+    // The output's decode, its ends' fingerprints taken by it, beside the
+    // source's fingerprints.
+    ASSERT_TRUE(runUntil([&] { return decoders.busy() == 2 || ended(item); }, 120000));
+    ASSERT_EQ(decoders.busy(), 2) << "the decode and the source's fingerprints at once";
     for (const qint64 pid : decoderProcesses())
         ::kill(pid_t(pid), SIGSTOP);
     engine->requestStop();
@@ -605,6 +607,9 @@ TEST(OutputDecodeAnswer, ReadsWhatEachStreamDecodedTo)
     EXPECT_EQ(engine::decodeRequest(8, QStringLiteral("/out/x y.mkv"), true, 4),
               QByteArray("8 p4 /out/x y.mkv") + '\0');
     EXPECT_EQ(engine::decodeRequest(8, QStringLiteral("/out/x.mkv"), false, 4), QByteArray("8 c /out/x.mkv") + '\0');
+    // With the fingerprints of the picture's ends.
+    EXPECT_EQ(engine::decodeRequest(8, QStringLiteral("/out/x.mkv"), true, 4, true),
+              QByteArray("8 P4 /out/x.mkv") + '\0');
     // A name that is not UTF-8 goes as its bytes, which the decoder opens.
     EXPECT_EQ(engine::decodeRequest(8, platform::nameOfNative(QByteArray("/out/caf\xe9.mkv")), true),
               QByteArray("8 p /out/caf\xe9.mkv") + '\0');

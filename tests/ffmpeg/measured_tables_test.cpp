@@ -585,8 +585,8 @@ TEST_F(MeasuredTablesTest, AJobsStartTakesItsLanesBackAtOnce)
         },
         30000))
         << "the runs on the lanes taken go on";
-    // One run at most beside the batch, on the lane kept for it.
-    EXPECT_LE(sleepingChildren().size(), 1);
+    // None beside the batch.
+    EXPECT_TRUE(sleepingChildren().isEmpty()) << sleepingChildren().size() << " runs beside the batch";
     EXPECT_EQ(measuredTables().stepsMeasured(), 0);
     measuredTables().stopAll();
 
