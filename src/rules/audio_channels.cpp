@@ -174,18 +174,22 @@ namespace {
 // The layout the probe line of the record's own stream names ("mono",
 // "5.1(side)"): the outside file's stream for a record that takes one,
 // else the source's stream it maps. The item's AudioChannels is the one
-// text of the stream the audio window showed last (an outside file's
-// too), so an "Original" record reads its own stream first; the item's
-// text stands where the line names no layout of a known count (empty here).
+// text of the stream the audio window showed last, an outside file's too:
+// where a record takes an outside file, each "Original" record reads its
+// own stream. Empty where the item's text stands: no record takes an
+// outside file, or the line names no layout ffmpeg counts by name.
 QString ownStreamLayout(const AudioObject& record, const BatchItem& item)
 {
+    const auto& records = item.EncodeAudioStreamsObjects;
+    if (std::none_of(records.begin(), records.end(), [](const auto& r) { return r && r->ExternalFile; }))
+        return QString();
     const QStringList lines =
         (record.ExternalFile ? record.ExternalaudioStreams : item.AudioStreams).split(QStringLiteral("\r\n"));
     if (record.streamID >= 0 && record.streamID < lines.size()) {
         static const QRegularExpression layout(QStringLiteral(", \\d+ Hz, ([^,]+)"));
         if (const QRegularExpressionMatch m = layout.match(lines.at(record.streamID)); m.hasMatch()) {
-            const QString named = m.captured(1).trimmed().toLower();
-            if (audioLayoutChannels(named) > 0)
+            QString named = m.captured(1).trimmed().toLower();
+            if (!named.contains(QLatin1String("channels")) && audioLayoutChannels(named) > 0)
                 return named;
         }
     }

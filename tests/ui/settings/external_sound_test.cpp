@@ -55,8 +55,8 @@ TEST_F(ExternalSoundTest, EachStreamKeepsItsOwnChannels)
     constexpr double kClipSeconds = 1.5;
     constexpr double kExternalSeconds = 0.5;
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1: %2 channels beside %3").arg(c.container).arg(c.source).arg(c.external)
-                         .toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1: %2 channels beside %3").arg(c.container).arg(c.source).arg(c.external).toStdString());
         resetAll();
         const QString name = QStringLiteral("clip%1_%2_%3").arg(c.container).arg(c.source).arg(c.external);
         TestClip clip;
@@ -67,12 +67,12 @@ TEST_F(ExternalSoundTest, EachStreamKeepsItsOwnChannels)
         const QString source = dir.filePath(name + QStringLiteral(".mp4"));
         ASSERT_TRUE(makeTestClip(source, clip));
         const QString external = dir.filePath(name + QStringLiteral(".mka"));
-        ASSERT_EQ(runTool(ffmpegPath(),
-                          {QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("sine=frequency=600:duration=%1").arg(kExternalSeconds),
-                           QStringLiteral("-ac"), QString::number(c.external), QStringLiteral("-c:a"),
-                           QStringLiteral("aac"), external}),
-                  0);
+        ASSERT_EQ(
+            runTool(ffmpegPath(),
+                    {QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("sine=frequency=600:duration=%1").arg(kExternalSeconds), QStringLiteral("-ac"),
+                     QString::number(c.external), QStringLiteral("-c:a"), QStringLiteral("aac"), external}),
+            0);
         const BatchItemPtr item = importFile(source);
         ASSERT_NE(item, nullptr);
         {
