@@ -175,13 +175,15 @@ namespace {
 // "5.1(side)"): the outside file's stream for a record that takes one,
 // else the source's stream it maps. The item's AudioChannels is the one
 // text of the stream the audio window showed last, an outside file's too:
-// where a record takes an outside file, each "Original" record reads its
-// own stream. Empty where the item's text stands: no record takes an
-// outside file, or the line names no layout ffmpeg counts by name.
+// where a record takes an outside file or the source has several sound
+// streams, each "Original" record reads its own stream. Empty where the
+// item's text stands: the one sound stream of the source, or a line that
+// names no layout ffmpeg counts by name.
 QString ownStreamLayout(const AudioObject& record, const BatchItem& item)
 {
     const auto& records = item.EncodeAudioStreamsObjects;
-    if (std::none_of(records.begin(), records.end(), [](const auto& r) { return r && r->ExternalFile; }))
+    if (std::none_of(records.begin(), records.end(), [](const auto& r) { return r && r->ExternalFile; })
+        && item.AudioStreams.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size() < 2)
         return QString();
     const QStringList lines =
         (record.ExternalFile ? record.ExternalaudioStreams : item.AudioStreams).split(QStringLiteral("\r\n"));

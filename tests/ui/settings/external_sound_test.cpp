@@ -113,3 +113,83 @@ TEST_F(ExternalSoundTest, EachStreamKeepsItsOwnChannels)
         QFile::remove(output);
     }
 }
+
+// The same beside the source's other sound stream: picking it in the audio
+// window's stream list gives the item its layout, and the first stream
+// still keeps its own (no stereo sound written as 5.1).
+TEST_F(ExternalSoundTest, EachOfTheSourcesStreamsKeepsItsOwnChannels)
+{
+    SKIP_WITHOUT_FFMPEG();
+    struct Case {
+        const char* container;
+        const char* extension;
+        int first, second;
+    };
+    const Case cases[] = {{"MKV", ".mkv", 2, 6}, {"MP4", ".mp4", 6, 1}, {"MOV", ".mov", 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1: %2 and %3 channels").arg(c.container).arg(c.first).arg(c.second).toStdString());
+        resetAll();
+        const QString source = dir.filePath(QStringLiteral("two%1.mp4").arg(c.container));
+        ASSERT_EQ(runTool(ffmpegPath(),
+                          {QStringLiteral("-y"),
+                           QStringLiteral("-f"),
+                           QStringLiteral("lavfi"),
+                           QStringLiteral("-i"),
+                           QStringLiteral("testsrc=size=160x120:rate=25:duration=1"),
+                           QStringLiteral("-f"),
+                           QStringLiteral("lavfi"),
+                           QStringLiteral("-i"),
+                           QStringLiteral("sine=duration=1"),
+                           QStringLiteral("-f"),
+                           QStringLiteral("lavfi"),
+                           QStringLiteral("-i"),
+                           QStringLiteral("sine=frequency=600:duration=1"),
+                           QStringLiteral("-map"),
+                           QStringLiteral("0"),
+                           QStringLiteral("-map"),
+                           QStringLiteral("1"),
+                           QStringLiteral("-map"),
+                           QStringLiteral("2"),
+                           QStringLiteral("-ac:a:0"),
+                           QString::number(c.first),
+                           QStringLiteral("-ac:a:1"),
+                           QString::number(c.second),
+                           QStringLiteral("-c:v"),
+                           QStringLiteral("libx264"),
+                           QStringLiteral("-pix_fmt"),
+                           QStringLiteral("yuv420p"),
+                           QStringLiteral("-c:a"),
+                           QStringLiteral("aac"),
+                           source}),
+                  0);
+        const BatchItemPtr item = importFile(source);
+        ASSERT_NE(item, nullptr);
+        {
+            const RuleItemScope given(item);
+            LoadingSettings = false;
+            item->EncodeFileExtension = QLatin1String(c.extension);
+            ApplyContainerRules(item, QLatin1String(c.container), false);
+            item->EncodeContainer = QLatin1String(c.container);
+        }
+        auto& records = item->EncodeAudioStreamsObjects;
+        records.resize(1);
+        records.push_back(CopyAudioObject(records.front()));
+        editingSelection().SelectedAudioStreamIndex = 1;
+        LoadAudioSettings(selectedItem(), 1);
+        LoadingSettings = false;
+        WindowAudioSettings::instance().Convert_AudioStream->setSelectedRowIndex(1);
+        ASSERT_EQ(records.back()->streamID, 1);
+
+        ASSERT_TRUE(encode(item)) << item->failure.reason().toStdString();
+        EXPECT_FALSE(item->failure.isSet()) << item->failure.reason().toStdString();
+        const QString output = outputOf(item);
+        EXPECT_EQ(soundChannels(output), (std::vector<int>{c.first, c.second}));
+        for (const char* stream : {"a:0", "a:1"}) {
+            const std::optional<DecodedStream> decoded = decodedStream(output, QLatin1String(stream));
+            ASSERT_TRUE(decoded) << stream;
+            EXPECT_NEAR(decoded->seconds, 1.0, 0.1) << stream;
+        }
+        QFile::remove(output);
+    }
+}
