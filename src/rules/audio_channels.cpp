@@ -7,6 +7,7 @@
 #include "records/filter_record.h"
 #include "rules/audio_codec_limits.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -168,6 +169,37 @@ QString layoutBeforeTheRow(const BatchItem& item)
     return layout.isEmpty() ? item.AudioChannels.trimmed().toLower() : layout;
 }
 
+namespace {
+
+// The layout the probe line of the record's own stream names ("mono",
+// "5.1(side)"): the outside file's stream for a record that takes one,
+// else the source's stream it maps. The item's AudioChannels is the one
+// text of the stream the audio window showed last, an outside file's too:
+// where a record takes an outside file or the source has several sound
+// streams, each "Original" record reads its own stream. Empty where the
+// item's text stands: the one sound stream of the source, or a line that
+// names no layout ffmpeg counts by name.
+QString ownStreamLayout(const AudioObject& record, const BatchItem& item)
+{
+    const auto& records = item.EncodeAudioStreamsObjects;
+    if (std::none_of(records.begin(), records.end(), [](const auto& r) { return r && r->ExternalFile; })
+        && item.AudioStreams.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size() < 2)
+        return QString();
+    const QStringList lines =
+        (record.ExternalFile ? record.ExternalaudioStreams : item.AudioStreams).split(QStringLiteral("\r\n"));
+    if (record.streamID >= 0 && record.streamID < lines.size()) {
+        static const QRegularExpression layout(QStringLiteral(", \\d+ Hz, ([^,]+)"));
+        if (const QRegularExpressionMatch m = layout.match(lines.at(record.streamID)); m.hasMatch()) {
+            QString named = m.captured(1).trimmed().toLower();
+            if (!named.contains(QLatin1String("channels")) && audioLayoutChannels(named) > 0)
+                return named;
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
 QString writtenAudioCodec(const AudioObject& record, const BatchItem& item)
 {
     if (sameText(record.codec, QStringLiteral("PCM_S16LE"))
@@ -180,7 +212,9 @@ int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool 
 {
     if (!isOriginal(record.channels))
         return audioLayoutChannels(record.channels);
-    const int count = filtered > 0 ? filtered : audioLayoutChannels(channelsBeforeTheRow(item));
+    const int byFilters = filtered > 0 ? filtered : audioFilterChannels(item);
+    const QString own = byFilters > 0 ? QString() : ownStreamLayout(record, item);
+    const int count = byFilters > 0 ? byFilters : audioLayoutChannels(own.isEmpty() ? channelsBeforeTheRow(item) : own);
     const int coded = audioCodecNearestChannels(writtenAudioCodec(record, item), count, libopus);
     // FLV marks its sound mono or stereo: only AAC carries more channels in it.
     if (sameText(item.EncodeContainer, QStringLiteral("FLV")) && !sameText(record.codec, QStringLiteral("AAC"))
@@ -204,7 +238,11 @@ CodedLayout codedAudioLayout(const AudioObject& record, const BatchItem& item, b
 {
     CodedLayout coded;
     coded.codec = writtenAudioCodec(record, item);
-    const QString before = filtered.isEmpty() ? layoutBeforeTheRow(item) : filtered;
+    QString before = filtered;
+    if (before.isEmpty() && audioFilterChannels(item) == 0)
+        before = ownStreamLayout(record, item);
+    if (before.isEmpty())
+        before = layoutBeforeTheRow(item);
     const int written =
         writtenAudioChannels(record, item, libopus, filtered.isEmpty() ? 0 : audioLayoutChannels(before));
     if (written <= 0)

@@ -46,8 +46,10 @@ QString layoutBeforeTheRow(const BatchItem& item);
 QString writtenAudioCodec(const AudioObject& record, const BatchItem& item);
 
 // The channel count the line writes for the audio record: its channel
-// row's, else the channels before the row as the codec codes them (a
-// codec of a few counts at the most it takes below); -1 when they are not
+// row's, else the channels before the row (what the audio filters leave,
+// else the source's; beside an outside file or in a source of several
+// sound streams, those of the record's own stream) as the codec codes them (a codec of a few counts at the most it
+// takes below); -1 when they are not
 // known. `filtered`: the channels the sound's filters leave, as the line's
 // graph tells them (0: as the item's records tell them).
 int writtenAudioChannels(const AudioObject& record, const BatchItem& item, bool libopus, int filtered = 0);
