@@ -34,6 +34,16 @@
 namespace kestrova::test {
 namespace {
 
+// A program at `path` that runs `text` (a shell script), its owner's alone.
+bool writeScript(const QString& path, const char* text)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) < 0)
+        return false;
+    out.close();
+    return out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 class FFmpegWindowFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -63,13 +73,7 @@ TEST_F(FFmpegWindowFilesTest, TheManagersDiagnosisLooksAtItsBuildBesideTheWindow
     ASSERT_TRUE(dir.isValid());
     const QString folder = QDir(dir.path()).absolutePath();
     const QString file = folder + QStringLiteral("/ffmpeg");
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("#!/bin/sh\nexit 0\n");
-        out.close();
-        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    ASSERT_TRUE(writeScript(file, "#!/bin/sh\nexit 0\n"));
     ffmpegExecutableList().push_back({QStringLiteral("ffmpeg"), file, true});
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(file);
     WindowFFmpegManager& m = WindowFFmpegManager::instance();
@@ -107,13 +111,7 @@ TEST_F(FFmpegWindowFilesTest, ALocalBuildOnAHeldFolderIsAddedOnceItAnswers)
     ASSERT_TRUE(dir.isValid());
     const QString folder = QDir(dir.path()).absolutePath();
     const QString file = folder + QStringLiteral("/ffmpeg");
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("#!/bin/sh\necho 'ffmpeg version 9 local'\n");
-        out.close();
-        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    ASSERT_TRUE(writeScript(file, "#!/bin/sh\necho 'ffmpeg version 9 local'\n"));
     WindowInstallFFmpeg window;
     window.show();
     const QString title = window.TitleLabel->text();
@@ -160,13 +158,7 @@ TEST_P(HeldRegistrationTest, AFileOnAHeldFolderIsCheckedBesideTheWindowAndRegist
     const QString folder = QDir(dir.path()).absolutePath();
     // A build that answers its check as ffmpeg does.
     const QString file = folder + QStringLiteral("/ffmpeg-held");
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("#!/bin/sh\necho 'ffmpeg version 9 held'\n");
-        out.close();
-        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    ASSERT_TRUE(writeScript(file, "#!/bin/sh\necho 'ffmpeg version 9 held'\n"));
     WindowAddFFmpeg& add = WindowAddFFmpeg::instance();
     add.prepareFor(file);
     ASSERT_TRUE(runEventsUntil([&] { return !add.workingOutChecksum(); }, 30000));
