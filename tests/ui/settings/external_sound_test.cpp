@@ -23,7 +23,23 @@ using namespace kestrova::test;
 
 namespace {
 
-class ExternalSoundTest : public SettingsFixture {};
+class ExternalSoundTest : public SettingsFixture {
+protected:
+    // `source` imported, its container picked as the main window's list
+    // picks it.
+    BatchItemPtr importInto(const QString& source, const char* container, const char* extension)
+    {
+        const BatchItemPtr item = importFile(source);
+        if (!item)
+            return nullptr;
+        const RuleItemScope given(item);
+        LoadingSettings = false;
+        item->EncodeFileExtension = QLatin1String(extension);
+        ApplyContainerRules(item, QLatin1String(container), false);
+        item->EncodeContainer = QLatin1String(container);
+        return item;
+    }
+};
 
 // The channels of each audio stream of the file, in order.
 std::vector<int> soundChannels(const QString& path)
@@ -73,16 +89,8 @@ TEST_F(ExternalSoundTest, EachStreamKeepsItsOwnChannels)
                      QStringLiteral("sine=frequency=600:duration=%1").arg(kExternalSeconds), QStringLiteral("-ac"),
                      QString::number(c.external), QStringLiteral("-c:a"), QStringLiteral("aac"), external}),
             0);
-        const BatchItemPtr item = importFile(source);
+        const BatchItemPtr item = importInto(source, c.container, c.extension);
         ASSERT_NE(item, nullptr);
-        {
-            // The container picked as the main window's list picks it.
-            const RuleItemScope given(item);
-            LoadingSettings = false;
-            item->EncodeFileExtension = QLatin1String(c.extension);
-            ApplyContainerRules(item, QLatin1String(c.container), false);
-            item->EncodeContainer = QLatin1String(c.container);
-        }
         // A second stream, as the main window's add button makes it: the
         // first one's settings without its outside file.
         auto& records = item->EncodeAudioStreamsObjects;
@@ -163,15 +171,8 @@ TEST_F(ExternalSoundTest, EachOfTheSourcesStreamsKeepsItsOwnChannels)
                            QStringLiteral("aac"),
                            source}),
                   0);
-        const BatchItemPtr item = importFile(source);
+        const BatchItemPtr item = importInto(source, c.container, c.extension);
         ASSERT_NE(item, nullptr);
-        {
-            const RuleItemScope given(item);
-            LoadingSettings = false;
-            item->EncodeFileExtension = QLatin1String(c.extension);
-            ApplyContainerRules(item, QLatin1String(c.container), false);
-            item->EncodeContainer = QLatin1String(c.container);
-        }
         auto& records = item->EncodeAudioStreamsObjects;
         records.resize(1);
         records.push_back(CopyAudioObject(records.front()));
