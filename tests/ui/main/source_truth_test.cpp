@@ -144,6 +144,19 @@ QString soundTimesDoubledIn(const QString& out)
         + within("sound's times", stampedOf(d.sound), 7.8, 8.2);
 }
 
+// A recorder's whole clip: its white first picture first, `pictures` of
+// them in all (one either way), and `seconds` of sound beside.
+std::function<QString(const QString&)> wholeFromItsWhiteFirstPicture(int pictures, double seconds)
+{
+    return [pictures, seconds](const QString& out) {
+        const Decoded d = decodeOutput(out);
+        const std::optional<int> luma = firstPictureLuma(out);
+        return within("pictures", framesOf(d.picture), pictures - 1, pictures + 1)
+            + within("first picture's luma", luma ? double(*luma) : NAN, 200, 255)
+            + within("sound", secondsOf(d.sound), seconds - 0.1, seconds + 0.1);
+    };
+}
+
 class SourceTruthTest : public TrashOnFixture {
 protected:
     void SetUp() override
@@ -234,26 +247,14 @@ TEST_F(SourceTruthTest, EverySourceIsJudgedByWhatItsPacketsHold)
          [](const QString& p) { return makeRecorderVob(p, 6.0); },
          "MATROSKA Container [.mkv]",
          {},
-         [](const QString& out) {
-             const Decoded d = decodeOutput(out);
-             const std::optional<int> luma = firstPictureLuma(out);
-             return within("pictures", framesOf(d.picture), 149, 151)
-                 + within("first picture's luma", luma ? double(*luma) : NAN, 200, 255)
-                 + within("sound", secondsOf(d.sound), 5.9, 6.1);
-         }},
+         wholeFromItsWhiteFirstPicture(150, 6.0)},
         // The same as a PAL disc's: its white first picture first, whichever
         // key frame a seek to the source's start lands on.
         {QStringLiteral("dvd recorder pal.vob"),
          [](const QString& p) { return makeDvdRecorderVob(p, 3.0); },
          "MATROSKA Container [.mkv]",
          {},
-         [](const QString& out) {
-             const Decoded d = decodeOutput(out);
-             const std::optional<int> luma = firstPictureLuma(out);
-             return within("pictures", framesOf(d.picture), 74, 76)
-                 + within("first picture's luma", luma ? double(*luma) : NAN, 200, 255)
-                 + within("sound", secondsOf(d.sound), 2.9, 3.1);
-         }},
+         wholeFromItsWhiteFirstPicture(75, 3.0)},
         // Two recordings joined as bytes, the clock 100 s on at the join,
         // the second of another size: both, 250 pictures.
         {QStringLiteral("two recordings.ts"),
