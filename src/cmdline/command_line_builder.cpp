@@ -611,6 +611,10 @@ public:
     // span's length is the source's, written with the seek before it. The
     // output lasts that span changed by the filters where they tell by how
     // much, which holds the other inputs (an audio file of its own) to it.
+    // Where the line keeps the source's timestamps (-copyts) they start at
+    // the span's start, while a length after the input counts from 0: it
+    // would cut the span short or write nothing, so the length is written
+    // before the input alone.
     void takeTrimmedSpanFromTheSource()
     {
         const std::optional<double> length = m_build.SpanLength;
@@ -620,12 +624,13 @@ public:
         const bool lead = spanLead(m_build).has_value();
         const std::optional<double> video = lead ? std::nullopt : m_build.VideoGraph.timeScale();
         const std::optional<double> audio = lead ? std::nullopt : m_build.SoundGraph.timeScale();
-        if (video == 1.0 && audio == 1.0)
+        const bool keptTimes = copiesTimestamps();
+        if (video == 1.0 && audio == 1.0 && !keptTimes)
             return;
         m_build.SeekPiece += m_build.DurationPiece;
         m_build.DurationPiece.clear();
         m_lengthBeforeInput = true;
-        if (video && audio)
+        if (video && audio && !keptTimes)
             m_build.DurationPiece = QLatin1String(" -t ") + numText(*length * std::max(*video, *audio));
     }
 

@@ -11,6 +11,8 @@
 
 #include "batch/output_reservations.h"
 #include "cmdline/common/key_frame_lookup.h"
+#include "engine/batch_scheduler.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "records/video_record.h"
 #include "support/start_support.h"
 
@@ -337,6 +339,112 @@ TEST_F(TrimSources, AStartWhileTheRowLooksForTheKeyFrameWaitsForItsAnswer)
     static const QRegularExpression atKeyFrame(QStringLiteral(" -seek2any 1 -ss 10(\\.\\d+)? "));
     EXPECT_TRUE(atKeyFrame.match(item->plan.encodeLine).hasMatch()) << item->plan.encodeLine.toStdString();
     releaseOutputReservations(*item);
+}
+
+// How like the source's span an output's pictures are, one after the
+// other from each one's first (the mean PSNR in dB; 0 when ffmpeg says
+// nothing): pictures out of step with the span's score low.
+double spanLikeness(const QString& output, const QString& source, double start, double length)
+{
+    QString log;
+    runTool(ffmpegPath(),
+            {QStringLiteral("-hide_banner"), QStringLiteral("-i"), output, QStringLiteral("-i"), source,
+             QStringLiteral("-filter_complex"),
+             QStringLiteral("[0:v]setpts=PTS-STARTPTS[o];[1:v]trim=start=%1:duration=%2,setpts=PTS-STARTPTS[s];"
+                            "[o][s]psnr")
+                 .arg(start)
+                 .arg(length),
+             QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+            &log);
+    static const QRegularExpression average(QStringLiteral("PSNR .* average:(inf|[0-9.]+)"));
+    const QRegularExpressionMatch m = average.match(log);
+    if (!m.hasMatch())
+        return 0;
+    return m.captured(1) == QLatin1String("inf") ? 1000.0 : m.captured(1).toDouble();
+}
+
+// Beside "Copy Timestamp" the kept timestamps start at the span's start on
+// the source's time line: the trim still writes the span, as long as it
+// is, encoded or copied into each container, its pictures the source's
+// from the span's start.
+TEST_F(TrimSources, CopyTimestampKeepsTheWholeSpan)
+{
+    SKIP_WITHOUT_FFMPEG();
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    // Key frames each second from 0 (a sound without priming keeps the
+    // picture's start there), so that a copy starts at the span's start.
+    const QString source = m_dir.filePath(QStringLiteral("kept times.mkv"));
+    ASSERT_TRUE(runTool(ffmpegPath(),
+                        {QStringLiteral("-v"),
+                         QStringLiteral("error"),
+                         QStringLiteral("-y"),
+                         QStringLiteral("-f"),
+                         QStringLiteral("lavfi"),
+                         QStringLiteral("-i"),
+                         QStringLiteral("testsrc2=size=160x120:rate=25:duration=8"),
+                         QStringLiteral("-f"),
+                         QStringLiteral("lavfi"),
+                         QStringLiteral("-i"),
+                         QStringLiteral("sine=duration=8:sample_rate=48000"),
+                         QStringLiteral("-ac"),
+                         QStringLiteral("2"),
+                         QStringLiteral("-pix_fmt"),
+                         QStringLiteral("yuv420p"),
+                         QStringLiteral("-c:v"),
+                         QStringLiteral("libx264"),
+                         QStringLiteral("-preset"),
+                         QStringLiteral("ultrafast"),
+                         QStringLiteral("-g"),
+                         QStringLiteral("25"),
+                         QStringLiteral("-c:a"),
+                         QStringLiteral("flac"),
+                         source},
+                        nullptr, 120000)
+                == 0);
+    struct Row {
+        const char* container;
+        const char* extension;
+        const char* codec; // nullptr: the preset's encoder
+    };
+    const Row rows[] = {
+        {"MKV", ".mkv", "FFV1"},     {"MP4", ".mp4", nullptr},    {"TS", ".ts", nullptr},
+        {"MKV", ".mkv", "PassThru"}, {"MP4", ".mp4", "PassThru"}, {"TS", ".ts", "PassThru"},
+    };
+    const Span spans[] = {{"TwoToFive", 2.0, 3.0}, {"ThreeForTwo", 3.0, 2.0}};
+    int n = 0;
+    for (const Row& row : rows) {
+        for (const Span& span : spans) {
+            const std::string name =
+                std::string(row.container) + " " + (row.codec ? row.codec : "encoded") + " " + span.name;
+            SCOPED_TRACE(name);
+            const QString folder = m_dir.filePath(QStringLiteral("kept %1").arg(++n));
+            QDir().mkpath(folder);
+            BatchItemPtr item = addFilterItem(source, folder, 8.0, {});
+            item->VideoStreams = QStringLiteral("Stream #0:0: Video: h264, yuv420p, 160x120, 25 fps");
+            item->EncodeContainer = QLatin1String(row.container);
+            item->EncodeFileExtension = QLatin1String(row.extension);
+            if (row.codec)
+                item->video()->codec = QLatin1String(row.codec);
+            item->advanced()->EncodeOption_CopyTimestamp = true;
+            trim(*item, span);
+            // Through the starter, the scheduler, ffmpeg and the output's
+            // check: the job is green.
+            ASSERT_TRUE(startAndWait(item));
+            batchScheduler().start(item);
+            ASSERT_TRUE(runEventsUntil([&] { return !item->IsConverting && !item->Engine; }, patientMs(120000)));
+            const std::string line = item->plan.encodeLine.toStdString();
+            ASSERT_TRUE(item->IsConverted && !item->failure.isSet()) << item->failure.reason().toStdString() << "\n"
+                                                                     << line;
+            const QString output = item->outputFile->path();
+            const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
+            const std::optional<DecodedStream> sound = decodedStream(output, QStringLiteral("a:0"));
+            ASSERT_TRUE(picture && sound) << line;
+            EXPECT_NEAR(double(picture->frames), span.length * 25, 1.0) << line;
+            EXPECT_NEAR(picture->seconds, span.length, 0.1) << line;
+            EXPECT_NEAR(sound->seconds, span.length, 0.1) << line;
+            EXPECT_GT(spanLikeness(output, source, span.start, span.length), 30.0) << line;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TrimSources, ::testing::ValuesIn(kKinds),
