@@ -92,9 +92,18 @@ double slownessFromLoad()
 // One short encode, its own processor time (from wait4) against its wall
 // time: on a busy machine it waits for a processor; on a slow one it needs
 // more time than it does here.
+// The ffmpeg of the readings, found once, as the process's PATH gives it
+// at the first reading: a test that points PATH at a folder of its own
+// (and watches that folder) is not looked in by a later reading.
+const QByteArray& calibrationFFmpeg()
+{
+    static const QByteArray ffmpeg = QFile::encodeName(findTool(QStringLiteral("ffmpeg")));
+    return ffmpeg;
+}
+
 double measureSlowness()
 {
-    const QByteArray ffmpeg = QFile::encodeName(findTool(QStringLiteral("ffmpeg")));
+    const QByteArray& ffmpeg = calibrationFFmpeg();
     if (ffmpeg.isEmpty())
         return slownessFromLoad();
     // One thread, so that the reading does not depend on the processor count.
@@ -180,6 +189,7 @@ double machineSlowness()
 {
     static double slowness = 1.0;
     static QElapsedTimer age;
+    calibrationFFmpeg();
     if (age.isValid() && !age.hasExpired(kReadingLifeMs))
         return slowness;
     if (!sharedReading(&slowness)) {

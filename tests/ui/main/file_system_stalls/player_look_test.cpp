@@ -57,6 +57,8 @@ TEST_P(PlayerLookTest, AHeldPathFolderHoldsNoStartAndTheStoredPlayerIsKeptWhileI
         vlc.close();
         ASSERT_TRUE(vlc.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
+    // The machine's reading taken while the PATH is still the machine's.
+    machineSlowness();
     // The held folder is the PATH's only one: what it holds decides.
     const QByteArray path = qgetenv("PATH");
     const auto pathBack = qScopeGuard([&] { qputenv("PATH", path); });
