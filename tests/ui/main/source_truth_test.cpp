@@ -166,6 +166,25 @@ protected:
         ASSERT_TRUE(sources.isValid());
     }
 
+    // Adds `files` as Add Files does, and gives each row the preset
+    // `presetOf` names and the settings `choose` makes on it.
+    void addWithPresets(const QStringList& files, const std::function<const char*(int row)>& presetOf,
+                        const std::function<void(int row, BatchItem&)>& choose)
+    {
+        showList();
+        fakeDialogs.chosenFiles = files;
+        clickLeftPane(20); // Add Files
+        fakeDialogs.chosenFiles.clear();
+        ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 120000));
+        ASSERT_EQ(BatchItems.count(), files.size());
+        for (int row = 0; row < files.size(); ++row) {
+            batchListView().SelectedBatchIndex = row;
+            PresetApplySteps steps;
+            applyPresetChoice({QLatin1String(presetOf(row)), QString()}, {}, steps);
+            choose(row, *BatchItems.at(row));
+        }
+    }
+
     // Makes every case's source, adds them all, gives each its preset and
     // choices, starts all with the trash `trashed`, and holds each row and
     // output to what its item asks for.
@@ -179,19 +198,12 @@ protected:
             ASSERT_TRUE(c.make(path)) << "could not make " << c.name.toStdString();
             files << path;
         }
-        showList();
-        fakeDialogs.chosenFiles = files;
-        clickLeftPane(20); // Add Files
-        fakeDialogs.chosenFiles.clear();
-        ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 120000));
-        ASSERT_EQ(BatchItems.count(), files.size());
-        for (int row = 0; row < int(cases.size()); ++row) {
-            batchListView().SelectedBatchIndex = row;
-            PresetApplySteps steps;
-            applyPresetChoice({QLatin1String(cases[size_t(row)].preset), QString()}, {}, steps);
-            if (cases[size_t(row)].choose)
-                cases[size_t(row)].choose(*BatchItems.at(row));
-        }
+        ASSERT_NO_FATAL_FAILURE(addWithPresets(
+            files, [&](int row) { return cases[size_t(row)].preset; },
+            [&](int row, BatchItem& item) {
+                if (cases[size_t(row)].choose)
+                    cases[size_t(row)].choose(item);
+            }));
         const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
         clickLeftPane(120); // Start All
         ASSERT_TRUE(runEventsUntil([&] { return jobsEnded(items); }, 300000)) << "the jobs did not end";
@@ -394,18 +406,9 @@ TEST_F(SourceTruthTest, ATrimBesideASlowDownFillsItsBar)
         files << sources.filePath(c.name);
         ASSERT_TRUE(makeRecorderClip(files.back(), 12.0, c.codecs)) << c.name.toStdString();
     }
-    showList();
-    fakeDialogs.chosenFiles = files;
-    clickLeftPane(20); // Add Files
-    fakeDialogs.chosenFiles.clear();
-    ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 120000));
-    ASSERT_EQ(BatchItems.count(), files.size());
-    for (int row = 0; row < int(cases.size()); ++row) {
-        batchListView().SelectedBatchIndex = row;
-        PresetApplySteps steps;
-        applyPresetChoice({QStringLiteral("MP4 Container [.mp4]"), QString()}, {}, steps);
-        cases[size_t(row)].choose(*BatchItems.at(row));
-    }
+    ASSERT_NO_FATAL_FAILURE(addWithPresets(
+        files, [](int) { return "MP4 Container [.mp4]"; },
+        [&](int row, BatchItem& item) { cases[size_t(row)].choose(item); }));
     const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
     // The bar's end: its highest reading before the row ends.
     std::vector<double> barEnd(items.size(), 0.0);
