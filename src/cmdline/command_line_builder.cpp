@@ -57,6 +57,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace kestrova {
 
@@ -369,16 +370,63 @@ double aspectValue(const QString& ratio)
     return over > 0 ? number(ratio.left(colon)) / over : 0;
 }
 
+// Whether the tags that make the source's picture HDR (its PQ or HLG
+// transfer, its primaries and matrix) reach the output: the Matroska, WebM,
+// MP4 and QuickTime muxers store them beside the picture (3GP's does not),
+// the encoders of H.264, HEVC, MPEG-2, ProRes and AV1 code them in the
+// picture itself; the others (MPEG-4 Part 2 in AVI, Theora, WMV,
+// RealVideo, GIF, DV) hold none, and the output plays as SDR.
+bool keepsHdrTags(const BatchItem& item)
+{
+    static const char* const storing[] = {"MKV", "WEBM", "MP4", "MOV"};
+    // DV PAL and NTSC are QuickTime's muxer's kin by their container, but
+    // the .dv extension writes a raw DV file.
+    if (std::any_of(std::begin(storing), std::end(storing),
+                    [&item](const char* c) { return sameText(item.EncodeContainer, QLatin1String(c)); })
+        && !sameText(item.EncodeFileExtension, QStringLiteral(".dv")))
+        return true;
+    const auto video = item.video();
+    const auto advanced = item.advanced();
+    if (!video || !advanced)
+        return true;
+    const QString encoder = videoEncoderName(*video, *advanced);
+    static const QRegularExpression coding(QStringLiteral(
+        "^(libx264|libx264rgb|libx265|h264_.*|hevc_.*|mpeg2video|mpeg2_.*|prores.*|libaom-av1|libsvtav1|librav1e|av1_.*"
+        ")$"));
+    return encoder.isEmpty() || coding.match(encoder).hasMatch();
+}
+
+// A RealMedia file holds no shape of its own: a player shows its picture
+// at the ratio of its size, square pixels, so that a picture of wide or
+// narrow pixels (a PAL DVD's 720x576 of 16:9) shows as 5:4. The loss in
+// the row's words where the picture's pixels are not square, `shape` the
+// shape the line gives it ("the 16:9 shape (written 5:4)"); empty
+// elsewhere.
+QString shapeShownByRealMedia(const BatchItem& item, const WrittenStreams& written, const QString& shape)
+{
+    if (!sameText(item.EncodeContainer, QStringLiteral("RealMedia")) || written.videoSizeUntold)
+        return {};
+    const QString sizeText = written.videoSize.isEmpty() ? sourcePictureSize(item).text() : written.videoSize;
+    const qint64 width = sizeText.section(QLatin1Char('x'), 0, 0).toLongLong();
+    const qint64 height = sizeText.section(QLatin1Char('x'), 1, 1).toLongLong();
+    const double intended = aspectValue(shape);
+    if (width <= 0 || height <= 0 || !(intended > 0))
+        return {};
+    if (std::abs(intended / (double(width) / double(height)) - 1) <= 0.02)
+        return {};
+    const qint64 common = std::gcd(width, height);
+    return QStringLiteral("the %1 shape (written %2:%3)").arg(shape).arg(width / common).arg(height / common);
+}
+
 // What of the source's picture the line loses beside what notKeptText
 // finds of the item, for the row before the start: the bits of a sample
-// where an encoder that keeps every picture as it gets it is given fewer
-// (the "lossless" row would say otherwise), or where an HDR picture is
-// written in fewer (its tags are kept: they tell how its values are
-// coded); the colour where such an encoder is given less of it than the
-// source holds (a 4:4:4 picture written yuv420p); the shape where the line
-// writes another display aspect than the
-// source's (the built-in VOB preset's 4:3 of a 16:9 film), the filters not
-// setting one.
+// where the encoder is given fewer than the source holds (a 10-bit picture
+// written yuv420p, or given to an encoder of 8 bits); the colour where the
+// encoder is given less of it than the source holds (a 4:4:4 picture
+// written yuv420p); the shape where the line writes another display aspect
+// than the source's (the built-in VOB preset's 4:3 of a 16:9 film), the
+// filters not setting one; and the tags of an HDR picture where neither
+// the container nor the encoder keeps them.
 QStringList pictureLosses(const BatchItem& item, const WrittenStreams& written)
 {
     QStringList losses;
@@ -386,16 +434,15 @@ QStringList pictureLosses(const BatchItem& item, const WrittenStreams& written)
         return losses;
     const int source = pixelFormatBits(item.VideoPixelFormat);
     const bool hdr = sourceIsHdr(item);
-    if (const int bits = writtenPictureBits(item, written);
-        bits > 0 && source > bits && (written.videoBitsCut > 0 || hdr))
+    if (const int bits = writtenPictureBits(item, written); bits > 0 && source > bits)
         losses << QStringLiteral("%1 of the %2 bits of the %3picture")
                       .arg(source - bits)
                       .arg(source)
                       .arg(hdr ? QStringLiteral("HDR ") : QString());
-    if (!written.videoColourCut.isEmpty())
+    if (const QString cut = colourCut(item, written); !cut.isEmpty())
         if (const std::optional<ColourSampling> sampling = pixelFormatColourSampling(item.VideoPixelFormat))
-            losses << QStringLiteral("the %1 colour of the picture (written %2)")
-                          .arg(colourSamplingText(*sampling), written.videoColourCut);
+            losses
+                << QStringLiteral("the %1 colour of the picture (written %2)").arg(colourSamplingText(*sampling), cut);
     QString shape = GetDARFromStreamInfo(outputPictureSarDar(item));
     if (!(aspectValue(shape) > 0)) {
         const PictureSize size = sourcePictureSize(item);
@@ -403,8 +450,13 @@ QStringList pictureLosses(const BatchItem& item, const WrittenStreams& written)
     }
     const double from = aspectValue(shape);
     const double to = aspectValue(written.videoAspect);
-    if (from > 0 && to > 0 && std::abs(to / from - 1) > 0.02)
+    if (const QString shown = shapeShownByRealMedia(item, written, to > 0 ? written.videoAspect : shape);
+        !shown.isEmpty())
+        losses << shown;
+    else if (from > 0 && to > 0 && std::abs(to / from - 1) > 0.02)
         losses << QStringLiteral("the %1 shape (written %2)").arg(shape, written.videoAspect);
+    if (hdr && !keepsHdrTags(item))
+        losses << QStringLiteral("the HDR tags of the picture");
     return losses;
 }
 

@@ -139,8 +139,9 @@ inline bool makeShortSoundClip(const QString& path, double videoSeconds, double 
          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"), path});
 }
 
-// A 1 s Matroska file: the video, an English 5.1 and a German stereo
-// track, an SRT and an ASS subtitle track and a font attachment.
+// A 1 s Matroska file, as a rip holds it: the 4:2:0 video, an English 5.1
+// and a German stereo track, an SRT and an ASS subtitle track and a font
+// attachment.
 inline bool makeMultiTrackMkv(const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -193,6 +194,8 @@ inline bool makeMultiTrackMkv(const QString& path)
                                     QStringLiteral("libx264"),
                                     QStringLiteral("-preset"),
                                     QStringLiteral("ultrafast"),
+                                    QStringLiteral("-pix_fmt"),
+                                    QStringLiteral("yuv420p"),
                                     QStringLiteral("-c:a"),
                                     QStringLiteral("aac"),
                                     QStringLiteral("-ac:a:0"),

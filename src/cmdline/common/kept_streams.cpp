@@ -186,15 +186,18 @@ QStringList bitsLeftOut(const BatchItem& item)
 
 // Whether the output writes the source's timecode as one of its own: the
 // MP4 and QuickTime muxers make a timecode track of the timecode the
-// output's metadata holds, MXF's muxer writes it in its header; the line
-// copies it with the metadata, unless the item removes that.
+// output's metadata holds, MXF's, GXF's and DV's muxers write it in their
+// headers, Matroska and WebM keep it as the picture's tag; the line copies
+// it with the metadata, unless the item removes that.
 bool keepsTimecode(const BatchItem& item)
 {
     if (const auto metadata = item.metadata(); metadata && metadata->Remove && !metadata->Copy)
         return false;
-    if (sameText(item.EncodeContainer, QStringLiteral("MXF")))
+    static const char* const inHeaders[] = {"MXF", "GXF", "MKV", "WEBM"};
+    if (std::any_of(std::begin(inHeaders), std::end(inHeaders),
+                    [&item](const char* c) { return sameText(item.EncodeContainer, QLatin1String(c)); }))
         return true;
-    static const char* const timecodeTracks[] = {".mp4", ".m4v", ".mov"};
+    static const char* const timecodeTracks[] = {".mp4", ".m4v", ".mov", ".dv"};
     return (sameText(item.EncodeContainer, QStringLiteral("MP4"))
             || sameText(item.EncodeContainer, QStringLiteral("MOV")))
         && std::any_of(std::begin(timecodeTracks), std::end(timecodeTracks),
