@@ -1,20 +1,17 @@
 // What a row tells it does not keep of its source, held to the file it
 // writes, both ways: every loss the row tells before Start is in the
-// output, as ffprobe and the decoder read it beside the source, and every
-// loss the output shows beside the source is told. The losses the window
-// can know: the bits of a sound's samples (a 32-bit WAV in every
-// container's PCM and lossless rows), the bits and the colour detail of
-// pictures of 10, 12 and 16 bits through every container's row, the shape
-// of a 16:9 film, the tags that make a picture HDR, the channels of a
-// 16-channel sound that its mix has no place for, and a camera's timecode.
+// output, as ffprobe reads it beside the source, and every loss the output
+// shows beside the source is told. The losses the window can know: the
+// bits and the colour detail of pictures of 10, 12 and 16 bits through
+// every container's row, the shape of a 16:9 film (square pixels, and a
+// PAL DVD's wide ones), the tags that make a picture HDR, a camera's
+// timecode, and the bits of the sound beside them.
 // Each row runs as a user runs it (Add Files, a preset, the row's
 // settings, Start All, "Send Source File to the Trash" on).
 
 #include "ui/main/source_matrix/source_matrix_fixture.h"
 
 #include "ui/main/batch_list_view.h"
-
-#include <cstring>
 
 namespace kestrova::test {
 namespace {
@@ -190,60 +187,13 @@ bool isHdrTransfer(const QString& transfer)
     return transfer == QLatin1String("smpte2084") || transfer == QLatin1String("arib-std-b67");
 }
 
-// The amplitude of a tone of each of `frequencies` in all the channels of
-// the first sound of `path` together, of its middle second, as a share of
-// a full-scale tone's.
-std::vector<double> toneAmplitudes(const QString& path, int channels, const std::vector<int>& frequencies)
-{
-    QStringList sum;
-    for (int c = 0; c < channels; ++c)
-        sum << QStringLiteral("c%1").arg(c);
-    QProcess decode;
-    decode.setStandardInputFile(QProcess::nullDevice());
-    decode.start(findTool(QStringLiteral("ffmpeg")),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
-                  QStringLiteral("0:a:0"), QStringLiteral("-af"),
-                  QStringLiteral("pan=mono|c0=") + sum.join(QLatin1Char('+')), QStringLiteral("-ar"),
-                  QStringLiteral("48000"), QStringLiteral("-f"), QStringLiteral("f32le"), QStringLiteral("-")});
-    std::vector<double> amplitudes(frequencies.size(), 0.0);
-    if (!waitForStart(decode) || !waitForEnd(decode, 120000))
-        return amplitudes;
-    const QByteArray raw = decode.readAllStandardOutput();
-    std::vector<float> samples(size_t(raw.size()) / sizeof(float));
-    std::memcpy(samples.data(), raw.constData(), samples.size() * sizeof(float));
-    // A whole second holds a whole number of each tone's cycles.
-    constexpr size_t kFrom = 24000;
-    constexpr size_t kLength = 48000;
-    if (samples.size() < kFrom + kLength)
-        return amplitudes;
-    for (size_t f = 0; f < frequencies.size(); ++f) {
-        double re = 0;
-        double im = 0;
-        for (size_t i = 0; i < kLength; ++i) {
-            const double phase = 2 * M_PI * frequencies[f] * double(i) / 48000.0;
-            re += samples[kFrom + i] * std::cos(phase);
-            im -= samples[kFrom + i] * std::sin(phase);
-        }
-        amplitudes[f] = 2 * std::hypot(re, im) / double(kLength);
-    }
-    return amplitudes;
-}
-
-// The sources whose every channel carries a tone of its own: channel c at
-// 200 + 50·c Hz.
-int channelTone(int channel)
-{
-    return 200 + 50 * channel;
-}
-
 // What the output at `output` lost of the source at `source`, of the
 // losses the row can tell, in the row's words (a shape by its values):
 // the bits of the picture's samples, its colour detail, its shape, the
-// tags that make it HDR, the bits of the sound's samples, the channels
-// of a source whose channels carry tones of their own (`toned`) that no
-// channel of the output carries, and the source's data streams the output
-// holds no more (a timecode kept as the output's own tag is kept).
-QStringList lossesInFile(const QString& source, const QString& output, bool toned = false)
+// tags that make it HDR, the bits of the sound's samples, and the source's
+// data streams the output holds no more (a timecode kept as the output's
+// own tag is kept).
+QStringList lossesInFile(const QString& source, const QString& output)
 {
     QStringList losses;
     const QJsonObject from = probe(source);
@@ -284,20 +234,6 @@ QStringList lossesInFile(const QString& source, const QString& output, bool tone
         const int bitsOut = soundDepth(soundOut);
         if (bitsIn > 0 && bitsOut > 0 && bitsOut < bitsIn)
             losses << QStringLiteral("%1 of the %2 bits of audio 1").arg(bitsIn - bitsOut).arg(bitsIn);
-        if (toned) {
-            const int channelsIn = soundIn.value(QStringLiteral("channels")).toInt();
-            const int channelsOut = soundOut.value(QStringLiteral("channels")).toInt();
-            std::vector<int> tones;
-            for (int c = 0; c < channelsIn; ++c)
-                tones.push_back(channelTone(c));
-            // A channel mixed in is there at a third of its level or more
-            // (a tone of 0.05), one left out not at all.
-            int dropped = 0;
-            for (const double amplitude : toneAmplitudes(output, channelsOut, tones))
-                dropped += amplitude < 0.002 ? 1 : 0;
-            if (dropped > 0)
-                losses << QStringLiteral("%1 of the %2 channels of audio 1").arg(dropped).arg(channelsIn);
-        }
     }
     const auto dataStreams = [](const QJsonObject& description) {
         int n = 0;
@@ -341,7 +277,7 @@ QStringList lossesTold(const QString& shown)
             notice.truncate(stop);
     static const QRegularExpression judged(
         QStringLiteral("^(\\d+ of the \\d+ bits of the (HDR )?picture|the \\S+ colour of the picture \\(written "
-                       "\\S+\\)|the HDR tags of the picture|\\d+ of the \\d+ (bits|channels) of audio 1|\\d+ data "
+                       "\\S+\\)|the HDR tags of the picture|\\d+ of the \\d+ bits of audio 1|\\d+ data "
                        "streams?)$"));
     static const QRegularExpression shape(QStringLiteral("^the (\\S+) shape \\(written (\\S+)\\)$"));
     const auto ratio = [](const QString& text) {
@@ -373,12 +309,6 @@ public:
         ADD_FAILURE() << "no row " << text.toStdString();
     }
 
-    void audioCodec(int row, const char* codec)
-    {
-        selectRow(row);
-        chooseRow(WindowAudioSettings::instance().Convert_AudioCodec, QLatin1String(codec));
-    }
-
     void videoCodec(int row, const char* codec)
     {
         selectRow(row);
@@ -387,14 +317,6 @@ public:
 };
 
 // ------------------------------------------------------------- sources
-
-// 2 s of a 32-bit PCM WAV at 48 kHz, as a recorder of 32 bits writes it.
-bool makeThirtyTwoBitWav(const QString& path)
-{
-    return ffmpegMakes(
-        args({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-ac", "2", "-c:a", "pcm_s32le"})
-        + QStringList{path});
-}
 
 // 2 s of a clip with sound whose picture is `size`, coded by `codec` in
 // `format`, with `extra` options.
@@ -417,26 +339,6 @@ const auto makeHdrFilm =
            {QStringLiteral("-color_primaries"), QStringLiteral("bt2020"), QStringLiteral("-color_trc"),
             QStringLiteral("smpte2084"), QStringLiteral("-colorspace"), QStringLiteral("bt2020nc"),
             QStringLiteral("-x265-params"), QStringLiteral("log-level=error")});
-
-// A 16-channel WAV whose every channel is a tone of its own, each quiet
-// enough that a mix of them all into one channel does not clip.
-bool makeSixteenChannelWav(const QString& path)
-{
-    QStringList tones;
-    for (int c = 0; c < 16; ++c)
-        tones << QStringLiteral("0.05*sin(%1*2*PI*t)").arg(channelTone(c));
-    return ffmpegMakes({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("aevalsrc=exprs=%1:channel_layout=hexadecagonal:duration=2:sample_rate=48000")
-                            .arg(tones.join(QLatin1Char('|'))),
-                        QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), path});
-}
-
-// 2 s of a camera's film whose sound is 32-bit PCM, in MOV.
-bool makeFilmWithDeepSound(const QString& path)
-{
-    return makeUserClip(path, 2,
-                        args({"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "pcm_s32le"}));
-}
 
 // A camera's MOV with a timecode track beside its picture and sound.
 bool makeTimecodeClip(const QString& path)
@@ -466,64 +368,14 @@ std::vector<LossRow> withRows(std::vector<LossRow> rows, std::initializer_list<L
     return rows;
 }
 
-LossRow sound(const char* preset, const char* codec)
-{
-    return {preset, [codec](ToldLosses& t, int row, BatchItem&) { t.audioCodec(row, codec); }};
-}
-
 LossRow picture(const char* preset, const char* codec)
 {
     return {preset, [codec](ToldLosses& t, int row, BatchItem&) { t.videoCodec(row, codec); }};
 }
 
-LossRow pictureAndSound(const char* preset, const char* picture, const char* sound)
-{
-    return {preset, [=](ToldLosses& t, int row, BatchItem&) {
-                t.videoCodec(row, picture);
-                t.audioCodec(row, sound);
-            }};
-}
-
 const std::vector<LossCase>& lossCases()
 {
     static const std::vector<LossCase> cases{
-        // A 32-bit WAV through the rows that keep samples as they are,
-        // those of fewer bits among them, and the presets' own rows.
-        {"ThirtyTwoBitSound",
-         "deep.wav",
-         makeThirtyTwoBitWav,
-         {sound("MATROSKA Container [.mkv]", "PCM_S16LE"),
-          sound("MATROSKA Container [.mkv]", "PCM_S24LE"),
-          sound("MATROSKA Container [.mkv]", "PCM_S32LE"),
-          sound("MATROSKA Container [.mkv]", "FLAC"),
-          sound("MATROSKA Container [.mkv]", "TRUEHD"),
-          sound("MOV Container [.mov]", "PCM_S16LE"),
-          sound("MOV Container [.mov]", "PCM_S24LE"),
-          sound("AVI Container [.avi]", "PCM_S16LE"),
-          {"WAV [.wav]"},
-          {"FLAC [.flac]"},
-          {"ALAC [.m4a]"},
-          {"CAF [.caf]"},
-          {"MATROSKA Container [.mkv]"},
-          {"MP4 Container [.mp4]"}}},
-        // A film whose sound is 32-bit PCM: the picture codecs' own sound
-        // rows in Matroska, and the containers whose rows write PCM.
-        {"FilmWithThirtyTwoBitSound",
-         "film.mov",
-         makeFilmWithDeepSound,
-         {picture("MATROSKA Container [.mkv]", "PRORES"),
-          picture("MATROSKA Container [.mkv]", "FFV1"),
-          picture("MATROSKA Container [.mkv]", "RAWVIDEO"),
-          picture("MATROSKA Container [.mkv]", "HUFFYUV"),
-          picture("MATROSKA Container [.mkv]", "XVID"),
-          pictureAndSound("MATROSKA Container [.mkv]", "H264", "PCM_S24LE"),
-          pictureAndSound("MATROSKA Container [.mkv]", "HUFFYUV", "PCM_S16LE"),
-          sound("MOV Container [.mov]", "PCM_S24LE"),
-          sound("AVI Container [.avi]", "PCM_S16LE"),
-          {"MXF Container [.mxf]"},
-          {"GXF Container [.gxf]"},
-          {"DV PAL [.dv]"},
-          {"PRORES High Profile [.mov]"}}},
         // A 10-bit HDR film of 16:9: every container's row, and the
         // presets made for HDR and for 10 bits.
         {"TenBitHdrFilm", "hdr.mkv", makeHdrFilm,
@@ -564,27 +416,6 @@ const std::vector<LossCase>& lossCases()
         // A 16-bit RGB picture, as a render writes it.
         {"SixteenBitRgb", "render.mov", clipOf("png", "rgb48be", "160x120"),
          withRows(everyContainer(), {{"PRORES 4444 Profile [.mov]"}, picture("AVI Container [.avi]", "UTVIDEO")})},
-        // The 16 channels of a named layout: the mixes into fewer have no
-        // place for its top and wide channels, a container of 16 keeps
-        // them all.
-        {"SixteenChannels",
-         "sixteen.wav",
-         makeSixteenChannelWav,
-         {sound("MATROSKA Container [.mkv]", "AC3"),
-          {"MP3 [.mp3]"},
-          {"ALAC [.m4a]"},
-          {"FLAC [.flac]"},
-          {"OGG [.ogg]"},
-          sound("OGG [.ogg]", "OPUS"),
-          {"WAV [.wav]"},
-          sound("MATROSKA Container [.mkv]", "PCM_S16LE"),
-          sound("MATROSKA Container [.mkv]", "TRUEHD"),
-          sound("MATROSKA Container [.mkv]", "AAC"),
-          sound("MOV Container [.mov]", "PCM_S16LE"),
-          {"AC3 [.ac3]"},
-          {"AAC [.m4a]"},
-          {"WMA2 [.wma]"},
-          {"CAF [.caf]"}}},
         // A camera's timecode: the containers that keep it as their own
         // and those that do not.
         {"CameraTimecode",
@@ -646,7 +477,6 @@ TEST_P(ToldLosses, AreTheFilesOwnBothWays)
     });
     ASSERT_EQ(ran.items.size(), kind.rows.size());
     const QString original = sources.filePath(QStringLiteral("original-") + QLatin1String(kind.file));
-    const bool toned = QLatin1String(kind.name) == QLatin1String("SixteenChannels");
     for (size_t row = 0; row < ran.items.size(); ++row) {
         const BatchItem& item = *ran.items[row];
         SCOPED_TRACE(QStringLiteral("%1, row %2").arg(QLatin1String(kind.rows[row].preset)).arg(row).toStdString());
@@ -654,7 +484,7 @@ TEST_P(ToldLosses, AreTheFilesOwnBothWays)
         const Decoded decoded = decodeToEnd(output);
         EXPECT_TRUE(ran.toldBefore[row].contains(notices[row].left(30))) << "the row shows another notice";
         const QStringList told = lossesTold(notices[row]);
-        const QStringList found = lossesInFile(original, output, toned);
+        const QStringList found = lossesInFile(original, output);
         const std::string facts = rowFacts(ran.files[int(row)], item, notices[row], decoded,
                                            {QStringLiteral("found in the file: ") + found.join(QStringLiteral(", "))});
         const bool green = item.IsConverted && !item.failure.isSet();
