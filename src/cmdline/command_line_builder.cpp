@@ -372,13 +372,14 @@ double aspectValue(const QString& ratio)
 
 // Whether the tags that make the source's picture HDR (its PQ or HLG
 // transfer, its primaries and matrix) reach the output: the Matroska, WebM,
-// MP4 and QuickTime muxers store them beside the picture (3GP's does not),
-// the encoders of H.264, HEVC, MPEG-2, ProRes and AV1 code them in the
-// picture itself; the others (MPEG-4 Part 2 in AVI, Theora, WMV,
-// RealVideo, GIF, DV) hold none, and the output plays as SDR.
+// MP4, QuickTime and MXF muxers store them beside the picture (3GP's does
+// not), the encoders of H.264, HEVC, MPEG-2, ProRes and AV1 code them in
+// the picture itself; the others (MPEG-1 and MPEG-4 Part 2 outside those,
+// Theora, WMV, RealVideo, Motion JPEG, GIF, DV) hold none, and the output
+// plays as SDR.
 bool keepsHdrTags(const BatchItem& item)
 {
-    static const char* const storing[] = {"MKV", "WEBM", "MP4", "MOV"};
+    static const char* const storing[] = {"MKV", "WEBM", "MP4", "MOV", "MXF"};
     // DV PAL and NTSC are QuickTime's muxer's kin by their container, but
     // the .dv extension writes a raw DV file.
     if (std::any_of(std::begin(storing), std::end(storing),

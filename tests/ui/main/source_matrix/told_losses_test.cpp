@@ -390,7 +390,11 @@ const std::vector<LossCase>& lossCases()
                    picture("3GP Container [.3gp]", "MPEG4"),
                    picture("ASF Container [.asf]", "MPEG2VIDEO"),
                    picture("MATROSKA Container [.mkv]", "MPEG4"),
-                   picture("MP4 Container [.mp4]", "MPEG4")})},
+                   picture("MP4 Container [.mp4]", "MPEG4"),
+                   picture("MXF Container [.mxf]", "DNxHD"),
+                   picture("GXF Container [.gxf]", "DVVIDEO"),
+                   picture("MPEG TS Container [.ts]", "MPEG1VIDEO"),
+                   picture("AVI Container [.avi]", "H264")})},
         // A 1080p film of 16:9 through RealMedia's rows and those that
         // write a size of their own.
         {"WideFilm",
