@@ -197,10 +197,11 @@ bool keepsTimecode(const BatchItem& item)
     if (std::any_of(std::begin(inHeaders), std::end(inHeaders),
                     [&item](const char* c) { return sameText(item.EncodeContainer, QLatin1String(c)); }))
         return true;
-    static const char* const timecodeTracks[] = {".mp4", ".m4v", ".mov", ".dv"};
+    // QuickTime's muxer by its extensions; .dv writes a raw DV file.
+    static const char* const keeping[] = {".mp4", ".m4v", ".mov", ".dv"};
     return (sameText(item.EncodeContainer, QStringLiteral("MP4"))
             || sameText(item.EncodeContainer, QStringLiteral("MOV")))
-        && std::any_of(std::begin(timecodeTracks), std::end(timecodeTracks),
+        && std::any_of(std::begin(keeping), std::end(keeping),
                        [&item](const char* e) { return sameText(item.EncodeFileExtension, QLatin1String(e)); });
 }
 
