@@ -139,13 +139,15 @@ int losslessCodecBits(const QString& codec)
 
 // The bits of a sample the source's sound stream holds, as its probe line
 // tells them: its raw bits ("s32 (24 bit)"), else a PCM kind's width; 0
-// where the line tells none (a lossy codec's samples).
+// where the line tells none (a lossy codec's samples). The codec's name
+// ends at its tag or, where the file names none (Matroska's PCM:
+// "Audio: pcm_s32le, 48000 Hz"), at the comma.
 int sourceSoundBits(const QString& line)
 {
     static const QRegularExpression raw(QStringLiteral("\\((\\d+) bit\\)"));
     if (const QRegularExpressionMatch m = raw.match(line); m.hasMatch())
         return m.captured(1).toInt();
-    static const QRegularExpression codec(QStringLiteral("Audio:\\s*(\\S+)"));
+    static const QRegularExpression codec(QStringLiteral("Audio:\\s*([^\\s,]+)"));
     const QRegularExpressionMatch m = codec.match(line);
     return m.hasMatch() && m.captured(1).startsWith(QLatin1String("pcm_")) ? losslessCodecBits(m.captured(1)) : 0;
 }

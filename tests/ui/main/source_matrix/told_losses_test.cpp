@@ -5,7 +5,7 @@
 // bits and the colour detail of pictures of 10, 12 and 16 bits through
 // every container's row, the shape of a 16:9 film (square pixels, and a
 // PAL DVD's wide ones), the tags that make a picture HDR, a camera's
-// timecode, and the bits of the sound beside them.
+// timecode, and the bits of a 32-bit PCM sound.
 // Each row runs as a user runs it (Add Files, a preset, the row's
 // settings, Start All, "Send Source File to the Trash" on).
 
@@ -309,6 +309,12 @@ public:
         ADD_FAILURE() << "no row " << text.toStdString();
     }
 
+    void audioCodec(int row, const char* codec)
+    {
+        selectRow(row);
+        chooseRow(WindowAudioSettings::instance().Convert_AudioCodec, QLatin1String(codec));
+    }
+
     void videoCodec(int row, const char* codec)
     {
         selectRow(row);
@@ -339,6 +345,14 @@ const auto makeHdrFilm =
            {QStringLiteral("-color_primaries"), QStringLiteral("bt2020"), QStringLiteral("-color_trc"),
             QStringLiteral("smpte2084"), QStringLiteral("-colorspace"), QStringLiteral("bt2020nc"),
             QStringLiteral("-x265-params"), QStringLiteral("log-level=error")});
+
+// 2 s of a film whose sound is 32-bit PCM, in Matroska: its PCM has no
+// codec tag to name beside the codec.
+bool makeMatroskaWithDeepSound(const QString& path)
+{
+    return makeUserClip(path, 2,
+                        args({"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "pcm_s32le"}));
+}
 
 // A camera's MOV with a timecode track beside its picture and sound.
 bool makeTimecodeClip(const QString& path)
@@ -371,6 +385,11 @@ std::vector<LossRow> withRows(std::vector<LossRow> rows, std::initializer_list<L
 LossRow picture(const char* preset, const char* codec)
 {
     return {preset, [codec](ToldLosses& t, int row, BatchItem&) { t.videoCodec(row, codec); }};
+}
+
+LossRow sound(const char* preset, const char* codec)
+{
+    return {preset, [codec](ToldLosses& t, int row, BatchItem&) { t.audioCodec(row, codec); }};
 }
 
 const std::vector<LossCase>& lossCases()
@@ -420,6 +439,25 @@ const std::vector<LossCase>& lossCases()
         // A 16-bit RGB picture, as a render writes it.
         {"SixteenBitRgb", "render.mov", clipOf("png", "rgb48be", "160x120"),
          withRows(everyContainer(), {{"PRORES 4444 Profile [.mov]"}, picture("AVI Container [.avi]", "UTVIDEO")})},
+        // A film's 32-bit PCM sound out of Matroska: the rows that keep
+        // samples as they are, of fewer bits and of all 32, the containers
+        // that write PCM, and a lossy row.
+        {"MatroskaThirtyTwoBitSound",
+         "deep.mkv",
+         makeMatroskaWithDeepSound,
+         {sound("MATROSKA Container [.mkv]", "PCM_S16LE"),
+          sound("MATROSKA Container [.mkv]", "PCM_S24LE"),
+          sound("MATROSKA Container [.mkv]", "PCM_S32LE"),
+          sound("MATROSKA Container [.mkv]", "FLAC"),
+          sound("MATROSKA Container [.mkv]", "TRUEHD"),
+          sound("MOV Container [.mov]", "PCM_S24LE"),
+          sound("AVI Container [.avi]", "PCM_S16LE"),
+          {"MXF Container [.mxf]"},
+          {"DV PAL [.dv]"},
+          {"MATROSKA Container [.mkv]"},
+          {"WAV [.wav]"},
+          {"FLAC [.flac]"},
+          {"ALAC [.m4a]"}}},
         // A camera's timecode: the containers that keep it as their own
         // and those that do not.
         {"CameraTimecode",
