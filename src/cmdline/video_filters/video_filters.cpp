@@ -27,6 +27,13 @@ namespace kestrova {
 
 using namespace cmdtext;
 
+QString frameRateFilterText(const QString& rate)
+{
+    // A picture's time is taken to the next tick up: a tick shows the
+    // last picture whose time is not past it.
+    return QLatin1String("fps=") + rate + QLatin1String(":round=up");
+}
+
 GraphNode* VideoFilterContext::append(const QString& expression, NodeEffect effect)
 {
     if (expression.isEmpty())
@@ -720,19 +727,22 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
     context.append(build.PictureFitFilter);
     if (!build.PictureFitFilter.isEmpty())
         context.setPicture(build.VideoSize);
-    // Frames made at the rate written, where the sync does not make them;
-    // and where the filters changed the pictures' speed, whose lengths the
-    // sync would take as they were before. The rate filter repeats the last
-    // picture up to the time its stream ends at, which a trim in the graph
-    // leaves where the decoder stopped, not where the span does: a span cut
-    // in the graph ends the repeats at its length.
-    context.append(build.FrameRateFilter);
-    if (const QString& rate = build.VideoRateWritten; build.FrameRateFilter.isEmpty() && build.WrittenFrameRate > 0
-        && !rate.isEmpty() && context.graph.timeScale() != 1.0) {
-        QString text = QLatin1String("fps=") + rate;
+    // Frames made at the rate written: a rate of the row's own, and the
+    // source's where the filters changed the pictures' speed, whose lengths
+    // the sync would take as they were before. The rate filter repeats the
+    // last picture up to the time its stream ends at, which a trim in the
+    // graph leaves where the decoder stopped, not where the span does: a
+    // span cut in the graph ends the repeats at its length. The plan counts
+    // the pictures by the rate written (WrittenFrameRate), the one the step
+    // is made at.
+    QString rateStep = build.FrameRateFilter;
+    if (const QString& rate = build.VideoRateWritten;
+        rateStep.isEmpty() && build.WrittenFrameRate > 0 && !rate.isEmpty() && context.graph.timeScale() != 1.0)
+        rateStep = frameRateFilterText(rate);
+    if (!rateStep.isEmpty()) {
         if (const std::optional<double> length = context.graph.cutLength())
-            text += QLatin1String(",trim=end=") + numText(RoundToDecimals(*length, 1000000));
-        context.append(text);
+            rateStep += QLatin1String(",trim=end=") + numText(RoundToDecimals(*length, 1000000));
+        context.append(rateStep);
     }
     if (!textBurnPlaced)
         placeTextBurn(context);
