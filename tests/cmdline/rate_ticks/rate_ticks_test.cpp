@@ -84,6 +84,7 @@ const Rate kRates[] = {
     {"Pal", "25fps PAL", 25, 1, "25", "25"},
     {"Fifty", "50", 50, 1, "50", "50"},
     {"HundredAndTwenty", "120", 120, 1, "120", "120"},
+    {"TwoHundredAndForty", "240", 240, 1, "240", "240"},
 };
 
 // The span: the whole clip, or the trimming window's 0:03 to 0:09.
