@@ -756,10 +756,14 @@ private:
                 // "Each Frame", "Passed Frames") makes none at the rate. The
                 // " -r" stays: the output stream is told its rate, and its
                 // sync finds a picture at every tick.
-                if (suffix == QLatin1String("FPS") && !sameText(m_build.request.mode, QLatin1String(ModeImagesToMovie)))
+                const bool passesFrames = m_video.FPSMode == 1 || m_video.VSync == 1 || m_video.VSync == 3;
+                if (suffix == QLatin1String("FPS")
+                    && !sameText(m_build.request.mode, QLatin1String(ModeImagesToMovie))) {
                     m_build.FrameRateFilter = frameRateFilterText(rate);
-                else if (m_video.FPSMode == 1 || m_video.VSync == 1 || m_video.VSync == 3)
+                    m_build.FrameRateSyncedToo = !passesFrames;
+                } else if (passesFrames) {
                     m_build.WrittenFrameRate = 0; // the frames pass on at their own times
+                }
                 // The source's own rate: a filter that sets the rate takes it over.
                 if (suffix == QLatin1String("fps"))
                     m_build.VideoSourceRatePart = ratePart;

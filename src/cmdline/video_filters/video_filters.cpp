@@ -543,6 +543,26 @@ void noteSizeRowNotWritten(const VideoFilterContext& c)
                                               c.picture ? QLatin1String(", ") + c.picture->text() : QString());
 }
 
+// Where the pictures of a whole source end in the graph's time as it
+// stands, where the import read its last picture's time from its packets
+// (a Matroska, a WebM, a rate that varies): one picture of the source's
+// rate after it, as the plan ends them. nullopt for a trim, beside the
+// source's own timestamps, in a mode of its own and behind a filter that
+// does not tell its time.
+std::optional<double> untrimmedPicturesEnd(const VideoFilterContext& c)
+{
+    const BatchItem& item = c.item;
+    const WrittenSpan span = writtenSpan(item);
+    if (!item.sourceLastPicture || span.length || span.start.value_or(0.0) > 0 || c.build.CopiesTimestamps
+        || !c.build.request.mode.isEmpty() || c.graph.lengthUntold())
+        return std::nullopt;
+    const std::optional<double> scale = c.graph.timeScale();
+    if (!scale || !(*scale > 0))
+        return std::nullopt;
+    const double rate = number(item.VideoFPS);
+    return (*item.sourceLastPicture + (rate > 0 ? 1.0 / rate : 0.04)) * *scale;
+}
+
 // The line encodes the picture (it is neither copied nor left out).
 bool encodesPicture(const CommandLineBuild& build)
 {
@@ -735,13 +755,27 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
     // span cut in the graph ends the repeats at its length. The plan counts
     // the pictures by the rate written (WrittenFrameRate), the one the step
     // is made at.
+    // A line that keeps the source's timestamps makes its rate by the
+    // output's sync: its times are the source's, not the span's.
+    if (build.CopiesTimestamps && build.FrameRateSyncedToo)
+        build.FrameRateFilter.clear();
     QString rateStep = build.FrameRateFilter;
     if (const QString& rate = build.VideoRateWritten;
         rateStep.isEmpty() && build.WrittenFrameRate > 0 && !rate.isEmpty() && context.graph.timeScale() != 1.0)
         rateStep = frameRateFilterText(rate);
     if (!rateStep.isEmpty()) {
-        if (const std::optional<double> length = context.graph.cutLength())
-            rateStep += QLatin1String(",trim=end=") + numText(RoundToDecimals(*length, 1000000));
+        std::optional<double> end = context.graph.cutLength();
+        if (!end && !lead)
+            end = untrimmedPicturesEnd(context);
+        // A source whose last picture stores no length of its own (a
+        // Matroska's last block) ends its stream where that picture starts:
+        // the rate filter would show it at no tick. A copy of it after it
+        // carries the stream past its end, which the cut then keeps; a span
+        // that the length after the output ends does so as well.
+        if (context.item.sourceLastPicture && (end || writtenSpan(context.item).length))
+            rateStep.prepend(QLatin1String("tpad=stop=1:stop_mode=clone,"));
+        if (end)
+            rateStep += QLatin1String(",trim=end=") + numText(RoundToDecimals(*end, 1000000));
         context.append(rateStep);
     }
     if (!textBurnPlaced)
