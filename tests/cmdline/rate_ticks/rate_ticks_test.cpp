@@ -17,6 +17,7 @@
 #include "presets/preset_loader.h"
 #include "support/start_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -320,6 +321,53 @@ INSTANTIATE_TEST_SUITE_P(Containers, EveryContainersPictureAtItsTick, ::testing:
                          [](const ::testing::TestParamInfo<PathCase>& info) {
                              return std::string(info.param.container.name) + "_" + info.param.path.name;
                          });
+
+// A screen recording's Matroska whose rate steps from 24 to 30 a second
+// (2 s, then 0.6 s), numbered, its blocks storing no length: at 60 a
+// second, above both, every picture of it is shown from its time on, the
+// last one too, as a Matroska gives no length even of its last picture.
+class VariableRatePictureAtItsTick : public PresetItemTest {};
+
+TEST_F(VariableRatePictureAtItsTick, ShowsEachPictureFromItsTimeOnToTheLast)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString source = m_dir.filePath(QStringLiteral("24 then 30.mkv"));
+    ASSERT_TRUE(makeNumberedClip(source, {{24, 2.0}, {30, 0.6}}, QStringLiteral("160x144")));
+    // The pictures' times as the file stores them, in milliseconds: 48 at
+    // 24 a second, 18 at 30.
+    std::vector<double> times;
+    for (int n = 0; n < 48; ++n)
+        times.push_back(std::round(n * 1000.0 / 24.0) / 1000.0);
+    for (int n = 0; n < 18; ++n)
+        times.push_back(2.0 + std::round(n * 1000.0 / 30.0) / 1000.0);
+    const BatchItemPtr clip = imported(source);
+    ASSERT_TRUE(clip);
+    const BatchItemPtr item = std::make_shared<BatchItem>(workingCopyOf(*clip));
+    const QString folder = m_dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(folder);
+    item->destinationPath = makeFile(folder);
+    ASSERT_TRUE(LoadPreset(*item, QStringLiteral("MP4 Container [.mp4]"), 1));
+    BatchItems.append(item);
+    item->video()->fps = QStringLiteral("60");
+    ASSERT_TRUE(startAndWait(item)) << m_host.messages.join('\n').toStdString();
+    const QString line = item->plan.encodeLine;
+    batchScheduler().start(item);
+    ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 240000)) << line.toStdString();
+    ASSERT_TRUE(item->IsConverted) << item->failure.reason().toStdString() << "\n" << line.toStdString();
+
+    const std::vector<ShownFrame> shown = shownFrames(item->outputFile->path());
+    // The ticks up to the last picture's end, a 30th or a 24th of a second
+    // after it, as the source's rate is told.
+    ASSERT_GE(shown.size(), 156u) << line.toStdString();
+    ASSERT_LE(shown.size(), 157u) << line.toStdString();
+    for (size_t k = 0; k < shown.size(); ++k) {
+        SCOPED_TRACE(k);
+        const double tick = double(k) / 60.0;
+        const auto after = std::upper_bound(times.begin(), times.end(), tick + 1e-6);
+        EXPECT_EQ(shown[k].number, int(std::distance(times.begin(), after)) - 1) << line.toStdString();
+    }
+    EXPECT_EQ(shown.back().number, 65) << line.toStdString();
+}
 
 } // namespace
 } // namespace kestrova::test
