@@ -117,19 +117,19 @@ struct CommandLineBuild {
     // with its shortest stream (-shortest), or scales its input's
     // timestamps (-itsscale).
     bool LengthOtherwise = false;
-    QString VideoSizePart;       // " -s WxH" as written into this build's video piece
-    QString VideoSizeNote;       // the note of the size the encoder moved that part to, among the notes
-    QString VideoAspectPart;     // " -aspect R" as written into this build's video piece
-    QString AspectRatioText;     // the bare ratio of "Auto" and "Original" aspects; empty otherwise
-    QString AspectOverridePiece; // the aspect the video filters ask for
-    QString VideoSourceRatePart; // " -r R" when the video piece writes the source's own rate
-    double WrittenFrameRate = 0; // the one rate the line makes every picture at; 0: they keep their times
-    QString PictureFitFilter;    // the chain element that fits the picture into the frame, last
-    QString FrameRateFilter;     // the chain element that makes the frames at the rate written, after it
     // The output's sync would make the frames at the rate written as well
     // (" -vsync cfr" beside " -r"): the rate filter stands in for it, but
     // for a line that keeps the source's timestamps.
     bool FrameRateSyncedToo = false;
+    QString VideoSizePart;         // " -s WxH" as written into this build's video piece
+    QString VideoSizeNote;         // the note of the size the encoder moved that part to, among the notes
+    QString VideoAspectPart;       // " -aspect R" as written into this build's video piece
+    QString AspectRatioText;       // the bare ratio of "Auto" and "Original" aspects; empty otherwise
+    QString AspectOverridePiece;   // the aspect the video filters ask for
+    QString VideoSourceRatePart;   // " -r R" when the video piece writes the source's own rate
+    double WrittenFrameRate = 0;   // the one rate the line makes every picture at; 0: they keep their times
+    QString PictureFitFilter;      // the chain element that fits the picture into the frame, last
+    QString FrameRateFilter;       // the chain element that makes the frames at the rate written, after it
     QString SourceChannelsFilter;  // the audio chain element that takes a source's first channels, first
     QString SoundPacketFilter;     // the audio chain element that sizes the encoder's packets, last
     bool VideoQualityMode = false; // this build's video rate is a quality value
