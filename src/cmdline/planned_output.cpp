@@ -68,6 +68,24 @@ void takePictureCount(PlannedStream& picture, const CommandLineBuild& build)
     picture.picturesEach = count->each;
 }
 
+// The source's time of the last picture a fixed rate shows of the span
+// from `firstFromSource` to `lastFromSource` (one of every `pictureStep` of
+// the source's pictures kept, at `timeScale` times their length): the
+// output holds the ticks that start within the span at its speed, each
+// showing the last picture kept at or before it.
+double lastPictureAtRate(const PlannedStream& picture, double timeScale)
+{
+    const double first = *picture.firstFromSource;
+    const double last = *picture.lastFromSource;
+    const double rate = picture.pictureRate;
+    if (!(picture.sourceRate > 0) || !(timeScale > 0))
+        return first + std::floor((last - first) * rate + 1e-6) / rate;
+    const double kept = double(std::max(1, picture.pictureStep)) / picture.sourceRate;
+    const double seconds = (last - first + kept) * timeScale;
+    const double lastTick = (std::ceil(seconds * rate - 1e-6) - 1) / rate;
+    return first + std::floor(lastTick / timeScale / kept + 1e-6) * kept;
+}
+
 // Whether the pictures the line writes can be told apart as the source's:
 // an encode or a copy whose graph only retimes and reorders them (Set
 // PTS, Video Reverse, Framestep), scaled at most, never turned, cropped,
@@ -293,15 +311,13 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
                 picture.firstFromSource = ends.first;
                 picture.lastFromSource = ends.last;
             }
-            // A rate the line writes shows its last picture at its last
-            // tick in the span, not at the span's last picture.
+            // A rate the line writes shows at each tick the last picture at
+            // or before it: its last picture is the one of its last tick
+            // within the span, not the span's last picture.
             if (picture.pictures == PlannedStream::Pictures::AtRate && picture.pictureRate > 0
                 && picture.firstFromSource && picture.lastFromSource
-                && *picture.lastFromSource > *picture.firstFromSource) {
-                const double ticks =
-                    std::floor((*picture.lastFromSource - *picture.firstFromSource) * picture.pictureRate + 1e-6);
-                picture.lastFromSource = *picture.firstFromSource + ticks / picture.pictureRate;
-            }
+                && *picture.lastFromSource > *picture.firstFromSource)
+                picture.lastFromSource = lastPictureAtRate(picture, build.VideoGraph.timeScale().value_or(1.0));
         }
         planned.streams.push_back(picture);
     }

@@ -1217,6 +1217,11 @@ void FFmpegEngine::showPassProgress(const QString& statusLine, qint64& shown, co
             item_->Encoding_Progress = progressPercent(time.seconds, progressmax);
         shown = time.seconds;
     }
+    // The pass's last report: it has read all it will.
+    if (time.last) {
+        item_->Encoding_Progress = 100;
+        shown = std::max({shown, time.seconds, progressmax});
+    }
 }
 
 FFmpegEngine::ChunkHandler FFmpegEngine::analysisChunks(const QString& sizeText, ChunkHandler alsoRead)

@@ -43,6 +43,21 @@ qsizetype lastTimePos(const QString& line)
     return ffmpeg::isStatusLine(line) ? line.lastIndexOf(QLatin1String("time=")) : -1;
 }
 
+// ffmpeg names the size of its last report of a run "Lsize", before the
+// time.
+bool isLastReport(const QString& line, qsizetype timePos)
+{
+    const qsizetype at = line.lastIndexOf(QLatin1String("Lsize="), timePos);
+    return at >= 0 && (at == 0 || line.at(at - 1) == QLatin1Char(' '));
+}
+
+// The last report: the bar is full, and no later line takes it back.
+void fillAtLastReport(BatchItem& item, ProgressCounters& counters, qint64 elapsed)
+{
+    item.Encoding_Progress = 100;
+    counters.progressvalue = std::max({counters.progressvalue, counters.progressmax, elapsed});
+}
+
 // ffmpeg's kilobytes as bytes, held at the largest count.
 quint64 kilobytesToBytes(qint64 sizeKB)
 {
@@ -83,6 +98,7 @@ ProgressFields readProgressFields(const QString& statusLine)
     fields.quantiser = truncToInteger(numericValue(fieldText(statusLine, q, 2, u"size")));
     const qsizetype f = findText(statusLine, u"fps=");
     fields.fps = statusLine.mid(f < 0 ? 3 : f + 4, 4);
+    fields.last = isLastReport(statusLine, t);
     return fields;
 }
 
@@ -124,11 +140,16 @@ void parseOnePassStatus(const QString& statusLine, BatchItem& item, ProgressCoun
         item.Encoding_FPS = rateText(fields.fps);
     }
     item.qValue = fields.quantiser;
+    if (fields.last)
+        fillAtLastReport(item, counters, fields.elapsed);
 }
 
 void parseMultiPassStatus(const QString& statusLine, BatchItem& item, ProgressCounters& counters, bool readQuantiser)
 {
     const ProgressFields fields = readProgressFields(statusLine);
+    // A pass into the null output ends on a report of no size.
+    if (fields.last)
+        fillAtLastReport(item, counters, fields.elapsed);
     if (!fields.hasTime || fields.sizeKB < 1)
         return;
     if (fields.elapsed >= 1) {
@@ -321,6 +342,7 @@ PassTime readPassTime(const QString& statusLine)
         return result;
     result.hasTime = true;
     result.seconds = truncToInteger(timeTextSeconds(timeText(statusLine, t)));
+    result.last = isLastReport(statusLine, t);
     return result;
 }
 

@@ -5,7 +5,9 @@
 // is read (ffmpeg::isStatusLine): the tags and names that ffmpeg prints
 // before it are the file's own text and may hold anything, "time=" too.
 // Every status line of a run is read in turn; progress never goes back and
-// stays within 0 to 100 %.
+// stays within 0 to 100 %. ffmpeg's last report of a run (its size named
+// "Lsize=", the report its -progress output ends with "progress=end") fills
+// the bar, whatever its time says: the run has written all it will.
 
 #include "records/records_fwd.h"
 
@@ -32,6 +34,7 @@ struct ProgressFields {
     qint64 sizeKB = 0;    // the size value (ffmpeg's kilobytes)
     qint64 quantiser = 0; // the "q=" value, whole
     QString fps;          // the four characters after "fps="
+    bool last = false;    // the run's last report ("Lsize=")
 };
 ProgressFields readProgressFields(const QString& statusLine);
 
@@ -107,6 +110,7 @@ private:
 struct PassTime {
     bool hasTime = false;
     qint64 seconds = 0;
+    bool last = false; // the run's last report
 };
 PassTime readPassTime(const QString& statusLine);
 

@@ -447,7 +447,8 @@ TEST_F(FilterText, TimecodeAndTextTexts)
                                         })},
                                    [](BatchItem& item) { item.video()->fps = QStringLiteral("29.97fps NTSC"); });
     // The chain keeps the source-time places until the build knows its
-    // seek; without one they take the texts as typed.
+    // seek; without one they take the texts as typed. The typed rate's
+    // step makes the pictures last.
     EXPECT_EQ(sourceTimeApplied(optionValue(timecode, QStringLiteral("-vf")), 0, m_build->SourceTimecodes),
               QLatin1String("drawtext=fontsize=20:fontfile=") + arial
                   + QLatin1String(": text=frame %{n} %{pict_type} %{pts \\\\: hms}: r=29.97 :x=main_w-20-text_w: "
@@ -455,7 +456,7 @@ TEST_F(FilterText, TimecodeAndTextTexts)
                                   "fontfile=")
                   + arial
                   + QLatin1String(": timecode='09\\:57\\:00\\:00': r=25: x=main_w-20-text_w: y=main_h-10-40: "
-                                  "fontcolor=white@1: box=1: boxcolor=0x00000000@0.5"));
+                                  "fontcolor=white@1: box=1: boxcolor=0x00000000@0.5,fps=30000/1001:round=up"));
     const QString drawn = video({rec("Draw Text", [](FilterObject& f) {
         f.DrawTextFont = QStringLiteral("Impact");
         f.DrawTextSize = QStringLiteral("40");

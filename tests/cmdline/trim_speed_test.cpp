@@ -175,15 +175,19 @@ TEST_P(TrimProgressBesideSpeed, FollowsTheOutputsSpan)
     EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
     ASSERT_GE(readings.size(), 2u) << "read on one beat only";
 
-    // The progress counts whole seconds of the output's time.
+    // The progress counts whole seconds of the output's time, and never
+    // goes back.
+    double before = 0;
     for (const Reading& r : readings) {
         SCOPED_TRACE(r.written);
         EXPECT_LE(r.progress, 100.0 * (r.written + 1.0) / c.seconds + 1e-6);
         EXPECT_GE(r.progress, 100.0 * (r.written - 1.0) / c.seconds - 1e-6);
+        EXPECT_GE(r.progress, before);
+        before = r.progress;
     }
-    // The output's last frame is written as the check begins: the progress
-    // then shows its last whole second of the span.
-    EXPECT_GE(checkingProgress, 100.0 * (c.seconds - 1.0) / c.seconds - 1e-6);
+    // ffmpeg has told the end of its run as the check begins: the bar is
+    // full, though the last picture starts short of the span's end.
+    EXPECT_DOUBLE_EQ(checkingProgress, 100.0);
     EXPECT_DOUBLE_EQ(item->Encoding_Progress, 100.0);
     const QString& lastSize = readings.back().size;
     const qsizetype open = lastSize.indexOf(QLatin1Char('('));

@@ -23,6 +23,13 @@ QString progressLine(const QString& size, const QString& time, const QString& q 
         .arg(q, size, time);
 }
 
+// ffmpeg's last report of a run, at `time`.
+QString lastReport(const QString& time)
+{
+    return QStringLiteral("frame=   50 fps= 60 q=-1.0 Lsize=      96kB time=%1 bitrate= 393.2kbits/s speed=2.5x    \n")
+        .arg(time);
+}
+
 struct Parsed {
     BatchItem item;
     ProgressCounters counters{40, 0};
@@ -138,7 +145,7 @@ TEST(OnePassParsing, OnlyTheStatusLineCountsAndItsNumbersAreHeld)
         {progressLine(QStringLiteral("     512kB"), QStringLiteral("99999999999999999999:00:00.00")), 100, true},
         {progressLine(QStringLiteral("99999999999999999999kB"), QStringLiteral("00:00:20.00")), 50, true},
         {QStringLiteral("size=  1kB time=00:00:10.00 bitrate=N/A speed=1x"), 25, true},
-        {QStringLiteral("Lsize=  1kB time=00:00:20.00 bitrate=N/A speed=1x"), 50, true},
+        {QStringLiteral("size=  1kB time=00:00:20.00 bitrate=N/A speed=2x"), 50, true},
     };
     for (const Case& c : cases) {
         Parsed p;
@@ -156,6 +163,54 @@ TEST(OnePassParsing, OnlyTheStatusLineCountsAndItsNumbersAreHeld)
     }
     EXPECT_DOUBLE_EQ(progressPercent(std::numeric_limits<qint64>::max(), 1), 100.0);
     EXPECT_DOUBLE_EQ(progressPercent(std::numeric_limits<qint64>::min(), 1), 0.0);
+}
+
+// ffmpeg's last report of a run names its size "Lsize": the run has
+// written all it will, and the bar is full whatever its time says (a trim
+// whose last picture starts a second before its end, a pass into the null
+// output, a run of unknown length); no line after it takes the bar back.
+TEST(ProgressParsing, TheRunsLastReportFillsTheBar)
+{
+    struct Case {
+        const char* name;
+        QString line;
+        qint64 progressmax;
+        double progress; // the bar after the line, one pass, several or an analysis pass
+    };
+    const Case cases[] = {
+        {"a span's last second", lastReport(QStringLiteral("00:00:02.00")), 3, 100},
+        {"sound only", QStringLiteral("Lsize=  1kB time=00:00:20.00 bitrate=N/A speed=1x"), 40, 100},
+        {"the null output",
+         QStringLiteral("frame=  250 fps=0.0 q=-0.0 Lsize=N/A time=00:00:09.96 bitrate=N/A speed=32x"), 40, 100},
+        {"no time told", QStringLiteral("frame=    0 fps=0.0 q=0.0 Lsize=      1kB time=N/A bitrate=N/A speed=N/A"), 40,
+         100},
+        {"unknown length", lastReport(QStringLiteral("00:00:02.00")), 0, 100},
+        // A report before the last one, and a size named otherwise.
+        {"the last but one", progressLine(QStringLiteral("      96kB"), QStringLiteral("00:00:02.00")), 4, 50},
+        {"another name", QStringLiteral("frame=  50 fps= 60 q=28.0 size=  96kB XLsize=1 time=00:00:02.00 speed=2x"), 4,
+         50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parsed one;
+        one.counters = {c.progressmax, 0};
+        parseOnePassStatus(c.line, one.item, one.counters);
+        EXPECT_DOUBLE_EQ(one.item.Encoding_Progress, c.progress);
+        Parsed several;
+        several.counters = {c.progressmax, 0};
+        parseMultiPassStatus(c.line, several.item, several.counters, true);
+        EXPECT_DOUBLE_EQ(several.item.Encoding_Progress, c.progress);
+        EXPECT_EQ(readPassTime(c.line).last, c.progress == 100);
+        // A line after the last report leaves the bar full.
+        if (c.progress == 100 && c.progressmax > 0) {
+            parseOnePassStatus(progressLine(QStringLiteral("     96kB"), QStringLiteral("00:00:01.00")), one.item,
+                               one.counters);
+            parseMultiPassStatus(progressLine(QStringLiteral("     96kB"), QStringLiteral("00:00:01.00")), several.item,
+                                 several.counters, true);
+            EXPECT_DOUBLE_EQ(one.item.Encoding_Progress, 100.0);
+            EXPECT_DOUBLE_EQ(several.item.Encoding_Progress, 100.0);
+        }
+    }
 }
 
 TEST(OnePassParsing, UnknownLengthGivesNoInfiniteProgress)

@@ -4,10 +4,11 @@
 // of the pictures a file decodes to: a frame dropped, repeated or moved
 // shows as a number missing, twice or at another time, whatever the
 // encoder does to the picture. The number stands in the left quarter of a
-// moving test picture, in nine bands from top to bottom (of 16 rows, the
-// encoders' blocks, at 144 rows): black and white (the scale the others are
-// read against), then the frame's number in seven bits, the lowest first,
-// each black or white: numbers 0 to 127.
+// moving test picture, in bands from top to bottom (16 rows each, the
+// encoders' blocks, in a picture of 16 rows a band): black and white (the
+// scale the others are read against), then the frame's number, the lowest
+// bit first, each black or white: in seven bits (nine bands at 144 rows,
+// numbers 0 to 127), or in as many as the clip is made with.
 
 #include "support/test_support.h"
 
@@ -20,13 +21,14 @@
 
 namespace kestrova::test {
 
-// The lavfi filter that paints frame N's bands over the left quarter of
-// any picture.
-inline QString numberedPictureFilter()
+// The lavfi filter that paints frame N's bands, its number in `bits`,
+// over the left quarter of any picture.
+inline QString numberedPictureFilter(int bits = 7)
 {
-    return QStringLiteral("geq=lum='if(lt(X*4,W),if(lt(Y*9,H),16,if(lt(Y*9,2*H),235,"
-                          "16+219*mod(floor(N/pow(2,floor(Y*9/H)-2)),2))),lum(X,Y))'"
-                          ":cb='if(lt(X*4,W),128,cb(X,Y))':cr='if(lt(X*4,W),128,cr(X,Y))'");
+    return QStringLiteral("geq=lum='if(lt(X*4,W),if(lt(Y*%1,H),16,if(lt(Y*%1,2*H),235,"
+                          "16+219*mod(floor(N/pow(2,floor(Y*%1/H)-2)),2))),lum(X,Y))'"
+                          ":cb='if(lt(X*4,W),128,cb(X,Y))':cr='if(lt(X*4,W),128,cr(X,Y))'")
+        .arg(bits + 2);
 }
 
 // One part of a numbered clip: its frame rate and length.
@@ -37,11 +39,13 @@ struct RateSegment {
 
 // Writes a clip of the segments in turn, the frames at their own times (no
 // frame repeated or dropped to one rate) and numbered from 0, without
-// sound: H.264 (or `codecArgs`) in the format of the name.
+// sound: H.264 (or `codecArgs`) in the format of the name, each number in
+// `bits`.
 inline bool makeNumberedClip(const QString& path, const std::vector<RateSegment>& segments,
                              const QString& size = QStringLiteral("160x120"),
                              const QStringList& codecArgs = {QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                                             QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")})
+                                                             QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")},
+                             int bits = 7)
 {
     const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty() || segments.empty())
@@ -56,7 +60,7 @@ inline bool makeNumberedClip(const QString& path, const std::vector<RateSegment>
                      .arg(i);
         labels += QStringLiteral("[s%1]").arg(i);
     }
-    graph += labels + QStringLiteral("concat=n=%1:v=1:a=0,").arg(segments.size()) + numberedPictureFilter()
+    graph += labels + QStringLiteral("concat=n=%1:v=1:a=0,").arg(segments.size()) + numberedPictureFilter(bits)
         + QStringLiteral(",format=yuv420p[v]");
     QStringList args{
         QStringLiteral("-v"),   QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-filter_complex"), graph,
@@ -74,9 +78,9 @@ struct ShownFrame {
 
 // The pictures of a file's first video stream in the order it shows them,
 // with the times ffmpeg gives them (a frame the file stores without one, as
-// AVI stores the last B-frames, gets the time after the one before it);
-// empty when it cannot be read.
-inline std::vector<ShownFrame> shownFrames(const QString& path)
+// AVI stores the last B-frames, gets the time after the one before it),
+// their numbers read in `bits`; empty when it cannot be read.
+inline std::vector<ShownFrame> shownFrames(const QString& path, int bits = 7)
 {
     QTemporaryDir work;
     if (!work.isValid())
@@ -84,8 +88,8 @@ inline std::vector<ShownFrame> shownFrames(const QString& path)
     // Each band of the left quarter becomes eight rows of eight pixels; its
     // middle two rows are read, away from the blur at its edges.
     constexpr int width = 8;
-    constexpr int bands = 9;
-    constexpr int rows = bands * 8;
+    const int bands = bits + 2;
+    const int rows = bands * 8;
     const QString raw = work.filePath(QStringLiteral("frames.gray"));
     QString log;
     if (runTool(findTool(QStringLiteral("ffmpeg")),
@@ -102,7 +106,7 @@ inline std::vector<ShownFrame> shownFrames(const QString& path)
     for (auto it = shown.globalMatch(log); it.hasNext();)
         times.push_back(it.next().captured(1).toDouble());
     const QByteArray bytes = fileBytes(raw);
-    constexpr qsizetype frameBytes = qsizetype(width) * rows;
+    const qsizetype frameBytes = qsizetype(width) * rows;
     if (times.empty() || bytes.size() != qsizetype(times.size()) * frameBytes)
         return {};
     std::vector<ShownFrame> frames;

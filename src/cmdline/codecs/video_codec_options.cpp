@@ -10,6 +10,7 @@
 #include "cmdline/common/output_naming.h"
 #include "cmdline/common/stream_options.h"
 #include "cmdline/common/text_rules.h"
+#include "cmdline/video_filters/video_filters.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
@@ -747,14 +748,22 @@ private:
                 m_piece += ratePart;
                 m_build.VideoRateWritten = rate;
                 m_build.WrittenFrameRate = v;
-                // A sync that passes the frames on as they come (the variable
-                // mode, "Each Frame", "Passed Frames") makes none at the rate:
-                // the filters do.
-                if ((m_video.FPSMode == 1 || m_video.VSync == 1 || m_video.VSync == 3) && suffix == QLatin1String("FPS")
-                    && !sameText(m_build.request.mode, QLatin1String(ModeImagesToMovie)))
-                    m_build.FrameRateFilter = QLatin1String("fps=") + rate;
-                else if (m_video.FPSMode == 1 || m_video.VSync == 1 || m_video.VSync == 3)
+                // A rate of the row's own is made by the filters: at each of
+                // its ticks the source's last picture at or before it. The
+                // output's sync alone would pass the source's first pictures
+                // on one a tick until it fell a whole tick behind, and a sync
+                // that passes the frames on as they come (the variable mode,
+                // "Each Frame", "Passed Frames") makes none at the rate. The
+                // " -r" stays: the output stream is told its rate, and its
+                // sync finds a picture at every tick.
+                const bool passesFrames = m_video.FPSMode == 1 || m_video.VSync == 1 || m_video.VSync == 3;
+                if (suffix == QLatin1String("FPS")
+                    && !sameText(m_build.request.mode, QLatin1String(ModeImagesToMovie))) {
+                    m_build.FrameRateFilter = frameRateFilterText(rate);
+                    m_build.FrameRateSyncedToo = !passesFrames;
+                } else if (passesFrames) {
                     m_build.WrittenFrameRate = 0; // the frames pass on at their own times
+                }
                 // The source's own rate: a filter that sets the rate takes it over.
                 if (suffix == QLatin1String("fps"))
                     m_build.VideoSourceRatePart = ratePart;

@@ -27,6 +27,13 @@ namespace kestrova {
 
 using namespace cmdtext;
 
+QString frameRateFilterText(const QString& rate)
+{
+    // A picture's time is taken to the next tick up: a tick shows the
+    // last picture whose time is not past it.
+    return QLatin1String("fps=") + rate + QLatin1String(":round=up");
+}
+
 GraphNode* VideoFilterContext::append(const QString& expression, NodeEffect effect)
 {
     if (expression.isEmpty())
@@ -536,6 +543,26 @@ void noteSizeRowNotWritten(const VideoFilterContext& c)
                                               c.picture ? QLatin1String(", ") + c.picture->text() : QString());
 }
 
+// Where the pictures of a whole source end in the graph's time as it
+// stands, where the import read its last picture's time from its packets
+// (a Matroska, a WebM, a rate that varies): one picture of the source's
+// rate after it, as the plan ends them. nullopt for a trim, beside the
+// source's own timestamps, in a mode of its own and behind a filter that
+// does not tell its time.
+std::optional<double> untrimmedPicturesEnd(const VideoFilterContext& c)
+{
+    const BatchItem& item = c.item;
+    const WrittenSpan span = writtenSpan(item);
+    if (!item.sourceLastPicture || span.length || span.start.value_or(0.0) > 0 || c.build.CopiesTimestamps
+        || !c.build.request.mode.isEmpty() || c.graph.lengthUntold())
+        return std::nullopt;
+    const std::optional<double> scale = c.graph.timeScale();
+    if (!scale || !(*scale > 0))
+        return std::nullopt;
+    const double rate = number(item.VideoFPS);
+    return (*item.sourceLastPicture + (rate > 0 ? 1.0 / rate : 0.04)) * *scale;
+}
+
 // The line encodes the picture (it is neither copied nor left out).
 bool encodesPicture(const CommandLineBuild& build)
 {
@@ -720,19 +747,36 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
     context.append(build.PictureFitFilter);
     if (!build.PictureFitFilter.isEmpty())
         context.setPicture(build.VideoSize);
-    // Frames made at the rate written, where the sync does not make them;
-    // and where the filters changed the pictures' speed, whose lengths the
-    // sync would take as they were before. The rate filter repeats the last
-    // picture up to the time its stream ends at, which a trim in the graph
-    // leaves where the decoder stopped, not where the span does: a span cut
-    // in the graph ends the repeats at its length.
-    context.append(build.FrameRateFilter);
-    if (const QString& rate = build.VideoRateWritten; build.FrameRateFilter.isEmpty() && build.WrittenFrameRate > 0
-        && !rate.isEmpty() && context.graph.timeScale() != 1.0) {
-        QString text = QLatin1String("fps=") + rate;
-        if (const std::optional<double> length = context.graph.cutLength())
-            text += QLatin1String(",trim=end=") + numText(RoundToDecimals(*length, 1000000));
-        context.append(text);
+    // Frames made at the rate written: a rate of the row's own, and the
+    // source's where the filters changed the pictures' speed, whose lengths
+    // the sync would take as they were before. The rate filter repeats the
+    // last picture up to the time its stream ends at, which a trim in the
+    // graph leaves where the decoder stopped, not where the span does: a
+    // span cut in the graph ends the repeats at its length. The plan counts
+    // the pictures by the rate written (WrittenFrameRate), the one the step
+    // is made at.
+    // A line that keeps the source's timestamps makes its rate by the
+    // output's sync: its times are the source's, not the span's.
+    if (build.CopiesTimestamps && build.FrameRateSyncedToo)
+        build.FrameRateFilter.clear();
+    QString rateStep = build.FrameRateFilter;
+    if (const QString& rate = build.VideoRateWritten;
+        rateStep.isEmpty() && build.WrittenFrameRate > 0 && !rate.isEmpty() && context.graph.timeScale() != 1.0)
+        rateStep = frameRateFilterText(rate);
+    if (!rateStep.isEmpty()) {
+        std::optional<double> end = context.graph.cutLength();
+        if (!end && !lead)
+            end = untrimmedPicturesEnd(context);
+        // A source whose last picture stores no length of its own (a
+        // Matroska's last block) ends its stream where that picture starts:
+        // the rate filter would show it at no tick. A copy of it after it
+        // carries the stream past its end, which the cut then keeps; a span
+        // that the length after the output ends does so as well.
+        if (context.item.sourceLastPicture && (end || writtenSpan(context.item).length))
+            rateStep.prepend(QLatin1String("tpad=stop=1:stop_mode=clone,"));
+        if (end)
+            rateStep += QLatin1String(",trim=end=") + numText(RoundToDecimals(*end, 1000000));
+        context.append(rateStep);
     }
     if (!textBurnPlaced)
         placeTextBurn(context);

@@ -20,6 +20,12 @@ namespace kestrova {
 // size in place of the size row, a note of it among WrittenOtherwiseNotes.
 QString BuildVideoFilterChain(CommandLineBuild& build);
 
+// The filter that makes the pictures at a rate of their own ("2",
+// "30000/1001"): at each of the rate's ticks, the source's last picture
+// at or before it, so that none lags behind its tick and the output lasts
+// what the span does at any rate.
+QString frameRateFilterText(const QString& rate);
+
 // What a filter kind works on while the chain is built. The chain holds
 // ffmpeg's own filter text (it becomes one argument); kinds escape the
 // values they put in it as ffmpeg's filter syntax needs.

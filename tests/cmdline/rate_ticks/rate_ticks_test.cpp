@@ -1,0 +1,373 @@
+// A frame rate of the row's own, typed or a row of the list: at each of
+// its ticks the file shows the source's last picture at or before the
+// tick, and lasts what its span does. A source whose every picture shows
+// its own number (its time at 25 a second) and a sound is added as Add
+// Files adds it, given a container's built-in preset, the rate and a trim,
+// and run as a job through the scheduler, the engine and the check; the
+// file is decoded and each of its pictures named by its number.
+
+#include "cmdline/copy_cells/copy_cells_fixture.h"
+#include "cmdline/filter_fixture.h"
+#include "support/decoded_length.h"
+#include "support/numbered_frames.h"
+
+#include "batch/time_helpers.h"
+#include "cmdline/encode_starter.h"
+#include "engine/batch_scheduler.h"
+#include "presets/preset_loader.h"
+#include "support/start_support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <utility>
+
+namespace kestrova::test {
+namespace {
+
+// The source: 10 s of 160x176 pictures at 25 a second, numbered 0 to 249
+// in nine bits, beside 10 s of sound.
+constexpr int kSourceRate = 25;
+constexpr int kSourceSeconds = 10;
+constexpr int kNumberBits = 9;
+
+class Source {
+public:
+    static const Source& get()
+    {
+        static const Source source;
+        return source;
+    }
+    // The clip; empty where this ffmpeg made none.
+    QString file() const { return m_made ? m_dir.filePath(QStringLiteral("clock.mp4")) : QString(); }
+
+private:
+    Source()
+    {
+        const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
+        const QString pictures = m_dir.filePath(QStringLiteral("numbered.mkv"));
+        if (ffmpeg.isEmpty()
+            || !makeNumberedClip(pictures, {{kSourceRate, double(kSourceSeconds)}}, QStringLiteral("160x176"),
+                                 {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                                  QStringLiteral("yuv420p")},
+                                 kNumberBits))
+            return;
+        m_made = runTool(ffmpeg,
+                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+                          pictures, QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                          QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(kSourceSeconds),
+                          QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                          m_dir.filePath(QStringLiteral("clock.mp4"))})
+            == 0;
+    }
+
+    QTemporaryDir m_dir;
+    bool m_made = false;
+};
+
+// A rate as the row names it, and as a fraction of whole numbers.
+struct Rate {
+    const char* name;
+    const char* row; // the Frame Rate text, typed or the list's
+    qint64 num;
+    qint64 den;
+    const char* statusNumber; // what the row shows of it
+    const char* written;      // what the line's "-r" writes
+};
+
+const Rate kRates[] = {
+    {"HalfAPicture", "0.5", 1, 2, "0.5", "0.5"},
+    {"One", "1", 1, 1, "1", "1"},
+    {"Two", "2fps", 2, 1, "2", "2"},
+    {"Five", "5", 5, 1, "5", "5"},
+    {"Eight", "8", 8, 1, "8", "8"},
+    {"Film", "23.976fps NTSC", 24000, 1001, "23.976", "24000/1001"},
+    {"Pal", "25fps PAL", 25, 1, "25", "25"},
+    {"Fifty", "50", 50, 1, "50", "50"},
+    {"HundredAndTwenty", "120", 120, 1, "120", "120"},
+    {"TwoHundredAndForty", "240", 240, 1, "240", "240"},
+};
+
+// The span: the whole clip, or the trimming window's 0:03 to 0:09.
+struct Span {
+    const char* name;
+    int start;
+    int seconds;
+};
+
+const Span kWhole{"Whole", 0, kSourceSeconds};
+const Span kTrim{"Trim", 3, 6};
+
+struct Case {
+    Rate rate;
+    Span span;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.rate.name << " " << c.span.name;
+}
+
+std::vector<Case> cases()
+{
+    std::vector<Case> all;
+    for (const Rate& rate : kRates)
+        for (const Span& span : {kWhole, kTrim})
+            all.push_back({rate, span});
+    return all;
+}
+
+class EveryPictureAtItsTick : public PresetItemTest, public ::testing::WithParamInterface<Case> {
+protected:
+    // The clip's item under the MP4 preset, with the case's rate and span.
+    BatchItemPtr itemOf(const Case& c)
+    {
+        const QString source = Source::get().file();
+        if (source.isEmpty())
+            return nullptr;
+        const BatchItemPtr clip = imported(source);
+        if (!clip)
+            return nullptr;
+        const BatchItemPtr item = std::make_shared<BatchItem>(workingCopyOf(*clip));
+        const QString folder = m_dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(folder);
+        item->destinationPath = makeFile(folder);
+        if (!LoadPreset(*item, QStringLiteral("MP4 Container [.mp4]"), 1))
+            return nullptr;
+        BatchItems.append(item);
+        item->video()->fps = QLatin1String(c.rate.row);
+        if (c.span.start > 0) {
+            item->EncodeTrimming = true;
+            item->EncodeTrimmingStart = SecondsToHMS(double(c.span.start));
+            item->EncodeTrimmingStop = SecondsToHMS(double(c.span.start + c.span.seconds));
+            item->EncodeTrimmingLength = SecondsToHMS(double(c.span.seconds));
+        }
+        return item;
+    }
+};
+
+TEST_P(EveryPictureAtItsTick, ShowsTheSourcesPictureOfEachTick)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const Case& c = GetParam();
+    const BatchItemPtr item = itemOf(c);
+    ASSERT_TRUE(item) << "no item of the source";
+    ASSERT_TRUE(startAndWait(item)) << m_host.messages.join('\n').toStdString();
+    ASSERT_TRUE(runEventsUntil([&] { return item->plan.built(); }, 60000));
+    const QString line = item->plan.encodeLine;
+    // The row and the line say the rate chosen.
+    const QString& row = item->plan.status.video;
+    EXPECT_TRUE(row.contains(QLatin1String("  ") + QLatin1String(c.rate.statusNumber) + "FPS")) << row.toStdString();
+    EXPECT_EQ(optionValue(line, QStringLiteral("-r")), QLatin1String(c.rate.written)) << line.toStdString();
+    batchScheduler().start(item);
+    ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 240000)) << line.toStdString();
+    ASSERT_TRUE(item->IsConverted) << item->failure.reason().toStdString() << "\n"
+                                   << line.toStdString() << "\n"
+                                   << item->EncodeTerminalOutput.right(1500).toStdString();
+    EXPECT_DOUBLE_EQ(item->Encoding_Progress, 100.0) << line.toStdString();
+
+    const QString output = item->outputFile->path();
+    // The ticks that start within the span: k / rate for k from 0 while
+    // k / rate < span, each showing the source's picture n / 25 at or
+    // before start + k / rate.
+    const qint64 ticks = (qint64(c.span.seconds) * c.rate.num + c.rate.den - 1) / c.rate.den;
+    const std::vector<ShownFrame> shown = shownFrames(output, kNumberBits);
+    ASSERT_EQ(qint64(shown.size()), ticks) << line.toStdString();
+    for (qint64 k = 0; k < ticks; ++k) {
+        SCOPED_TRACE(k);
+        const qint64 number = qint64(c.span.start) * kSourceRate + k * kSourceRate * c.rate.den / c.rate.num;
+        const double tick = double(k * c.rate.den) / double(c.rate.num);
+        EXPECT_EQ(shown[size_t(k)].number, number) << line.toStdString();
+        EXPECT_NEAR(shown[size_t(k)].time, tick, 0.002) << line.toStdString();
+    }
+    // The file lasts the span, picture and sound.
+    const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
+    const std::optional<DecodedStream> sound = decodedStream(output, QStringLiteral("a:0"));
+    ASSERT_TRUE(picture && sound) << line.toStdString();
+    EXPECT_NEAR(picture->seconds, double(ticks * c.rate.den) / double(c.rate.num), 0.01) << line.toStdString();
+    EXPECT_NEAR(sound->seconds, double(c.span.seconds), 0.05) << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, EveryPictureAtItsTick, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.rate.name) + "_" + info.param.span.name;
+                         });
+
+// A container's built-in preset, and the filters of a path the pictures
+// take to the rate step: as they come, at twice the speed, each field made
+// a frame.
+struct Container {
+    const char* name;
+    const char* preset;
+};
+
+const Container kContainers[] = {
+    {"MKV", "MATROSKA Container [.mkv]"}, {"WEBM", "WEBM Container [.webm]"}, {"AVI", "AVI Container [.avi]"},
+    {"MOV", "MOV Container [.mov]"},      {"TS", "MPEG TS Container [.ts]"},  {"FLV", "FLV Container [.flv]"},
+    {"OGG", "OGG Container [.ogg]"},      {"ASF", "ASF Container [.asf]"},    {"PS", "MPEG PS Container [.ps]"},
+};
+
+struct FilterPath {
+    const char* name;
+    std::function<RecordArray<FilterObject>()> filters;
+    // What a second of the source lasts in the file: scaleNum / scaleDen.
+    qint64 scaleNum = 1;
+    qint64 scaleDen = 1;
+};
+
+const FilterPath kFilterPaths[] = {
+    {"AsTheyCome", [] { return RecordArray<FilterObject>{}; }},
+    {"TwiceTheSpeed",
+     [] {
+         return RecordArray<FilterObject>{
+             filterRecord(QStringLiteral("Set PTS"),
+                          [](FilterObject& f) { f.SetPTSValue = QStringLiteral("0.5*PTS"); }),
+             filterRecord(QStringLiteral("Audio Tempo"), [](FilterObject& f) { f.Atempo = 200; })};
+     },
+     1, 2},
+    {"FieldFrames",
+     [] {
+         return RecordArray<FilterObject>{
+             filterRecord(QStringLiteral("Yadif"), [](FilterObject& f) { f.YadifMode = 1; })};
+     }},
+};
+
+struct PathCase {
+    Container container;
+    FilterPath path;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os)
+{
+    *os << c.container.name << " " << c.path.name;
+}
+
+std::vector<PathCase> pathCases()
+{
+    std::vector<PathCase> all;
+    for (const Container& container : kContainers)
+        for (const FilterPath& path : kFilterPaths)
+            all.push_back({container, path});
+    return all;
+}
+
+// The rate a line's "-r" writes, as a fraction: "2" gives 2/1, "24000/1001"
+// gives 24000/1001; 0/1 for none.
+std::pair<qint64, qint64> writtenRate(const QString& line)
+{
+    const QString rate = optionValue(line, QStringLiteral("-r"));
+    const qsizetype slash = rate.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return {rate.toLongLong(), 1};
+    return {rate.left(slash).toLongLong(), std::max<qint64>(1, rate.mid(slash + 1).toLongLong())};
+}
+
+class EveryContainersPictureAtItsTick : public PresetItemTest, public ::testing::WithParamInterface<PathCase> {};
+
+// "2fps" with the trimming window's 0:03 to 0:09 into each container, the
+// pictures as they come, sped up or made of each field: the file holds a
+// picture at each tick of the rate its line writes (the encoder's nearest
+// where it takes only some), the source's of that tick at the new speed.
+TEST_P(EveryContainersPictureAtItsTick, ShowsTheSourcesPictureOfEachTick)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const PathCase& c = GetParam();
+    const QString source = Source::get().file();
+    ASSERT_FALSE(source.isEmpty()) << "no source";
+    const BatchItemPtr clip = imported(source);
+    ASSERT_TRUE(clip);
+    const BatchItemPtr item = std::make_shared<BatchItem>(workingCopyOf(*clip));
+    const QString folder = m_dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(folder);
+    item->destinationPath = makeFile(folder);
+    ASSERT_TRUE(LoadPreset(*item, QLatin1String(c.container.preset), 1));
+    BatchItems.append(item);
+    item->video()->fps = QStringLiteral("2fps");
+    item->EncodeFilterObjects = c.path.filters();
+    item->EncodeTrimming = true;
+    item->EncodeTrimmingStart = QStringLiteral("00:00:03");
+    item->EncodeTrimmingStop = QStringLiteral("00:00:09");
+    item->EncodeTrimmingLength = QStringLiteral("00:00:06");
+    ASSERT_TRUE(startAndWait(item)) << m_host.messages.join('\n').toStdString();
+    ASSERT_TRUE(runEventsUntil([&] { return item->plan.built(); }, 60000));
+    const QString line = item->plan.encodeLine;
+    const auto [num, den] = writtenRate(line);
+    ASSERT_GT(num, 0) << line.toStdString();
+    batchScheduler().start(item);
+    ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 240000)) << line.toStdString();
+    ASSERT_TRUE(item->IsConverted) << item->failure.reason().toStdString() << "\n"
+                                   << line.toStdString() << "\n"
+                                   << item->EncodeTerminalOutput.right(1500).toStdString();
+
+    // The span of 6 s lasts 6 * scale in the file: a tick k / rate shows
+    // the source's picture at or before 3 + k / rate / scale.
+    const qint64 sn = c.path.scaleNum;
+    const qint64 sd = c.path.scaleDen;
+    const qint64 ticks = (6 * sn * num + sd * den - 1) / (sd * den);
+    const std::vector<ShownFrame> shown = shownFrames(item->outputFile->path(), kNumberBits);
+    ASSERT_EQ(qint64(shown.size()), ticks) << line.toStdString();
+    for (qint64 k = 0; k < ticks; ++k) {
+        SCOPED_TRACE(k);
+        const qint64 number = 3 * kSourceRate + k * den * sd * kSourceRate / (num * sn);
+        EXPECT_EQ(shown[size_t(k)].number, number) << line.toStdString();
+        EXPECT_NEAR(shown[size_t(k)].time, double(k * den) / double(num), 0.002) << line.toStdString();
+    }
+    if (const std::optional<DecodedStream> sound = decodedStream(item->outputFile->path(), QStringLiteral("a:0"))) {
+        EXPECT_NEAR(sound->seconds, 6.0 * double(sn) / double(sd), 0.1) << line.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, EveryContainersPictureAtItsTick, ::testing::ValuesIn(pathCases()),
+                         [](const ::testing::TestParamInfo<PathCase>& info) {
+                             return std::string(info.param.container.name) + "_" + info.param.path.name;
+                         });
+
+// A screen recording's Matroska whose rate steps from 24 to 30 a second
+// (2 s, then 0.6 s), numbered, its blocks storing no length: at 60 a
+// second, above both, every picture of it is shown from its time on, the
+// last one too, as a Matroska gives no length even of its last picture.
+class VariableRatePictureAtItsTick : public PresetItemTest {};
+
+TEST_F(VariableRatePictureAtItsTick, ShowsEachPictureFromItsTimeOnToTheLast)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString source = m_dir.filePath(QStringLiteral("24 then 30.mkv"));
+    ASSERT_TRUE(makeNumberedClip(source, {{24, 2.0}, {30, 0.6}}, QStringLiteral("160x144")));
+    // The pictures' times as the file stores them, in milliseconds: 48 at
+    // 24 a second, 18 at 30.
+    std::vector<double> times;
+    for (int n = 0; n < 48; ++n)
+        times.push_back(std::round(n * 1000.0 / 24.0) / 1000.0);
+    for (int n = 0; n < 18; ++n)
+        times.push_back(2.0 + std::round(n * 1000.0 / 30.0) / 1000.0);
+    const BatchItemPtr clip = imported(source);
+    ASSERT_TRUE(clip);
+    const BatchItemPtr item = std::make_shared<BatchItem>(workingCopyOf(*clip));
+    const QString folder = m_dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(folder);
+    item->destinationPath = makeFile(folder);
+    ASSERT_TRUE(LoadPreset(*item, QStringLiteral("MP4 Container [.mp4]"), 1));
+    BatchItems.append(item);
+    item->video()->fps = QStringLiteral("60");
+    ASSERT_TRUE(startAndWait(item)) << m_host.messages.join('\n').toStdString();
+    const QString line = item->plan.encodeLine;
+    batchScheduler().start(item);
+    ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 240000)) << line.toStdString();
+    ASSERT_TRUE(item->IsConverted) << item->failure.reason().toStdString() << "\n" << line.toStdString();
+
+    const std::vector<ShownFrame> shown = shownFrames(item->outputFile->path());
+    // The ticks up to the last picture's end, a 30th or a 24th of a second
+    // after it, as the source's rate is told.
+    ASSERT_GE(shown.size(), 156u) << line.toStdString();
+    ASSERT_LE(shown.size(), 157u) << line.toStdString();
+    for (size_t k = 0; k < shown.size(); ++k) {
+        SCOPED_TRACE(k);
+        const double tick = double(k) / 60.0;
+        const auto after = std::upper_bound(times.begin(), times.end(), tick + 1e-6);
+        EXPECT_EQ(shown[k].number, int(std::distance(times.begin(), after)) - 1) << line.toStdString();
+    }
+    EXPECT_EQ(shown.back().number, 65) << line.toStdString();
+}
+
+} // namespace
+} // namespace kestrova::test
