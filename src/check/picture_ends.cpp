@@ -157,16 +157,15 @@ EndMatch matchAgainst(const PictureFingerprint& end, const std::vector<PictureFi
         if (fromEnd <= apart / 2 && fromEnd < match.distance)
             clearlyOther = true;
     }
-    if (!match.apart || std::isinf(match.distance))
-        match.kind = EndMatch::Kind::Untold;
-    else if (clearlyOther)
-        match.kind = EndMatch::Kind::Other;
-    else if (clearlyNamed)
-        match.kind = EndMatch::Kind::Named;
     // As far from it as its neighbours lie, or farther, but nearer it than
     // any of them: another picture beyond them, or the same one moved as
     // far by the encode (a small picture's fine grid holds its pixels' own
     // noise, a low rate smears a part of it): not told here.
+    const bool told = match.apart && !std::isinf(match.distance);
+    if (told && clearlyOther)
+        match.kind = EndMatch::Kind::Other;
+    else if (told && clearlyNamed)
+        match.kind = EndMatch::Kind::Named;
     else
         match.kind = EndMatch::Kind::Untold;
     return match;

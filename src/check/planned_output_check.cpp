@@ -543,8 +543,9 @@ std::optional<double> namedPictureDistance(const std::optional<PictureFingerprin
 // where the output's pictures are the source's cell for cell; nullopt
 // where they are not, or where the readings hold no fine fingerprints.
 // At a rate of its own the output shows at its tick a picture of the
-// source within a tick of it (the rate's rounding, and its last tick
-// after the span's last picture): any of those is the one named.
+// source within a tick and a half of it (the rate's rounding, and where
+// the rate conversion drops or repeats pictures near the span's ends):
+// any of those is the one named.
 std::optional<EndMatch> fineEnd(const std::optional<PictureFingerprint>& got, std::optional<double> at,
                                 const PlannedStream& planned, const PictureFingerprints& source)
 {
@@ -556,7 +557,7 @@ std::optional<EndMatch> fineEnd(const std::optional<PictureFingerprint>& got, st
     const bool ownRate =
         (planned.pictures == PlannedStream::Pictures::AtRate || planned.pictures == PlannedStream::Pictures::MadeAtRate)
         && planned.pictureRate > 0;
-    return matchEnd(*got, candidates, *at, ownRate ? 1.0 / planned.pictureRate : 0.0);
+    return matchEnd(*got, candidates, *at, ownRate ? 1.5 / planned.pictureRate : 0.0);
 }
 
 // Whether an end that lies `distance` from its named pictures and
@@ -605,6 +606,8 @@ std::optional<QString> wrongPictureEnds(const PlannedStream& planned, const Plan
     };
     exactly(fineEnd(read.outputEnds->first, planned.firstFromSource, planned, *read.sourceNear), first);
     exactly(fineEnd(read.outputEnds->last, planned.lastFromSource, planned, *read.sourceNear), last);
+    if (!planned.lastEndNamed)
+        last.reset();
     if (first == false && last == false)
         return QStringLiteral(" holds other pictures than the span from %1 to %2")
             .arg(sourcePictureName(planned.firstFromSource), sourcePictureName(planned.lastFromSource));
@@ -727,7 +730,11 @@ QStringList pictureEndsNotes(const PlannedOutput& plan, const std::optional<Pict
         }
     };
     note("first", outputEnds->first, picture->firstFromSource);
-    note("last", outputEnds->last, picture->lastFromSource);
+    if (picture->lastEndNamed)
+        note("last", outputEnds->last, picture->lastFromSource);
+    else
+        notes << QStringLiteral("The output's last picture is not compared: a copy ends with the packets before the "
+                                "span's end, whichever pictures they show.");
     return notes;
 }
 

@@ -346,11 +346,19 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         if (copiedTrim)
             copyStart = build.CopyCutAtKeyFrame ? build.SpanStart : copiedKeyFrameAt(item);
         picture.endsUnnamedWhy = likeness.why;
-        if (likeness.named && copiedTrim && !copyStart)
+        // A copy's first picture is its key frame's, but where its
+        // container cuts it by an edit list, which shows it from the
+        // span's start.
+        static const char* const editListed[] = {"MP4", "MOV", "3GP"};
+        const bool cutByEditList = std::any_of(std::begin(editListed), std::end(editListed), [&](const char* c) {
+            return sameText(planned.container, QLatin1String(c));
+        });
+        if (likeness.named && copiedTrim && !copyStart && !cutByEditList)
             picture.endsUnnamedWhy = QStringLiteral("the key frame its copy starts at is not known");
         else if (likeness.named) {
             picture.endsNamed = true;
             picture.endsCellForCell = true;
+            picture.lastEndNamed = !copiedTrim;
             picture.pictureChain = likeness.chain;
             picture.chainSeek = build.FilterClock ? build.FilterClock->seek : build.SpanStart.value_or(0.0);
             // The graph tells its ends once the seek is known; before it (or
@@ -374,13 +382,6 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
                     std::floor((*picture.lastFromSource - *picture.firstFromSource) * picture.pictureRate + 1e-6);
                 picture.lastFromSource = *picture.firstFromSource + ticks / picture.pictureRate;
             }
-            // A copy's first picture is its key frame's, but where its
-            // container cuts it by an edit list, which shows it from the
-            // span's start.
-            static const char* const editListed[] = {"MP4", "MOV", "3GP"};
-            const bool cutByEditList = std::any_of(std::begin(editListed), std::end(editListed), [&](const char* c) {
-                return sameText(planned.container, QLatin1String(c));
-            });
             if (copyStart && !cutByEditList)
                 picture.firstFromSource = copyStart;
         }

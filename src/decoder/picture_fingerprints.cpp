@@ -150,7 +150,7 @@ public:
         }
     }
     // Each cell's mean.
-    double mean(size_t cell) const { return m_counts[cell] > 0 ? m_sums[cell] / m_counts[cell] : 0.0; }
+    double mean(size_t cell) const { return m_counts[cell] > 0 ? m_sums[cell] / double(m_counts[cell]) : 0.0; }
 
 private:
     int m_side;
@@ -685,6 +685,7 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
             continue;
         const double at = double(atMicroseconds[i]) / AV_TIME_BASE;
         std::vector<double> offsets;
+        offsets.reserve(near.size());
         for (const PictureFingerprint& p : near)
             offsets.push_back(std::abs(p.seconds - at));
         std::vector<double> sorted = offsets;

@@ -41,7 +41,7 @@ std::optional<PictureChain> readChain(const std::string& text, size_t from)
     PictureChain chain;
     chain.seekMicroseconds = std::stoll(text.substr(digits, tilde - digits)) * (digits > from ? -1 : 1);
     const size_t hex = tilde + 1;
-    if ((text.size() - hex) % 2 != 0 || text.size() - hex > 2 * 65536)
+    if ((text.size() - hex) % 2 != 0 || text.size() - hex > size_t(2) * 65536)
         return std::nullopt;
     for (size_t i = hex; i < text.size(); i += 2) {
         const int high = hexDigit(text[i]);

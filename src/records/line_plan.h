@@ -165,6 +165,9 @@ struct PlannedStream {
     // tell each picture from its neighbour: the ends are then held to the
     // very pictures named.
     bool endsCellForCell = false;
+    // The last end is held to the picture named (not a copy's, which ends
+    // with the packets before the span's end, whichever pictures they show).
+    bool lastEndNamed = true;
     // The line's own picture filters (the chain it writes after "-vf",
     // the source's turn ahead of it and the size it writes after it),
     // where they make each picture of one of the source's and its time:

@@ -65,8 +65,7 @@ TEST(PictureEnds, AnEndIsThePictureNamedOnlyWhereItLiesNearestItByAMargin)
         {"within the own rate's half tick", slide(26, 2), slides(23, 27), 1.0, 0.05, EndMatch::Kind::Named, 1.04},
         {"past the own rate's half tick", slide(27, 2), slides(23, 27), 1.0, 0.05, EndMatch::Kind::Other, 1.08},
         // A still stretch: no neighbour tells it apart.
-        {"the neighbours alike", slide(25, 2), {slide(25), slide(25), slide(25)}, 1.0, 0, EndMatch::Kind::Untold,
-         1.0},
+        {"the neighbours alike", slide(25, 2), {slide(25), slide(25), slide(25)}, 1.0, 0, EndMatch::Kind::Untold, 1.0},
         // As far from the picture named as its neighbours lie, and nearer
         // it than them: not told.
         {"changed elsewhere", slide(25, 1, true), slides(23, 27), 1.0, 0, EndMatch::Kind::Untold, 1.0},
