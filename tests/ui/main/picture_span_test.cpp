@@ -42,12 +42,13 @@ bool makeScene(const QString& path, Scene scene, int rate)
                          "color=white:t=fill[slide];color=c=yellow:size=8x8:rate=%1:duration=4[square];"
                          "[slide][square]overlay=x='mod(n*4\\,300)':y=140[out0]")
               .arg(r);
-    QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), picture,
-                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("sine=frequency=440:sample_rate=48000:duration=4")};
-    args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset") << QStringLiteral("veryfast")
-         << QStringLiteral("-g") << r << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-c:a")
-         << QStringLiteral("aac") << path;
+    QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"),
+                     QStringLiteral("-i"), picture,
+                     QStringLiteral("-f"), QStringLiteral("lavfi"),
+                     QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=4")};
+    args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+         << QStringLiteral("veryfast") << QStringLiteral("-g") << r << QStringLiteral("-pix_fmt")
+         << QStringLiteral("yuv420p") << QStringLiteral("-c:a") << QStringLiteral("aac") << path;
     return media_detail::ffmpegRun(args);
 }
 
@@ -62,12 +63,27 @@ bool makeShifted(const QString& source, const QString& shifted, int shift, int r
     const QString moved = shift > 0
         ? QStringLiteral("trim=start_frame=%1,setpts=PTS-STARTPTS,tpad=stop_mode=clone:stop=%1").arg(n)
         : QStringLiteral("tpad=start_mode=clone:start=%1,trim=end_frame=%2").arg(n).arg(pictures);
-    return media_detail::ffmpegRun({QStringLiteral("-i"), source, QStringLiteral("-map"), QStringLiteral("0:v"),
-                                    QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-map"),
-                                    QStringLiteral("0:s?"), QStringLiteral("-vf"), moved, QStringLiteral("-c:v"),
-                                    QStringLiteral("libx264"), QStringLiteral("-qp"), QStringLiteral("0"),
-                                    QStringLiteral("-g"), QString::number(rate), QStringLiteral("-c:a"),
-                                    QStringLiteral("copy"), QStringLiteral("-c:s"), QStringLiteral("copy"), shifted});
+    return media_detail::ffmpegRun({QStringLiteral("-i"),
+                                    source,
+                                    QStringLiteral("-map"),
+                                    QStringLiteral("0:v"),
+                                    QStringLiteral("-map"),
+                                    QStringLiteral("0:a"),
+                                    QStringLiteral("-map"),
+                                    QStringLiteral("0:s?"),
+                                    QStringLiteral("-vf"),
+                                    moved,
+                                    QStringLiteral("-c:v"),
+                                    QStringLiteral("libx264"),
+                                    QStringLiteral("-qp"),
+                                    QStringLiteral("0"),
+                                    QStringLiteral("-g"),
+                                    QString::number(rate),
+                                    QStringLiteral("-c:a"),
+                                    QStringLiteral("copy"),
+                                    QStringLiteral("-c:s"),
+                                    QStringLiteral("copy"),
+                                    shifted});
 }
 
 void trim(BatchItem& item, const char* start, const char* stop, const char* length)
