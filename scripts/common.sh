@@ -20,7 +20,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libgtest-dev googletest
   ffmpeg mediainfo dvdauthor genisoimage xorriso
-  libavformat-dev libavcodec-dev libavutil-dev
+  libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev
   xvfb xauth dbus
   fonts-liberation2 libfontconfig-dev
   clang-format clang-tidy clang libclang-rt-14-dev

@@ -4,7 +4,6 @@
 #include "check/output_length.h"
 #include "check/planned_output_check.h"
 #include "check/stream_lengths.h"
-#include "prefs/preferences.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -217,14 +216,12 @@ void JobOutputCheck::decodeOutputsNow(OutputReadings read, size_t next, const Fi
         readPictureEnds(std::move(read));
         return;
     }
-    // The picture is decoded where the source then goes: elsewhere its
-    // packets are counted. Its ends are read beside it where they will be
-    // wanted: by that very decode where it decodes the picture.
+    // The picture is decoded whole whatever becomes of the source: the
+    // output is held to the same findings with the trash on and off. Its
+    // ends are read by that very decode where they will be wanted.
     const QString file = read.outputs[next].file;
-    const bool picture = prefs().PrefSendtoTrash;
     const bool endsWanted = !m_ends && picturesEndsWanted(read.outputs[next]);
-    const bool endsFromDecode = endsWanted && picture;
-    decodeOutput(file, picture, endsFromDecode,
+    decodeOutput(file, true, endsWanted,
                  [this, read = std::move(read), next, file](DecodeEnd end, std::optional<DecodedFile> decoded,
                                                             const QString& failure) mutable {
                      if (end == DecodeEnd::Stopped) {
@@ -253,7 +250,7 @@ void JobOutputCheck::decodeOutputsNow(OutputReadings read, size_t next, const Fi
                      decodeOutputs(std::move(read), next + 1);
                  });
     if (endsWanted)
-        askPictureEnds(endsFromDecode);
+        askPictureEnds(true);
 }
 
 void JobOutputCheck::decodeOutput(const QString& file, bool picture, bool ends, DecodeHandler done)
@@ -451,6 +448,8 @@ void JobOutputCheck::judge(const OutputReadings& readings)
         if (output.decoded && !output.undecodable)
             m_host.log(decodedNote(output.file, *output.decoded));
     }
+    for (const QString& note : pictureEndsNotes(m_plan, readings.outputEnds, readings.sourceNear))
+        m_host.log(note);
     if (verdict.damaged()) {
         QStringList outputs;
         for (const OutputReadings::Output& output : readings.outputs)

@@ -7,7 +7,9 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace kestrova::engine {
@@ -22,7 +24,10 @@ std::optional<PictureFingerprint> fingerprintOf(const QJsonValue& value)
     const QByteArray luma = QByteArray::fromHex(object.value(QLatin1String("luma")).toString().toLatin1());
     if (!object.value(QLatin1String("at")).isDouble() || luma.size() != 256)
         return std::nullopt;
-    return PictureFingerprint{object.value(QLatin1String("at")).toDouble(), luma};
+    QByteArray fine = QByteArray::fromHex(object.value(QLatin1String("fine")).toString().toLatin1());
+    if (fine.size() != kFineFingerprintSize)
+        fine.clear();
+    return PictureFingerprint{object.value(QLatin1String("at")).toDouble(), luma, fine};
 }
 
 } // namespace
@@ -42,6 +47,12 @@ QByteArray fingerprintRequest(quint64 serial, const QString& file, const Fingerp
     }
     if (threads > 1)
         mode += '/' + QByteArray::number(std::min(threads, 64));
+    if (ask.chain) {
+        const QByteArray chain = platform::nativeName(*ask.chain);
+        if (chain.contains('\0'))
+            return {};
+        mode += '~' + QByteArray::number(qint64(std::llround(ask.chainSeek * 1e6))) + '~' + chain.toHex();
+    }
     return QByteArray::number(serial) + ' ' + mode + ' ' + name + '\0';
 }
 
@@ -59,6 +70,7 @@ std::optional<PictureFingerprints> readFingerprintAnswer(QByteArrayView line, qu
     PictureFingerprints found;
     found.opened = answer.value(QLatin1String("opened")).toBool();
     found.identity = answer.value(QLatin1String("identity")).toString();
+    found.chainError = answer.value(QLatin1String("chainError")).toString();
     found.first = fingerprintOf(answer.value(QLatin1String("first")));
     found.last = fingerprintOf(answer.value(QLatin1String("last")));
     for (const QJsonValue group : answer.value(QLatin1String("near")).toArray()) {
@@ -88,6 +100,122 @@ double fingerprintDistance(const PictureFingerprint& a, const PictureFingerprint
     for (qsizetype i = 0; i < a.luma.size(); ++i)
         sum += std::abs(int(quint8(a.luma[i])) - int(quint8(b.luma[i])));
     return sum / double(a.luma.size());
+}
+
+double fineDistance(const PictureFingerprint& a, const PictureFingerprint& b)
+{
+    if (a.fine.size() != kFineFingerprintSize || b.fine.size() != kFineFingerprintSize)
+        return std::numeric_limits<double>::infinity();
+    // The 16 largest differences, kept in a small heap.
+    constexpr size_t kept = 16;
+    std::array<int, kept> largest{};
+    for (qsizetype i = 0; i < a.fine.size(); ++i) {
+        const int d = std::abs(int(quint8(a.fine[i])) - int(quint8(b.fine[i])));
+        if (d > largest.front()) {
+            std::pop_heap(largest.begin(), largest.end(), std::greater<>());
+            largest.back() = d;
+            std::push_heap(largest.begin(), largest.end(), std::greater<>());
+        }
+    }
+    double sum = 0;
+    for (const int d : largest)
+        sum += d;
+    return sum / double(kept);
+}
+
+namespace {
+
+// How the end compares with the pictures near the time, the picture at
+// `named` taken as the one named.
+EndMatch matchAgainst(const PictureFingerprint& end, const std::vector<PictureFingerprint>& near, size_t named,
+                      const std::vector<bool>& alsoNamed)
+{
+    EndMatch match;
+    const PictureFingerprint& picture = near[named];
+    match.named = picture.seconds;
+    match.distance = fineDistance(end, picture);
+    match.nearest = picture.seconds;
+    match.nearestDistance = match.distance;
+    bool clearlyNamed = true;
+    bool clearlyOther = false;
+    for (size_t i = 0; i < near.size(); ++i) {
+        const double fromEnd = fineDistance(end, near[i]);
+        if (fromEnd < match.nearestDistance) {
+            match.nearest = near[i].seconds;
+            match.nearestDistance = fromEnd;
+        }
+        if (alsoNamed[i])
+            continue;
+        const double apart = fineDistance(picture, near[i]);
+        if (!(apart > kAlikeFineDistance) || std::isinf(apart))
+            continue;
+        match.apart = std::min(match.apart.value_or(apart), apart);
+        // Clearly the one or the other: nearer it than half the way
+        // between them, and nearer it than the other.
+        if (!(match.distance <= apart / 2 && match.distance < fromEnd))
+            clearlyNamed = false;
+        if (fromEnd <= apart / 2 && fromEnd < match.distance)
+            clearlyOther = true;
+    }
+    // As far from it as its neighbours lie, or farther, but nearer it than
+    // any of them: another picture beyond them, or the same one moved as
+    // far by the encode (a small picture's fine grid holds its pixels' own
+    // noise, a low rate smears a part of it): not told here.
+    const bool told = match.apart && !std::isinf(match.distance);
+    if (told && clearlyOther)
+        match.kind = EndMatch::Kind::Other;
+    else if (told && clearlyNamed)
+        match.kind = EndMatch::Kind::Named;
+    else
+        match.kind = EndMatch::Kind::Untold;
+    return match;
+}
+
+} // namespace
+
+EndMatch matchEnd(const PictureFingerprint& end, const std::vector<PictureFingerprint>& near, double at,
+                  double tolerance)
+{
+    std::vector<PictureFingerprint> pictures;
+    for (const PictureFingerprint& p : near) {
+        if (p.fine.size() == kFineFingerprintSize)
+            pictures.push_back(p);
+    }
+    if (pictures.empty() || end.fine.size() != kFineFingerprintSize)
+        return {};
+    // The pictures named: the one shown nearest the time, and those as near
+    // within a quarter of a picture's length (a time between two), or
+    // within the tolerance.
+    double nearestTime = std::numeric_limits<double>::infinity();
+    for (const PictureFingerprint& p : pictures)
+        nearestTime = std::min(nearestTime, std::abs(p.seconds - at));
+    double spacing = std::numeric_limits<double>::infinity();
+    for (size_t i = 1; i < pictures.size(); ++i) {
+        const double gap = std::abs(pictures[i].seconds - pictures[i - 1].seconds);
+        if (gap > 1e-6)
+            spacing = std::min(spacing, gap);
+    }
+    const double quarter = std::isinf(spacing) ? 0.0 : spacing / 4;
+    std::vector<bool> named(pictures.size(), false);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const double off = std::abs(pictures[i].seconds - at);
+        named[i] = off <= nearestTime + quarter + 1e-6 || off <= tolerance + 1e-6;
+    }
+    // The best the end makes of them: one it is, else one it cannot be
+    // told from, else another picture.
+    std::optional<EndMatch> best;
+    const auto rank = [](EndMatch::Kind kind) {
+        return kind == EndMatch::Kind::Named ? 2 : kind == EndMatch::Kind::Untold ? 1 : 0;
+    };
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (!named[i])
+            continue;
+        EndMatch match = matchAgainst(end, pictures, i, named);
+        if (!best || rank(match.kind) > rank(best->kind)
+            || (rank(match.kind) == rank(best->kind) && match.distance < best->distance))
+            best = match;
+    }
+    return best.value_or(EndMatch{});
 }
 
 } // namespace kestrova::engine

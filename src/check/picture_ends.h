@@ -12,7 +12,9 @@
 // What passes between the program and its decoder: a request
 // "<serial> f<window>:<time>,<time> <file>" ended by a NUL byte (times
 // and window in microseconds; "n" in place of "f" leaves out the file's
-// last picture), and one line of JSON as its answer.
+// last picture; "~<seek>~<chain in hexadecimal>" after the times runs the
+// pictures near them through the job's filters), and one line of JSON as
+// its answer.
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -26,7 +28,12 @@ namespace kestrova::engine {
 struct PictureFingerprint {
     double seconds = 0; // where it is shown on its file's time line
     QByteArray luma;    // 256 values, 0 to 255
+    // 96x96 values of luma, then 32x32 of each colour difference; empty
+    // where the decoder gave none.
+    QByteArray fine = {};
 };
+
+inline constexpr qsizetype kFineFingerprintSize = 96 * 96 + 2 * 32 * 32;
 
 struct PictureFingerprints {
     bool opened = false;
@@ -35,6 +42,8 @@ struct PictureFingerprints {
     std::optional<PictureFingerprint> last;
     // For each time asked, the pictures shown near it.
     std::vector<std::vector<PictureFingerprint>> near;
+    // Why they could not go through the chain asked for (empty: they went).
+    QString chainError = {};
 };
 
 // What of a source the check asks for the plan's picture: the times of
@@ -46,6 +55,11 @@ struct FingerprintAsk {
     // The file's own last picture too; without it the read ends with the
     // pictures near the last time.
     bool lastPicture = true;
+    // The filters the pictures near the times go through before their
+    // fingerprints are taken (as the line writes them after "-vf"), and
+    // the source's time at the filters' time 0.
+    std::optional<QString> chain = std::nullopt;
+    double chainSeek = 0;
 };
 
 QByteArray fingerprintRequest(quint64 serial, const QString& file, const FingerprintAsk& ask, int threads = 1);
@@ -62,5 +76,37 @@ double fingerprintDistance(const PictureFingerprint& a, const PictureFingerprint
 // encode, a scale or a range moves a 16x16 grid by a few at most, while
 // the pictures of a moving scene a second apart lie ten and more apart.
 inline constexpr double kSamePictureDistance = 6.0;
+
+// How far apart two fingerprints' fine grids are where they differ most:
+// the mean of their 16 largest differences (a clock's digit that changed
+// moves a few cells by tens, an encode every cell by a little); infinite
+// where either holds none.
+double fineDistance(const PictureFingerprint& a, const PictureFingerprint& b);
+// Two of the source's pictures this close are the same picture (a still
+// stretch decoded twice): neither tells the other apart.
+inline constexpr double kAlikeFineDistance = 2.0;
+
+// Which of the source's pictures an end of the output is, among those
+// shown near the time the plan names for it (`near`): the picture named
+// (the one shown nearest that time; either of two where the time lies
+// between them, or any within `tolerance` s where the output's own rate
+// picks among them) where the end lies nearer it than half the way to
+// each of its neighbours that differ from it, and nearer it than to them.
+// An end that lies as near a neighbour is that neighbour. Where no
+// neighbour differs (a still stretch), or the end lies as far from the
+// named picture as its neighbours do but nearer it than them (a picture
+// beyond them, or the same one moved as far by the encode), the end
+// cannot be told here.
+struct EndMatch {
+    enum class Kind { Named, Other, Untold };
+    Kind kind = Kind::Untold;
+    std::optional<double> named;   // the picture named, as its source shows it
+    double distance = 0;           // how far the end lies from it
+    std::optional<double> apart;   // how far its nearest differing neighbour lies from it
+    std::optional<double> nearest; // the source's picture the end lies nearest
+    double nearestDistance = 0;
+};
+EndMatch matchEnd(const PictureFingerprint& end, const std::vector<PictureFingerprint>& near, double at,
+                  double tolerance);
 
 } // namespace kestrova::engine

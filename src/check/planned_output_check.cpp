@@ -501,6 +501,27 @@ QString sourcePictureName(std::optional<double> at)
               : QStringLiteral("the source's last picture");
 }
 
+// The source's pictures the plan names at `at` (the source's own last one
+// where nullopt), as the source's read gave them.
+std::vector<PictureFingerprint> namedCandidates(std::optional<double> at, const PlannedStream& planned,
+                                                const PictureFingerprints& source)
+{
+    std::vector<PictureFingerprint> candidates;
+    if (!at) {
+        // The file's own last picture has not been through the line's
+        // filters.
+        if (source.last && !planned.pictureChain)
+            candidates.push_back(*source.last);
+        return candidates;
+    }
+    // The asked times come first then last, the source's end left out.
+    const size_t index =
+        planned.firstFromSource && at == planned.lastFromSource && at != planned.firstFromSource ? 1 : 0;
+    if (index < source.near.size())
+        candidates = source.near[index];
+    return candidates;
+}
+
 // How far `got` lies from the nearest of the source's pictures the plan
 // names at `at` (the source's own last one where nullopt); nullopt where
 // the readings do not tell.
@@ -509,23 +530,34 @@ std::optional<double> namedPictureDistance(const std::optional<PictureFingerprin
 {
     if (!got)
         return std::nullopt;
-    std::vector<PictureFingerprint> candidates;
-    if (!at) {
-        if (source.last)
-            candidates.push_back(*source.last);
-    } else {
-        // The asked times come first then last, the source's end left out.
-        const size_t index =
-            planned.firstFromSource && at == planned.lastFromSource && at != planned.firstFromSource ? 1 : 0;
-        if (index < source.near.size())
-            candidates = source.near[index];
-    }
+    const std::vector<PictureFingerprint> candidates = namedCandidates(at, planned, source);
     if (candidates.empty())
         return std::nullopt;
     double nearest = std::numeric_limits<double>::infinity();
     for (const PictureFingerprint& candidate : candidates)
         nearest = std::min(nearest, fingerprintDistance(*got, candidate));
     return nearest;
+}
+
+// Which of the source's pictures an end is, by the fine fingerprints,
+// where the output's pictures are the source's cell for cell; nullopt
+// where they are not, or where the readings hold no fine fingerprints.
+// At a rate of its own the output shows at its tick a picture of the
+// source within a tick and a half of it (the rate's rounding, and where
+// the rate conversion drops or repeats pictures near the span's ends):
+// any of those is the one named.
+std::optional<EndMatch> fineEnd(const std::optional<PictureFingerprint>& got, std::optional<double> at,
+                                const PlannedStream& planned, const PictureFingerprints& source)
+{
+    if (!planned.endsCellForCell || !got || !at)
+        return std::nullopt;
+    const std::vector<PictureFingerprint> candidates = namedCandidates(at, planned, source);
+    if (candidates.empty() || got->fine.isEmpty())
+        return std::nullopt;
+    const bool ownRate =
+        (planned.pictures == PlannedStream::Pictures::AtRate || planned.pictures == PlannedStream::Pictures::MadeAtRate)
+        && planned.pictureRate > 0;
+    return matchEnd(*got, candidates, *at, ownRate ? 1.5 / planned.pictureRate : 0.0);
 }
 
 // Whether an end that lies `distance` from its named pictures and
@@ -563,8 +595,19 @@ std::optional<QString> wrongPictureEnds(const PlannedStream& planned, const Plan
         namedPictureDistance(read.outputEnds->first, planned.lastFromSource, planned, *read.sourceNear);
     const std::optional<double> lastFromFirst =
         namedPictureDistance(read.outputEnds->last, planned.firstFromSource, planned, *read.sourceNear);
-    const std::optional<bool> first = isNamedEnd(firstDistance, firstFromLast);
-    const std::optional<bool> last = isNamedEnd(lastDistance, lastFromFirst);
+    std::optional<bool> first = isNamedEnd(firstDistance, firstFromLast);
+    std::optional<bool> last = isNamedEnd(lastDistance, lastFromFirst);
+    // Where the fine fingerprints tell it, each end is the very picture
+    // named or another; where they cannot tell it, the coarse comparison
+    // stands.
+    const auto exactly = [](const std::optional<EndMatch>& match, std::optional<bool>& end) {
+        if (match && match->kind != EndMatch::Kind::Untold)
+            end = match->kind == EndMatch::Kind::Named;
+    };
+    exactly(fineEnd(read.outputEnds->first, planned.firstFromSource, planned, *read.sourceNear), first);
+    exactly(fineEnd(read.outputEnds->last, planned.lastFromSource, planned, *read.sourceNear), last);
+    if (!planned.lastEndNamed)
+        last.reset();
     if (first == false && last == false)
         return QStringLiteral(" holds other pictures than the span from %1 to %2")
             .arg(sourcePictureName(planned.firstFromSource), sourcePictureName(planned.lastFromSource));
@@ -591,15 +634,108 @@ std::optional<FingerprintAsk> sourceFingerprintAsk(const PlannedOutput& plan)
     // time.
     ask.lastPicture = !picture->firstFromSource || !picture->lastFromSource;
     const double frame = picture->sourceRate > 0 ? 1.0 / picture->sourceRate : 0.04;
-    ask.windowSeconds = std::max(0.1, double(std::max(1, picture->pictureStep) + 1) * frame);
+    // Six pictures either side, so that a span a few pictures off finds
+    // the pictures it holds among them.
+    ask.windowSeconds = std::max(6.5 * frame, double(std::max(1, picture->pictureStep) + 1) * frame);
     // At a rate of its own the output shows, at each of its ticks, one of
     // the source's pictures of the tick's picture time: a lower rate's may
     // lie one of its pictures and a source picture either side of the tick.
+    // Where the line's filters make the output's pictures, the source's
+    // go through them too; the source's own last picture then stands for
+    // no end.
+    if (picture->pictureChain) {
+        ask.chain = picture->pictureChain;
+        ask.chainSeek = picture->chainSeek;
+    }
     if ((picture->pictures == PlannedStream::Pictures::AtRate
          || picture->pictures == PlannedStream::Pictures::MadeAtRate)
         && picture->pictureRate > 0)
         ask.windowSeconds = std::max(ask.windowSeconds, 1.0 / picture->pictureRate + 2 * frame);
     return ask;
+}
+
+QStringList pictureEndsNotes(const PlannedOutput& plan, const std::optional<PictureFingerprints>& outputEnds,
+                             const std::optional<PictureFingerprints>& sourceNear)
+{
+    QStringList notes;
+    const PlannedStream* picture = namedEndsPicture(plan);
+    if (!picture) {
+        for (const PlannedStream& s : plan.streams) {
+            if (s.kind == Kind::Picture && !s.cover && !s.endsUnnamedWhy.isEmpty()) {
+                notes << QStringLiteral("The output's first and last pictures are not compared with the source's: %1.")
+                             .arg(s.endsUnnamedWhy);
+                break;
+            }
+        }
+        return notes;
+    }
+    if (!outputEnds || !sourceNear || !sourceNear->opened) {
+        notes << QStringLiteral("The output's first and last pictures are not compared with the source's: %1.")
+                     .arg(!outputEnds ? QStringLiteral("the output's pictures were not read")
+                                      : QStringLiteral("the source's pictures were not read"));
+        return notes;
+    }
+    if (!sourceNear->chainError.isEmpty())
+        notes << QStringLiteral("The source's pictures could not go through the job's filters (%1): the output's ends "
+                                "are not compared with them.")
+                     .arg(sourceNear->chainError);
+    const auto number = [](double v) { return QString::number(v, 'f', 1); };
+    const auto note = [&](const char* which, const std::optional<PictureFingerprint>& got, std::optional<double> at) {
+        const QString end = QLatin1String(which);
+        if (!got) {
+            notes
+                << QStringLiteral("The output's %1 picture was not read: which picture it is cannot be told.").arg(end);
+            return;
+        }
+        if (!picture->endsCellForCell) {
+            const std::optional<double> d = namedPictureDistance(got, at, *picture, *sourceNear);
+            notes << QStringLiteral("The output's %1 picture is compared with %2 by its coarse fingerprint only (the "
+                                    "output's pictures are of another size): %3 from it.")
+                         .arg(end, sourcePictureName(at), d ? number(*d) : QStringLiteral("not read"));
+            return;
+        }
+        const std::optional<EndMatch> match = fineEnd(got, at, *picture, *sourceNear);
+        if (!match || !match->named) {
+            notes << QStringLiteral("The output's %1 picture cannot be told: none of the source's pictures near %2 "
+                                    "was read.")
+                         .arg(end, sourcePictureName(at));
+            return;
+        }
+        const QString apart = match->apart ? number(*match->apart) : QString();
+        switch (match->kind) {
+        case EndMatch::Kind::Named:
+            notes << QStringLiteral("The output's %1 picture is the source's picture at %2 s: %3 from it, its "
+                                    "nearest differing neighbour %4 from it.")
+                         .arg(end, QString::number(*match->named, 'f', 2), number(match->distance), apart);
+            break;
+        case EndMatch::Kind::Other:
+            notes << QStringLiteral("The output's %1 picture is not the source's picture at %2 s: %3 from it, "
+                                    "where its nearest differing neighbour lies %4 from it; it lies nearest the "
+                                    "source's picture at %5 s (%6).")
+                         .arg(end, QString::number(*match->named, 'f', 2), number(match->distance), apart,
+                              QString::number(match->nearest.value_or(*match->named), 'f', 2),
+                              number(match->nearestDistance));
+            break;
+        case EndMatch::Kind::Untold:
+            notes << (match->apart
+                          ? QStringLiteral("Which picture the output's %1 picture is cannot be told: it lies %2 from "
+                                           "the source's picture at %3 s, more than the encode can account for beside "
+                                           "its neighbours %4 apart; it is compared by its coarse fingerprint.")
+                                .arg(end, number(match->distance), QString::number(*match->named, 'f', 2), apart)
+                          : QStringLiteral("Which picture the output's %1 picture is cannot be told: the source's "
+                                           "pictures around %2 s are alike; it is compared by its coarse "
+                                           "fingerprint.")
+                                .arg(end, QString::number(*match->named, 'f', 2)));
+            break;
+        }
+    };
+    note("first", outputEnds->first, picture->firstFromSource);
+    if (picture->lastEndNamed)
+        note("last", outputEnds->last, picture->lastFromSource);
+    else
+        notes << QStringLiteral("The output's last picture is not compared: a copy ends with the packets before the "
+                                "span's end, whichever pictures they show.");
+    return notes;
 }
 
 QString unreadableOutputFault(const QString& file, const QString& why)

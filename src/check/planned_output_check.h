@@ -87,6 +87,14 @@ struct PlannedReadings {
 // them.
 std::optional<FingerprintAsk> sourceFingerprintAsk(const PlannedOutput& plan);
 
+// What the check saw of the ends of the plan's picture whose ends are
+// named, a line for each end for the job's log: which of the source's
+// pictures it is, and how far its fine fingerprint lies from the picture
+// named and from that picture's nearest differing neighbour, or why
+// which picture it is cannot be told; none where nothing was read.
+QStringList pictureEndsNotes(const PlannedOutput& plan, const std::optional<PictureFingerprints>& outputEnds,
+                             const std::optional<PictureFingerprints>& sourceNear);
+
 struct PlannedVerdict {
     // The output's faults, each naming its stream and the cause ("the
     // picture written as PassThru of VP9 is not in out.ts: MPEG TS kept

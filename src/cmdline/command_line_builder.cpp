@@ -1246,6 +1246,7 @@ private:
                                          + QLatin1String(GifPaletteFilters));
             } else {
                 m_videoFilter = chain.isEmpty() ? QString() : QLatin1String(" -vf ") + argText(chain);
+                m_build.PictureChain = chain;
             }
         }
         m_videoFilter += tail;

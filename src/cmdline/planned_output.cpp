@@ -24,6 +24,8 @@
 #include "rules/audio_channels.h"
 #include "rules/container_muxers.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -86,37 +88,95 @@ double lastPictureAtRate(const PlannedStream& picture, double timeScale)
     return first + std::floor(lastTick / timeScale / kept + 1e-6) * kept;
 }
 
-// Whether the pictures the line writes can be told apart as the source's:
-// an encode or a copy whose graph only retimes and reorders them (Set
-// PTS, Video Reverse, Framestep), scaled at most, never turned, cropped,
-// padded, burnt over, coloured or made anew; nor a copy of a trim, which
-// starts at the key frame before its span.
-bool picturesRecognisable(const PlannedStream& picture, const CommandLineBuild& build)
+// A node that retimes, drops, repeats or reorders the pictures it gets,
+// or cuts their span.
+bool retimes(const NodeEffect& effect)
+{
+    return effect.timeScale != std::optional<double>(1.0) || effect.timeShift != 0 || effect.picturesEach != 1
+        || effect.keptOneIn != 1 || effect.makesRate || effect.countUntold || effect.lengthUntold || effect.reverses
+        || effect.takesWholeStream || effect.cutsTo;
+}
+
+// The filter a node runs, as its text names it ("yadif").
+QString filterName(const GraphNode& node)
+{
+    static const QRegularExpression name(QStringLiteral("([A-Za-z0-9_]+)\\s*(=|,|$)"));
+    const QRegularExpressionMatch match = name.match(node.text);
+    return match.hasMatch() ? match.captured(1) : node.text.left(40);
+}
+
+// How the pictures the line writes can be told as the source's.
+struct PictureLikeness {
+    bool named = false;
+    std::optional<QString> chain; // they are made by it of the source's
+    QString why;                  // why they cannot be told
+};
+
+// Whether the pictures the line writes can be told as the source's: as
+// they are, where the graph only retimes and reorders them (Set PTS,
+// Video Reverse, Framestep), or as the line's own filters make each of
+// one source picture and its time (colours, crops, sizes, turns, texts
+// and subtitles drawn on them, overlays, fades), the chain they are made
+// by. Not where a filter makes each picture of several of the source's,
+// where the filters retime the pictures beside changing them, nor where
+// they are a graph of several inputs.
+PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineBuild& build)
 {
     const BatchItem& item = build.item;
-    if (picture.cover || picture.pictures == PlannedStream::Pictures::Untold || build.VideoGraph.lengthUntold()
-        || !build.TargetPiece.isEmpty() || !build.PictureFitFilter.isEmpty() || build.VideoGraph.pictureBurn
-        || !build.VideoGraph.textBurn.isEmpty() || !build.HardburnSubtitleFilter.isEmpty()
-        || sourceQuarterTurn(item) != 0)
-        return false;
-    if (picture.copied && (build.SpanStart.value_or(0.0) > 0))
-        return false;
-    if (item.checkCropDetectSize
+    if (picture.cover)
+        return {};
+    if (picture.pictures == PlannedStream::Pictures::Untold || build.VideoGraph.lengthUntold())
+        return {false, std::nullopt, QStringLiteral("its filters or options make a count of pictures of their own")};
+    if (!build.TargetPiece.isEmpty())
+        return {false, std::nullopt, QStringLiteral("the disc target makes pictures of its own")};
+    if (picture.copied)
+        return {true, std::nullopt, {}};
+    QString mixing;
+    bool retimed = false;
+    bool changed = false;
+    for (const GraphNode& node : build.VideoGraph.nodes) {
+        if (node.effect.mixesPictures && mixing.isEmpty())
+            mixing = filterName(node);
+        else if (retimes(node.effect))
+            retimed = true;
+        else if (!node.text.isEmpty() || node.role == GraphNode::Role::PictureBurn
+                 || node.role == GraphNode::Role::TextBurn || node.role == GraphNode::Role::Pack)
+            changed = true;
+    }
+    if (!mixing.isEmpty())
+        return {false, std::nullopt,
+                QStringLiteral("its filter \"%1\" makes each picture of several of the source's").arg(mixing)};
+    const auto video = item.video();
+    const int turn = outputQuarterTurn(item);
+    const bool sized =
+        !picture.size.isEmpty() && picture.size.compare(outputPictureResolution(item), Qt::CaseInsensitive) != 0;
+    changed = changed || !build.PictureFitFilter.isEmpty() || build.VideoGraph.pictureBurn
+        || !build.VideoGraph.textBurn.isEmpty() || !build.HardburnSubtitleFilter.isEmpty() || turn != 0 || sized
+        || item.checkCropDetectSize || (video && video->VideoRotation != 0)
         || (item.VideoCropValuesKnown
             && (item.VideoCropTop != 0 || item.VideoCropBottom != 0 || item.VideoCropLeft != 0
-                || item.VideoCropRight != 0)))
-        return false;
-    if (const auto video = item.video(); video && video->VideoRotation != 0)
-        return false;
-    static const char* const timing[] = {"Set PTS", "Video Reverse", "Framestep"};
-    for (const auto& filter : item.EncodeFilterObjects) {
-        if (!filter || audioFilterKindFor(filter->filterType))
-            continue;
-        if (std::none_of(std::begin(timing), std::end(timing),
-                         [&](const char* name) { return sameText(filter->filterType, QLatin1String(name)); }))
-            return false;
-    }
-    return true;
+                || item.VideoCropRight != 0));
+    if (!changed && !build.PictureChain.value_or(QString()).contains(QLatin1Char('=')))
+        return {true, std::nullopt, {}};
+    if (retimed)
+        return {false, std::nullopt, QStringLiteral("its filters retime the pictures beside changing them")};
+    if (!build.PictureChain)
+        return {false, std::nullopt,
+                QStringLiteral("its filters are a graph of several inputs (a picture subtitle, a second stream)")};
+    // ffmpeg turns the source's pictures upright as it decodes them, ahead
+    // of the filters; the size the line writes scales them after.
+    QStringList steps;
+    if (turn == 90)
+        steps << QStringLiteral("transpose=clock");
+    else if (turn == 270)
+        steps << QStringLiteral("transpose=cclock");
+    else if (turn == 180)
+        steps << QStringLiteral("hflip,vflip");
+    if (!build.PictureChain->isEmpty())
+        steps << *build.PictureChain;
+    if (build.VideoSizeStands && build.VideoSize)
+        steps << QStringLiteral("scale=%1:%2").arg(qint64(build.VideoSize->width)).arg(qint64(build.VideoSize->height));
+    return {true, steps.join(QLatin1Char(',')), {}};
 }
 
 // The one sound an Audio Merge writes, of the first audio record's
@@ -297,8 +357,28 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         takePictureCount(picture, build);
         picture.sourcePicturesInSpan = picturesInSpan(item, build);
         picture.lastPictureHeld = build.LastPictureHeld;
-        if (picturesRecognisable(picture, build)) {
+        const PictureLikeness likeness = pictureLikeness(picture, build);
+        // A copy of a trim starts at the key frame its copy starts from.
+        const bool copiedTrim = picture.copied && build.SpanStart.value_or(0.0) > 0;
+        std::optional<double> copyStart;
+        if (copiedTrim)
+            copyStart = build.CopyCutAtKeyFrame ? build.SpanStart : copiedKeyFrameAt(item);
+        picture.endsUnnamedWhy = likeness.why;
+        // A copy's first picture is its key frame's, but where its
+        // container cuts it by an edit list, which shows it from the
+        // span's start.
+        static const char* const editListed[] = {"MP4", "MOV", "3GP"};
+        const bool cutByEditList = std::any_of(std::begin(editListed), std::end(editListed), [&](const char* c) {
+            return sameText(planned.container, QLatin1String(c));
+        });
+        if (likeness.named && copiedTrim && !copyStart && !cutByEditList)
+            picture.endsUnnamedWhy = QStringLiteral("the key frame its copy starts at is not known");
+        else if (likeness.named) {
             picture.endsNamed = true;
+            picture.endsCellForCell = true;
+            picture.lastEndNamed = !copiedTrim;
+            picture.pictureChain = likeness.chain;
+            picture.chainSeek = build.FilterClock ? build.FilterClock->seek : build.SpanStart.value_or(0.0);
             // The graph tells its ends once the seek is known; before it (or
             // where it does not tell them) they are the span's.
             if (const std::optional<EndPictureTimes> graphEnds = plannedPictureEnds(build)) {
@@ -318,6 +398,8 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
                 && picture.firstFromSource && picture.lastFromSource
                 && *picture.lastFromSource > *picture.firstFromSource)
                 picture.lastFromSource = lastPictureAtRate(picture, build.VideoGraph.timeScale().value_or(1.0));
+            if (copyStart && !cutByEditList)
+                picture.firstFromSource = copyStart;
         }
         planned.streams.push_back(picture);
     }

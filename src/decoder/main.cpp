@@ -82,7 +82,7 @@ int main(int argc, char** argv)
             answer = kestrova::decoder::fingerprintAnswerLine(
                 request->serial,
                 kestrova::decoder::fingerprintFile(request->file, request->times, request->window, request->threads,
-                                                   request->lastPicture));
+                                                   request->lastPicture, request->chain ? &*request->chain : nullptr));
         else
             answer = kestrova::decoder::answerLine(
                 request->serial,

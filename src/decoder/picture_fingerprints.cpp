@@ -102,6 +102,138 @@ std::optional<std::array<uint8_t, kFingerprintCells>> lumaGrid(const AVFrame& fr
     return grid;
 }
 
+// The cells of a grid of `side` along a line of `length` samples: cell i
+// holds the samples from first[i] to first[i + 1], each sample in one
+// cell; where the line is shorter than the grid, a cell takes the one
+// sample it lies on.
+struct CellSpans {
+    std::vector<int> from;
+    std::vector<int> to;
+
+    CellSpans(int length, int side) : from(size_t(side)), to(size_t(side))
+    {
+        for (int i = 0; i < side; ++i) {
+            // The samples x with x * side / length == i.
+            from[size_t(i)] = int((int64_t(i) * length + side - 1) / side);
+            to[size_t(i)] = int((int64_t(i + 1) * length + side - 1) / side);
+            if (to[size_t(i)] <= from[size_t(i)]) {
+                from[size_t(i)] = std::min(length - 1, int(int64_t(i) * length / side));
+                to[size_t(i)] = from[size_t(i)] + 1;
+            }
+        }
+    }
+};
+
+// Sums each plane's samples over a grid: a row of samples is added, as
+// its sums over the grid's columns, to each cell row that holds it.
+class GridSums {
+public:
+    GridSums(int width, int height, int side)
+        : m_side(side), m_columns(width, side), m_rows(height, side), m_sums(size_t(side) * size_t(side), 0.0),
+          m_counts(m_sums.size(), 0), m_prefix(size_t(width) + 1, 0.0)
+    {}
+
+    template <class Sample>
+    void addRow(int y, const Sample& sample)
+    {
+        const size_t width = m_prefix.size() - 1;
+        for (size_t x = 0; x < width; ++x)
+            m_prefix[x + 1] = m_prefix[x] + sample(x);
+        for (int r = 0; r < m_side; ++r) {
+            if (y < m_rows.from[size_t(r)] || y >= m_rows.to[size_t(r)])
+                continue;
+            const size_t row = size_t(r) * size_t(m_side);
+            for (size_t c = 0; c < size_t(m_side); ++c) {
+                m_sums[row + c] += m_prefix[size_t(m_columns.to[c])] - m_prefix[size_t(m_columns.from[c])];
+                m_counts[row + c] += m_columns.to[c] - m_columns.from[c];
+            }
+        }
+    }
+    // Each cell's mean.
+    double mean(size_t cell) const { return m_counts[cell] > 0 ? m_sums[cell] / double(m_counts[cell]) : 0.0; }
+
+private:
+    int m_side;
+    CellSpans m_columns;
+    CellSpans m_rows;
+    std::vector<double> m_sums;
+    std::vector<int64_t> m_counts;
+    std::vector<double> m_prefix;
+};
+
+// The frame's luma over the 96x96 grid and its colour differences over
+// the 32x32 one, 0 to 255 (128: no colour), a limited range opened to the
+// full one; nullopt for a frame of a format whose luma cannot be read.
+std::optional<std::array<uint8_t, kFineCells>> fineGrid(const AVFrame& frame)
+{
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+    if (!desc || frame.width <= 0 || frame.height <= 0 || (desc->flags & AV_PIX_FMT_FLAG_HWACCEL) != 0
+        || (desc->flags & AV_PIX_FMT_FLAG_BITSTREAM) != 0)
+        return std::nullopt;
+    const bool rgb = (desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) != 0;
+    const bool palette = (desc->flags & AV_PIX_FMT_FLAG_PAL) != 0;
+    if (rgb && desc->nb_components < 3)
+        return std::nullopt;
+    const int depth = palette ? 8 : desc->comp[0].depth;
+    if (depth <= 0 || depth > 16)
+        return std::nullopt;
+    const double top = double((1 << depth) - 1);
+    const AVPixelFormat format = AVPixelFormat(frame.format);
+    const bool fullRangeFormat = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P
+        || format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
+    const bool colour = desc->nb_components >= 3;
+    const bool limited = !rgb && frame.color_range != AVCOL_RANGE_JPEG && !fullRangeFormat && colour;
+    const uint8_t* data[4] = {frame.data[0], frame.data[1], frame.data[2], frame.data[3]};
+    GridSums luma(frame.width, frame.height, kFineLumaSide);
+    // A picture coded as red, green and blue has its colour differences
+    // weighed at its own size; one coded as luma and colour at its colour's.
+    const int colourWidth = rgb ? frame.width : AV_CEIL_RSHIFT(frame.width, int(desc->log2_chroma_w));
+    const int colourHeight = rgb ? frame.height : AV_CEIL_RSHIFT(frame.height, int(desc->log2_chroma_h));
+    GridSums blueDifference(colourWidth, colourHeight, kFineColourSide);
+    GridSums redDifference(colourWidth, colourHeight, kFineColourSide);
+    std::vector<uint16_t> first(size_t(std::max(frame.width, colourWidth)));
+    std::vector<uint16_t> second(first.size());
+    std::vector<uint16_t> third(first.size());
+    for (int y = 0; y < frame.height; ++y) {
+        av_read_image_line2(first.data(), data, frame.linesize, desc, 0, y, 0, frame.width, palette, 2);
+        if (rgb) {
+            av_read_image_line2(second.data(), data, frame.linesize, desc, 0, y, 1, frame.width, palette, 2);
+            av_read_image_line2(third.data(), data, frame.linesize, desc, 0, y, 2, frame.width, palette, 2);
+            luma.addRow(y, [&](size_t x) { return 0.299 * first[x] + 0.587 * second[x] + 0.114 * third[x]; });
+            blueDifference.addRow(
+                y, [&](size_t x) { return -0.168736 * first[x] - 0.331264 * second[x] + 0.5 * third[x] + top / 2; });
+            redDifference.addRow(
+                y, [&](size_t x) { return 0.5 * first[x] - 0.418688 * second[x] - 0.081312 * third[x] + top / 2; });
+        } else {
+            luma.addRow(y, [&](size_t x) { return double(first[x]); });
+        }
+    }
+    if (colour && !rgb) {
+        for (int y = 0; y < colourHeight; ++y) {
+            av_read_image_line2(first.data(), data, frame.linesize, desc, 0, y, 1, colourWidth, 0, 2);
+            av_read_image_line2(second.data(), data, frame.linesize, desc, 0, y, 2, colourWidth, 0, 2);
+            blueDifference.addRow(y, [&](size_t x) { return double(first[x]); });
+            redDifference.addRow(y, [&](size_t x) { return double(second[x]); });
+        }
+    }
+    const auto level = [](double v) { return uint8_t(std::clamp(std::lround(v * 255.0), 0L, 255L)); };
+    std::array<uint8_t, kFineCells> grid{};
+    constexpr size_t lumaCells = size_t(kFineLumaSide) * kFineLumaSide;
+    constexpr size_t colourCells = size_t(kFineColourSide) * kFineColourSide;
+    for (size_t i = 0; i < lumaCells; ++i) {
+        const double v = luma.mean(i) / top;
+        grid[i] = level(limited ? (v * 255.0 - 16.0) / 219.0 : v);
+    }
+    for (size_t i = 0; i < colourCells; ++i) {
+        for (const auto& [sums, at] :
+             {std::pair{&blueDifference, lumaCells}, {&redDifference, lumaCells + colourCells}}) {
+            const double v = sums->mean(i) / top;
+            grid[at + i] = colour ? level(limited ? (v * 255.0 - 128.0) / 224.0 + 0.5 : v) : uint8_t(128);
+        }
+    }
+    return grid;
+}
+
 constexpr int64_t kLeastThreadedArea = int64_t(1280) * 720;
 
 // The first picture shown is the earliest of this many whole ones from the
@@ -184,10 +316,11 @@ void decodeOn(PictureRead& read, const Take& take, std::optional<double> shownFr
 
 std::optional<PictureFingerprint> fingerprintOf(double seconds, const AVFrame& frame)
 {
-    const auto grid = lumaGrid(frame);
-    if (!grid)
+    const auto luma = lumaGrid(frame);
+    const auto fine = fineGrid(frame);
+    if (!luma || !fine)
         return std::nullopt;
-    return PictureFingerprint{seconds, *grid};
+    return PictureFingerprint{seconds, *luma, *fine, true};
 }
 
 // The picture a read keeps so far (the earliest shown, or the latest): its
@@ -392,11 +525,14 @@ std::optional<PictureFingerprint> lastFingerprint(PictureRead& read, NearOnTheWa
 // from a key frame before the window's start; `firstShown` is the time of
 // the file's first picture.
 std::vector<PictureFingerprint> picturesNear(PictureRead& read, int64_t atMicroseconds, int64_t windowMicroseconds,
-                                             double window, double firstShown)
+                                             double window, double firstShown, PictureGraph* graph = nullptr)
 {
     const double at = double(atMicroseconds) / AV_TIME_BASE;
     for (const int64_t lead : {int64_t(1), int64_t(4), int64_t(16), int64_t(64), int64_t(-1)}) {
         NearRead near{at, {}, 0};
+        if (graph)
+            graph->reset();
+        const auto nearTake = [&](double seconds, const AVFrame& frame) { return near.take(seconds, frame, window); };
         std::optional<double> firstDecoded;
         const bool sought = lead < 0 ? av_seek_frame(read.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0
                 || avformat_seek_file(read.format, read.stream->index, INT64_MIN, read.start, read.start, 0) >= 0
@@ -408,9 +544,15 @@ std::vector<PictureFingerprint> picturesNear(PictureRead& read, int64_t atMicros
             [&](double seconds, const AVFrame& frame) {
                 if (!firstDecoded)
                     firstDecoded = seconds;
-                return near.take(seconds, frame, window);
+                return graph ? graph->push(seconds, frame, nearTake) : nearTake(seconds, frame);
             },
             at - window);
+        if (graph) {
+            graph->finish(nearTake);
+            // A chain that cannot run gives nothing, however far back.
+            if (!graph->error().empty())
+                return {};
+        }
         // From before the window on, or from the file's first picture.
         if (lead < 0 || (firstDecoded && *firstDecoded <= at - window))
             return std::move(near.near);
@@ -434,13 +576,23 @@ void appendFingerprint(std::string& out, const PictureFingerprint& f)
         out += digits[v >> 4];
         out += digits[v & 15];
     }
-    out += "\"}";
+    out += '"';
+    if (f.fineGiven) {
+        out += ",\"fine\":\"";
+        for (const uint8_t v : f.fine) {
+            out += digits[v >> 4];
+            out += digits[v & 15];
+        }
+        out += '"';
+    }
+    out += '}';
 }
 
 } // namespace
 
 FingerprintFindings fingerprintFile(const std::string& path, const std::vector<int64_t>& atMicroseconds,
-                                    int64_t windowMicroseconds, int threads, bool lastPicture)
+                                    int64_t windowMicroseconds, int threads, bool lastPicture,
+                                    const PictureChain* chain)
 {
     FingerprintFindings findings;
     struct ::stat st {};
@@ -500,10 +652,17 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
     NearOnTheWay onTheWay;
     onTheWay.window = window;
     if (lastPicture) {
-        for (const int64_t at : atMicroseconds)
-            onTheWay.times.push_back(NearRead{double(at) / AV_TIME_BASE, {}, 0});
+        // The pictures on the way are the file's own: those a chain makes
+        // are read on their own.
+        if (!chain) {
+            for (const int64_t at : atMicroseconds)
+                onTheWay.times.push_back(NearRead{double(at) / AV_TIME_BASE, {}, 0});
+        }
         findings.last = lastFingerprint(read, onTheWay);
     }
+    std::optional<PictureGraph> graph;
+    if (chain)
+        graph.emplace(*chain);
     // The pictures shown near each time asked, found by their own times:
     // decoded from the key frame before the window. A seek that lands
     // past it (a transport or program stream, which seeks to any packet; a
@@ -514,8 +673,29 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
         if (std::optional<std::vector<PictureFingerprint>> near = onTheWay.near(i))
             findings.near[i] = std::move(*near);
         else
-            findings.near[i] =
-                picturesNear(read, atMicroseconds[i], windowMicroseconds, window, findings.first->seconds);
+            findings.near[i] = picturesNear(read, atMicroseconds[i], windowMicroseconds, window,
+                                            findings.first->seconds, graph ? &*graph : nullptr);
+    }
+    if (graph)
+        findings.chainError = graph->error();
+    // The fine grids of the pictures nearest each time only.
+    for (size_t i = 0; i < findings.near.size(); ++i) {
+        std::vector<PictureFingerprint>& near = findings.near[i];
+        if (near.size() <= kFinePicturesNear)
+            continue;
+        const double at = double(atMicroseconds[i]) / AV_TIME_BASE;
+        std::vector<double> offsets;
+        offsets.reserve(near.size());
+        for (const PictureFingerprint& p : near)
+            offsets.push_back(std::abs(p.seconds - at));
+        std::vector<double> sorted = offsets;
+        std::nth_element(sorted.begin(), sorted.begin() + (kFinePicturesNear - 1), sorted.end());
+        const double farthest = sorted[kFinePicturesNear - 1];
+        size_t given = 0;
+        for (size_t j = 0; j < near.size(); ++j) {
+            near[j].fineGiven = offsets[j] <= farthest && given < kFinePicturesNear;
+            given += near[j].fineGiven ? 1 : 0;
+        }
     }
     return findings;
 }
@@ -591,6 +771,12 @@ std::string fingerprintAnswerLine(uint64_t serial, const FingerprintFindings& fi
         identity += (c == '"' || c == '\\' || c < 0x20 || c > 0x7e) ? '?' : c;
     out += ",\"identity\":\"" + identity + "\",\"picture\":";
     out += findings.picture ? "true" : "false";
+    if (!findings.chainError.empty()) {
+        std::string why;
+        for (const char c : findings.chainError)
+            why += (c == '"' || c == '\\' || c < 0x20 || c > 0x7e) ? '?' : c;
+        out += ",\"chainError\":\"" + why + "\"";
+    }
     if (findings.first) {
         out += ",\"first\":";
         appendFingerprint(out, *findings.first);

@@ -6,8 +6,13 @@
 // near given times, each as its luma averaged over a 16x16 grid (0 to 255
 // at any bit depth, a limited range opened to the full one), beside the
 // time it is shown at on the file's time line (from the file's start time,
-// as ffmpeg's output counts it). Read through the file's descriptor, as
-// the decode of a file is (decoder/file_decode.h).
+// as ffmpeg's output counts it). Each also holds a finer grid of the same
+// picture, its luma over 96x96 and its two colour differences over 32x32
+// (128 for none), that tells a picture from its neighbour where only a
+// small part of it moves (a clock's digits). Read through the file's descriptor, as the
+// decode of a file is (decoder/file_decode.h).
+
+#include "decoder/picture_graph.h"
 
 #include <array>
 #include <cstddef>
@@ -23,11 +28,24 @@ namespace kestrova::decoder {
 
 inline constexpr int kFingerprintSide = 16;
 inline constexpr size_t kFingerprintCells = size_t(kFingerprintSide) * kFingerprintSide;
+inline constexpr int kFineLumaSide = 6 * kFingerprintSide;
+inline constexpr int kFineColourSide = 2 * kFingerprintSide;
+inline constexpr size_t kFineCells =
+    size_t(kFineLumaSide) * kFineLumaSide + 2 * size_t(kFineColourSide) * kFineColourSide;
 
 struct PictureFingerprint {
     double seconds = 0;
     std::array<uint8_t, kFingerprintCells> luma{};
+    // The 96x96 luma, then the 32x32 of the blue and of the red difference;
+    // not given where `fineGiven` is false (a picture far from the time
+    // asked, among many near it).
+    std::array<uint8_t, kFineCells> fine{};
+    bool fineGiven = true;
 };
+
+// The pictures near a time whose fine grids an answer gives: the nearest
+// this many (six either side), so that the answer stays small at any rate.
+inline constexpr size_t kFinePicturesNear = 13;
 
 struct FingerprintFindings {
     bool opened = false;
@@ -39,13 +57,20 @@ struct FingerprintFindings {
     // For each time asked, the pictures shown within the window of it;
     // none where they could not be reached.
     std::vector<std::vector<PictureFingerprint>> near;
+    // Why the pictures near the times could not go through the chain asked
+    // for; empty where they went.
+    std::string chainError;
 };
 
 // `threads`: how many threads the picture's decoder may use (a picture of
 // at least 1280x720); without
 // `lastPicture` the file's last picture is not looked for (none is given).
+// With `chain`, the pictures near the times are those the chain makes of
+// them (decoder/picture_graph.h), timed as the source shows them; the
+// first and the last picture stay the file's own.
 FingerprintFindings fingerprintFile(const std::string& path, const std::vector<int64_t>& atMicroseconds,
-                                    int64_t windowMicroseconds, int threads = 1, bool lastPicture = true);
+                                    int64_t windowMicroseconds, int threads = 1, bool lastPicture = true,
+                                    const PictureChain* chain = nullptr);
 
 // The answer to request `serial`: one line of JSON (ASCII), without its
 // line end: {"serial":N,"fingerprints":true,"opened":true,"identity":"...",

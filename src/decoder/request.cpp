@@ -17,6 +17,42 @@ bool allDigits(const std::string& text, size_t from, size_t to)
     return from < to;
 }
 
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "<seek>~<hex>" from `from` on: the seek (a minus sign, up to 15 digits)
+// and the chain's bytes (at most 64 kB of them, none a NUL).
+std::optional<PictureChain> readChain(const std::string& text, size_t from)
+{
+    const size_t tilde = text.find('~', from);
+    if (tilde == std::string::npos)
+        return std::nullopt;
+    const size_t digits = from < tilde && text[from] == '-' ? from + 1 : from;
+    if (tilde == digits || tilde - digits > 15 || !allDigits(text, digits, tilde))
+        return std::nullopt;
+    PictureChain chain;
+    chain.seekMicroseconds = std::stoll(text.substr(digits, tilde - digits)) * (digits > from ? -1 : 1);
+    const size_t hex = tilde + 1;
+    if ((text.size() - hex) % 2 != 0 || text.size() - hex > size_t(2) * 65536)
+        return std::nullopt;
+    for (size_t i = hex; i < text.size(); i += 2) {
+        const int high = hexDigit(text[i]);
+        const int low = hexDigit(text[i + 1]);
+        if (high < 0 || low < 0 || (high == 0 && low == 0))
+            return std::nullopt;
+        chain.text += char(high * 16 + low);
+    }
+    return chain;
+}
+
 // A count of threads: up to two digits, 1 to 64.
 bool readThreads(const std::string& text, size_t from, size_t to, int* threads)
 {
@@ -46,6 +82,12 @@ std::optional<Request> parseRequest(const std::string& text)
         // f<window>:<time>,<time>/<threads>: numbers of up to 15 digits, at
         // most 16 times.
         std::string ask = text.substr(space + 2, modeEnd - space - 2);
+        if (const size_t tilde = ask.find('~'); tilde != std::string::npos) {
+            request.chain = readChain(ask, tilde + 1);
+            if (!request.chain)
+                return std::nullopt;
+            ask.resize(tilde);
+        }
         if (const size_t slash = ask.find('/'); slash != std::string::npos) {
             if (!readThreads(ask, slash + 1, ask.size(), &request.threads))
                 return std::nullopt;

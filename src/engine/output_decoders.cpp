@@ -2,6 +2,7 @@
 
 #include "batch/state_reset.h"
 #include "engine/batch_scheduler.h"
+#include "engine/work_files.h"
 #include "platform/process_runner.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,20 @@ struct OutputDecoders::Decoder {
     // The request's time bound (it may end the decoder from its own
     // signal: it goes later).
     QTimer* bound = nullptr;
+    // It was started with the program's font configuration.
+    bool fontconfig = false;
 };
+
+namespace {
+
+// The program's font configuration is written (a job that burns subtitles
+// in has begun): the check's decoders draw them with it too.
+bool fontconfigWritten()
+{
+    return QFileInfo(fontconfigFilePath()).isFile();
+}
+
+} // namespace
 
 OutputDecoders::OutputDecoders()
 {
@@ -135,6 +149,12 @@ void OutputDecoders::dispatch()
     while (!m_waiting.empty()) {
         const auto idle = std::find_if(m_decoders.begin(), m_decoders.end(),
                                        [](const std::unique_ptr<Decoder>& d) { return !d->busy; });
+        // A decoder started before the font configuration was written is
+        // started again with it.
+        if (idle != m_decoders.end() && !(*idle)->fontconfig && fontconfigWritten()) {
+            remove(**idle);
+            continue;
+        }
         if (idle != m_decoders.end()) {
             Request request = std::move(m_waiting.front());
             m_waiting.pop_front();
@@ -207,7 +227,14 @@ void OutputDecoders::startDecoder(Decoder& decoder)
             Qt::QueuedConnection);
         return;
     }
-    runner->start(path, {});
+    // The subtitles a job burns in are drawn with the program's own font
+    // configuration (engine/work_files.h); so are those the check draws on
+    // the source's pictures beside them, once it is written.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    decoder.fontconfig = fontconfigWritten();
+    if (decoder.fontconfig)
+        env = withFontconfig(env);
+    runner->start(path, {}, env);
     // A start that failed has answered the request and ended the decoder.
     Decoder* const started = find(id);
     if (!started || !started->busy)

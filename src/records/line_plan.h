@@ -160,6 +160,25 @@ struct PlannedStream {
     bool endsNamed = false;
     std::optional<double> firstFromSource;
     std::optional<double> lastFromSource;
+    // The output's pictures are the source's at its own size and shape,
+    // or made of them by `pictureChain`, so that their fine fingerprints
+    // tell each picture from its neighbour: the ends are then held to the
+    // very pictures named.
+    bool endsCellForCell = false;
+    // The last end is held to the picture named (not a copy's, which ends
+    // with the packets before the span's end, whichever pictures they show).
+    bool lastEndNamed = true;
+    // The line's own picture filters (the chain it writes after "-vf",
+    // the source's turn ahead of it and the size it writes after it),
+    // where they make each picture of one of the source's and its time:
+    // the source's pictures named go through it before they are compared.
+    // `chainSeek`: the source's time at the chain's time 0.
+    std::optional<QString> pictureChain;
+    double chainSeek = 0;
+    // Why the ends are not named, for the job's log ("its filter yadif
+    // makes each picture of several of the source's"); empty where they
+    // are, or where nothing need be said (a cover).
+    QString endsUnnamedWhy;
 };
 
 // The part of its source a plan's output holds, at the item's speed: the

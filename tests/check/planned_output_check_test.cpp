@@ -987,7 +987,7 @@ TEST(PlannedOutputCheck, APictureStartsAndEndsWithTheSourcesPicturesItsPlanNames
 }
 
 // What the check asks of the source: the times the plan names, and a
-// window of a frame's rounding or a step's pictures.
+// window of six pictures either side, or of a step's pictures.
 TEST(PlannedOutputCheck, TheSourcesPicturesAreAskedForAtTheTimesThePlanNames)
 {
     PlannedStream p = picture("h264", "H264");
@@ -999,7 +999,7 @@ TEST(PlannedOutputCheck, TheSourcesPicturesAreAskedForAtTheTimesThePlanNames)
     std::optional<FingerprintAsk> ask = sourceFingerprintAsk(o);
     ASSERT_TRUE(ask);
     EXPECT_EQ(ask->seconds, (std::vector<double>{1.0, 2.96}));
-    EXPECT_DOUBLE_EQ(ask->windowSeconds, 0.1);
+    EXPECT_DOUBLE_EQ(ask->windowSeconds, 6.5 * 0.04);
     // Both ends named by their times: the source's own last picture is
     // not read.
     EXPECT_FALSE(ask->lastPicture);

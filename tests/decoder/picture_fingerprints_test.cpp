@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -158,6 +159,80 @@ TEST(PictureFingerprints, NearTheStartHoldTheFilesFirstPicture)
         EXPECT_NEAR(f.near[0].front().seconds, f.first->seconds, 1e-6);
         EXPECT_EQ(distance(f.near[0].front(), *f.first), 0.0);
     }
+}
+
+// How far two fine grids lie where they differ most: the mean of their 16
+// largest differences.
+double fineDistance(const decoder::PictureFingerprint& a, const decoder::PictureFingerprint& b)
+{
+    std::vector<int> d;
+    for (size_t i = 0; i < a.fine.size(); ++i)
+        d.push_back(std::abs(int(a.fine[i]) - int(b.fine[i])));
+    std::partial_sort(d.begin(), d.begin() + 16, d.end(), std::greater<>());
+    double sum = 0;
+    for (size_t i = 0; i < 16; ++i)
+        sum += d[i];
+    return sum / 16;
+}
+
+// The source's pictures near a time, run through a job's own filters, are
+// the pictures its encode wrote of them: the output's first picture lies
+// nearest the one named, well within half the way to each neighbour,
+// beside colours, crops, turns and sizes; read without the filters, it is
+// like none of them.
+TEST(PictureFingerprints, ThroughAJobsFiltersTheyAreThePicturesItsEncodeWrote)
+{
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("moving.mp4"));
+    ASSERT_TRUE(runTool(findTool(QStringLiteral("ffmpeg")),
+                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                         QStringLiteral("-i"), QStringLiteral("testsrc2=size=320x180:rate=25:duration=3"),
+                         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("25"),
+                         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), source})
+                == 0);
+    const char* const chains[] = {"negate,crop=200:150:10:10", "eq=brightness=0.2:saturation=0.5", "transpose=clock",
+                                  "scale=160:90", "vflip,hue=h=90"};
+    for (const char* chain : chains) {
+        SCOPED_TRACE(chain);
+        const QString output = dir.filePath(QStringLiteral("out.mkv"));
+        ASSERT_TRUE(runTool(findTool(QStringLiteral("ffmpeg")),
+                            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-ss"),
+                             QStringLiteral("1"), QStringLiteral("-i"), source, QStringLiteral("-t"),
+                             QStringLiteral("1"), QStringLiteral("-vf"), QLatin1String(chain), QStringLiteral("-c:v"),
+                             QStringLiteral("libx264"), output})
+                    == 0);
+        const decoder::FingerprintFindings written = decoder::fingerprintFile(output.toStdString(), {}, 0);
+        ASSERT_TRUE(written.first) << written.error;
+        const decoder::PictureChain filters{chain, 1000000};
+        const decoder::FingerprintFindings near =
+            decoder::fingerprintFile(source.toStdString(), {1000000}, 100000, 1, false, &filters);
+        EXPECT_EQ(near.chainError, "");
+        ASSERT_EQ(near.near.size(), size_t(1));
+        ASSERT_EQ(near.near[0].size(), size_t(5));
+        const decoder::PictureFingerprint& named = near.near[0][2];
+        EXPECT_NEAR(named.seconds, 1.0, 1e-6);
+        const double fromNamed = fineDistance(*written.first, named);
+        for (const decoder::PictureFingerprint& other : near.near[0]) {
+            if (&other != &named) {
+                EXPECT_LT(fromNamed, fineDistance(named, other) / 2) << other.seconds;
+                EXPECT_LT(fromNamed, fineDistance(*written.first, other)) << other.seconds;
+            }
+        }
+        // Not through the filters: unlike the output's.
+        const decoder::FingerprintFindings plain = decoder::fingerprintFile(source.toStdString(), {1000000}, 100000);
+        ASSERT_EQ(plain.near.size(), size_t(1));
+        ASSERT_FALSE(plain.near[0].empty());
+        EXPECT_GT(fineDistance(*written.first, plain.near[0][2]), 3 * fromNamed);
+    }
+    // A chain that does not run gives no pictures, and says why.
+    const decoder::PictureChain broken{"nosuchfilter=1", 0};
+    const decoder::FingerprintFindings refused =
+        decoder::fingerprintFile(source.toStdString(), {1000000}, 100000, 1, false, &broken);
+    ASSERT_EQ(refused.near.size(), size_t(1));
+    EXPECT_TRUE(refused.near[0].empty());
+    EXPECT_NE(refused.chainError, "");
 }
 
 // A file that is no media, and one without a picture, give no fingerprint.

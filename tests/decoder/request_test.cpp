@@ -25,7 +25,10 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         std::vector<int64_t> times = {};
         int64_t window = 0;
         std::string file = {};
+        std::optional<decoder::PictureChain> chain = {};
     };
+    // "negate,crop=200:150" in hexadecimal.
+    const std::string negate = "6e65676174652c63726f703d3230303a313530";
     const Case cases[] = {
         {"7 c /out/a b.mp4", true, false, false, false, 1, true, {}, 0, "/out/a b.mp4"},
         {"8 p /out/x.mkv", true, true, false, false, 1, true, {}, 0, "/out/x.mkv"},
@@ -38,6 +41,36 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         {"9 n100000:0,29960000/4 /in/s.mp4", true, false, false, true, 4, false, {0, 29960000}, 100000, "/in/s.mp4"},
         {"9 f0: /out/o.mov", true, false, false, true, 1, true, {}, 0, "/out/o.mov"},
         {"9 f0:/64 /out/o/1.mov", true, false, false, true, 64, true, {}, 0, "/out/o/1.mov"},
+        // The pictures near the times through a chain of filters, from a
+        // seek of 1 s (of -2 s); its bytes in pairs of hexadecimal digits,
+        // none a NUL.
+        {"9 n100000:1000000/2~1000000~" + negate + " /in/s.mp4",
+         true,
+         false,
+         false,
+         true,
+         2,
+         false,
+         {1000000},
+         100000,
+         "/in/s.mp4",
+         decoder::PictureChain{"negate,crop=200:150", 1000000}},
+        {"9 f0:1000000~-2000000~" + negate + " /in/s.mp4",
+         true,
+         false,
+         false,
+         true,
+         1,
+         true,
+         {1000000},
+         0,
+         "/in/s.mp4",
+         decoder::PictureChain{"negate,crop=200:150", -2000000}},
+        {"9 f0:1000000~1000000~6e6 /in/s.mp4", false},
+        {"9 f0:1000000~1000000~6e00 /in/s.mp4", false},
+        {"9 f0:1000000~1000000~zz /in/s.mp4", false},
+        {"9 f0:1000000~~6e /in/s.mp4", false},
+        {"9 f0:1000000~6e /in/s.mp4", false},
         // Threads out of range, or where they are not taken.
         {"8 p0 /out/x.mkv", false},
         {"8 p65 /out/x.mkv", false},
@@ -69,6 +102,11 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         EXPECT_EQ(request->times, c.times);
         EXPECT_EQ(request->window, c.window);
         EXPECT_EQ(request->file, c.file);
+        ASSERT_EQ(request->chain.has_value(), c.chain.has_value());
+        if (c.chain) {
+            EXPECT_EQ(request->chain->text, c.chain->text);
+            EXPECT_EQ(request->chain->seekMicroseconds, c.chain->seekMicroseconds);
+        }
     }
 }
 

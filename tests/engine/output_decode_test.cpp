@@ -100,7 +100,7 @@ TEST_F(OutputDecode, AnOutputIsWholeOnlyWhereEachStreamDecodesToItsLength)
         {"sound timed as its source", "discarded.webm", webm + QStringLiteral(" -enc_time_base -1"), true, false,
          lostSound, QStringLiteral("Decoded discarded\\.webm: video 75 frames; audio 0\\.\\d\\d s, 1 channel\\.")},
         {"the same without the trash", "discarded, kept.webm", webm + QStringLiteral(" -enc_time_base -1"), false,
-         false, lostSound, QStringLiteral("Decoded discarded, kept\\.webm: video 75 packets; audio 0\\.\\d\\d s")},
+         false, lostSound, QStringLiteral("Decoded discarded, kept\\.webm: video 75 frames; audio 0\\.\\d\\d s")},
         {"picture timed as its source",
          "whole.webm",
          webm + QStringLiteral(" -enc_time_base:v -1"),
@@ -114,7 +114,7 @@ TEST_F(OutputDecode, AnOutputIsWholeOnlyWhereEachStreamDecodesToItsLength)
          false,
          true,
          {},
-         QStringLiteral("Decoded copy\\.mkv: video 75 packets; audio 3\\.0\\d s")},
+         QStringLiteral("Decoded copy\\.mkv: video 75 frames; audio 3\\.0\\d s")},
         // A moving WebP picture, which FFmpeg's own reader hands over as
         // one packet its decoder cannot read: each of its frames decoded.
         {"a moving WebP picture",

@@ -145,6 +145,10 @@ struct CommandLineBuild {
     FilterGraph SoundGraph;
     // Where the graphs' times stand in the source, once the seek is known.
     std::optional<SourceClock> FilterClock;
+    // The picture's filters as the line writes them after " -vf" once its
+    // graphs are joined (empty: none); nullopt where they are written as a
+    // graph of their own (" -filter_complex").
+    std::optional<QString> PictureChain;
     // How much longer than a frame the last picture is shown, in seconds
     // (an animated GIF's final pause, "-final_delay").
     double LastPictureHeld = 0;

@@ -64,6 +64,11 @@ struct NodeEffect {
     std::optional<double> cutsTo = std::nullopt;
     // The sound's channels it leaves (0: those it gets).
     int channels = 0;
+    // It makes each picture of several of those it gets (a temporal
+    // denoise, a deinterlace from the neighbouring fields, a
+    // stabilisation, a deflicker): no one picture of the source and its
+    // time gives the picture it writes.
+    bool mixesPictures = false;
 };
 
 // What of the source's time a node's text shows.

@@ -8,6 +8,9 @@
 
 namespace kestrova::videokinds {
 
+// The node of a filter that makes each picture of several it gets.
+inline const NodeEffect kMixesPictures{.mixesPictures = true};
+
 // Scale, magnification, aspect, pixel format and rotation.
 void scale(VideoFilterContext& c, const FilterObject& f);
 void hqx(VideoFilterContext& c, const FilterObject& f);

@@ -139,7 +139,7 @@ void deflicker(VideoFilterContext& c, const FilterObject& f)
 {
     static const char* const modes[] = {":mode=am", ":mode=gm", ":mode=hm",    ":mode=qm",
                                         ":mode=cm", ":mode=pm", ":mode=median"};
-    c.append(QLatin1String("deflicker=size=") + intText(f.DeflickerSize) + row(modes, f.DeflickerMode));
+    c.append(QLatin1String("deflicker=size=") + intText(f.DeflickerSize) + row(modes, f.DeflickerMode), kMixesPictures);
 }
 
 } // namespace kestrova::videokinds

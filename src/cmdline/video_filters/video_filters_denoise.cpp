@@ -25,8 +25,9 @@ void dctdnoiz(VideoFilterContext& c, const FilterObject& f)
 void hqdn3d(VideoFilterContext& c, const FilterObject& f)
 {
     c.append(QLatin1String("hqdn3d=luma_spatial=") + intText(f.hqdn3dLumaSpatial) + QLatin1String(":chroma_spatial=")
-             + intText(f.hqdn3dChromaSpatial) + QLatin1String(":luma_tmp=") + intText(f.hqdn3dLumatmp)
-             + QLatin1String(":chroma_tmp=") + intText(f.hqdn3dchromatmp));
+                 + intText(f.hqdn3dChromaSpatial) + QLatin1String(":luma_tmp=") + intText(f.hqdn3dLumatmp)
+                 + QLatin1String(":chroma_tmp=") + intText(f.hqdn3dchromatmp),
+             kMixesPictures);
 }
 
 void owdenoise(VideoFilterContext& c, const FilterObject& f)
@@ -60,10 +61,11 @@ void atadenoise(VideoFilterContext& c, const FilterObject& f)
         return hundredths(qint64(number(filtertext::checkedRange(value, 0, 500, kind, field))));
     };
     c.append(QLatin1String("atadenoise=0a=") + a(f.atadenoiseA1, "atadenoiseA1") + QLatin1String(":0b=")
-             + b(f.atadenoiseB1, "atadenoiseB1") + QLatin1String(":1a=") + a(f.atadenoiseA2, "atadenoiseA2")
-             + QLatin1String(":1b=") + b(f.atadenoiseB2, "atadenoiseB2") + QLatin1String(":2a=")
-             + a(f.atadenoiseA3, "atadenoiseA3") + QLatin1String(":2b=") + b(f.atadenoiseB3, "atadenoiseB3")
-             + QLatin1String(":s=") + frames);
+                 + b(f.atadenoiseB1, "atadenoiseB1") + QLatin1String(":1a=") + a(f.atadenoiseA2, "atadenoiseA2")
+                 + QLatin1String(":1b=") + b(f.atadenoiseB2, "atadenoiseB2") + QLatin1String(":2a=")
+                 + a(f.atadenoiseA3, "atadenoiseA3") + QLatin1String(":2b=") + b(f.atadenoiseB3, "atadenoiseB3")
+                 + QLatin1String(":s=") + frames,
+             kMixesPictures);
 }
 
 void nlmeans(VideoFilterContext& c, const FilterObject& f)

@@ -68,7 +68,8 @@ void yadif(VideoFilterContext& c, const FilterObject& f)
     // The subtitle burn-in looks for "yadif=": nothing stands before it.
     static const char* const parity[] = {":parity=-1", ":parity=0", ":parity=1"};
     c.append(QLatin1String("yadif=mode=") + intText(f.YadifMode) + row(parity, f.Yadifparity) + QLatin1String(":deint=")
-             + intText(f.YadifAuto));
+                 + intText(f.YadifAuto),
+             kMixesPictures);
     // Modes 1 and 3 give a frame for each field; deint 1 only of the
     // pictures marked interlaced.
     framesOfFields(c, f.YadifMode == 1 || f.YadifMode == 3, f.YadifAuto == 1);
@@ -86,14 +87,15 @@ void mcdeint(VideoFilterContext& c, const FilterObject& f)
     static const char* const modes[] = {
         "mcdeint=mode=fast:", "mcdeint=mode=medium:", "mcdeint=mode=slow:", "mcdeint=mode=extra_slow:"};
     static const char* const parity[] = {"parity=tff:", "parity=bff:"};
-    c.append(row(modes, f.MCDeintMode) + row(parity, f.MCDeintParity) + QLatin1String("qp=") + intText(f.MCDeintQP));
+    c.append(row(modes, f.MCDeintMode) + row(parity, f.MCDeintParity) + QLatin1String("qp=") + intText(f.MCDeintQP),
+             kMixesPictures);
 }
 
 void w3fdif(VideoFilterContext& c, const FilterObject& f)
 {
     static const char* const filters[] = {"w3fdif=filter=complex", "w3fdif=filter=simple"};
     static const char* const deint[] = {":deint=all", ":deint=interlaced"};
-    c.append(row(filters, f.w3fdifFilter) + row(deint, f.w3fdifDeint));
+    c.append(row(filters, f.w3fdifFilter) + row(deint, f.w3fdifDeint), kMixesPictures);
     // A frame for each field (ffmpeg's default mode), of the pictures
     // marked interlaced only where row 1 says so.
     framesOfFields(c, true, f.w3fdifDeint == 1);
@@ -103,8 +105,9 @@ void bwdif(VideoFilterContext& c, const FilterObject& f)
 {
     // Parity row 2 is automatic detection: ffmpeg's default.
     c.append(QLatin1String("bwdif=mode=") + intText(f.bwdifMode)
-             + (f.bwdifParity > 1 ? QString() : QLatin1String(":parity=") + intText(f.bwdifParity))
-             + QLatin1String(":deint=") + intText(f.bwdifdeint));
+                 + (f.bwdifParity > 1 ? QString() : QLatin1String(":parity=") + intText(f.bwdifParity))
+                 + QLatin1String(":deint=") + intText(f.bwdifdeint),
+             kMixesPictures);
     framesOfFields(c, f.bwdifMode == 1, f.bwdifdeint == 1);
 }
 
@@ -135,8 +138,9 @@ void telecine(VideoFilterContext& c, const FilterObject& f)
     static const char* const combMatch[] = {"", ":combmatch=sc", ":combmatch=full"};
     static const char* const combDebug[] = {"", ":combdbg=pcn", ":combdbg=pcnub"};
     c.append(QLatin1String("fieldmatch=") + row(orders, f.TelecineOrder) + row(modes, f.TelecineMode)
-             + row(fields, f.TelecineField) + row(combMatch, f.TelecineCombMatch) + row(combDebug, f.TelecineCombdbg)
-             + (f.TelecineDecimate ? QStringLiteral(",decimate") : QString()));
+                 + row(fields, f.TelecineField) + row(combMatch, f.TelecineCombMatch)
+                 + row(combDebug, f.TelecineCombdbg) + (f.TelecineDecimate ? QStringLiteral(",decimate") : QString()),
+             kMixesPictures);
     // decimate drops one picture of every five.
     if (f.TelecineDecimate)
         c.rateTakeOver(5, 4);
@@ -158,8 +162,9 @@ void detelecine(VideoFilterContext& c, const FilterObject& f)
                                .arg(fields)
                                .arg(pattern));
     c.append(row(firstField, f.DeTelecineFirstField) + QLatin1String(":pattern=") + pattern
-             + QLatin1String(":start_frame=")
-             + filtertext::checkedRange(f.DeTelecineStartFrame, 0, 13, "Detelecine", "DeTelecineStartFrame"));
+                 + QLatin1String(":start_frame=")
+                 + filtertext::checkedRange(f.DeTelecineStartFrame, 0, 13, "Detelecine", "DeTelecineStartFrame"),
+             kMixesPictures);
     // A picture for each digit of the pattern, of the fields it names: of
     // the pattern's fields, two a picture came in.
     if (fields > 0 && !pattern.isEmpty())
@@ -171,7 +176,8 @@ void detelecine(VideoFilterContext& c, const FilterObject& f)
 void tinterlace(VideoFilterContext& c, const FilterObject& f)
 {
     c.append(QLatin1String("tinterlace=") + intText(f.TInterlacedMode)
-             + (f.TInterlacedLowPass ? QStringLiteral(":low_pass_filter") : QString()));
+                 + (f.TInterlacedLowPass ? QStringLiteral(":low_pass_filter") : QString()),
+             kMixesPictures);
     // Its modes double the height or the rate, or halve the rate: merge,
     // drop_even, drop_odd and the two interleaves make one picture of each
     // pair, pad and mergex2 one of each, interlacex2 two of each.
@@ -209,7 +215,7 @@ void extractField(VideoFilterContext& c, const FilterObject& f)
 void dejudder(VideoFilterContext& c, const FilterObject& f)
 {
     static const char* const cycles[] = {"dejudder=4", "dejudder=5", "dejudder=20"};
-    c.append(row(cycles, f.Dejudder));
+    c.append(row(cycles, f.Dejudder), kMixesPictures);
 }
 
 } // namespace kestrova::videokinds

@@ -48,7 +48,8 @@ void vidStab(VideoFilterContext& c, const FilterObject& f)
     // The engine's first pass writes the job's own motion data file and puts
     // its path in the marker's place.
     c.append(QLatin1String("vidstabtransform=") + options + QLatin1String("input=")
-             + QString::fromUtf16(engine::MarkerVidStabDataFile));
+                 + QString::fromUtf16(engine::MarkerVidStabDataFile),
+             kMixesPictures);
 }
 
 void deshake(VideoFilterContext& c, const FilterObject& f)
@@ -56,11 +57,13 @@ void deshake(VideoFilterContext& c, const FilterObject& f)
     using filtertext::checkedNumber;
     const char* kind = "Deshake";
     c.append(QLatin1String("deshake=x=") + checkedNumber(f.DeShakeLeft, kind, "DeShakeLeft") + QLatin1String(":y=")
-             + checkedNumber(f.DeShakeTop, kind, "DeShakeTop") + QLatin1String(":w=")
-             + checkedNumber(f.DeShakeWidth, kind, "DeShakeWidth") + QLatin1String(":h=")
-             + checkedNumber(f.DeShakeHeight, kind, "DeShakeHeight") + QLatin1String(":edge=") + intText(f.DeShakeEdge)
-             + QLatin1String(":blocksize=") + intText(f.DeShakeBlockSize) + QLatin1String(":contrast=")
-             + intText(f.DeShakeContrast) + QLatin1String(":search=") + intText(f.DeShakeSearch));
+                 + checkedNumber(f.DeShakeTop, kind, "DeShakeTop") + QLatin1String(":w=")
+                 + checkedNumber(f.DeShakeWidth, kind, "DeShakeWidth") + QLatin1String(":h=")
+                 + checkedNumber(f.DeShakeHeight, kind, "DeShakeHeight") + QLatin1String(":edge=")
+                 + intText(f.DeShakeEdge) + QLatin1String(":blocksize=") + intText(f.DeShakeBlockSize)
+                 + QLatin1String(":contrast=") + intText(f.DeShakeContrast) + QLatin1String(":search=")
+                 + intText(f.DeShakeSearch),
+             kMixesPictures);
 }
 
 } // namespace kestrova::videokinds

@@ -1,0 +1,163 @@
+#include "decoder/picture_graph.h"
+
+#include "decoder/av_handles.h"
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/error.h>
+#include <libavutil/mathematics.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <cmath>
+#include <cstdio>
+
+namespace kestrova::decoder {
+
+namespace {
+
+struct GraphFreer {
+    void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
+};
+struct InOutFreer {
+    void operator()(AVFilterInOut* inOut) const { avfilter_inout_free(&inOut); }
+};
+
+std::string avError(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+} // namespace
+
+struct PictureGraph::Held {
+    std::unique_ptr<AVFilterGraph, GraphFreer> graph;
+    AVFilterContext* source = nullptr;
+    AVFilterContext* sink = nullptr;
+    FrameHandle given{av_frame_alloc()};
+    FrameHandle taken{av_frame_alloc()};
+    bool failed = false;
+    // What the chain was set up for.
+    int width = 0;
+    int height = 0;
+    int format = -1;
+};
+
+PictureGraph::PictureGraph(PictureChain chain) : m_chain(std::move(chain)) {}
+PictureGraph::~PictureGraph() = default;
+
+void PictureGraph::reset()
+{
+    m_held.reset();
+}
+
+bool PictureGraph::setUp(const AVFrame& frame)
+{
+    m_held = std::make_unique<Held>();
+    Held& held = *m_held;
+    held.width = frame.width;
+    held.height = frame.height;
+    held.format = frame.format;
+    held.graph.reset(avfilter_graph_alloc());
+    if (!held.graph || !held.given || !held.taken) {
+        m_error = "no memory for the filters";
+        return false;
+    }
+    // One thread: the chain runs on a few pictures, beside the encodes.
+    held.graph->nb_threads = 1;
+    const AVRational sar = frame.sample_aspect_ratio.num > 0 ? frame.sample_aspect_ratio : AVRational{1, 1};
+    char args[256];
+    std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/1000000:pixel_aspect=%d/%d", frame.width,
+                  frame.height, frame.format, sar.num, sar.den);
+    int result = avfilter_graph_create_filter(&held.source, avfilter_get_by_name("buffer"), "in", args, nullptr,
+                                              held.graph.get());
+    if (result >= 0)
+        result = avfilter_graph_create_filter(&held.sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                              held.graph.get());
+    if (result < 0) {
+        m_error = "the filters' ends cannot be made: " + avError(result);
+        return false;
+    }
+    std::unique_ptr<AVFilterInOut, InOutFreer> outputs(avfilter_inout_alloc());
+    std::unique_ptr<AVFilterInOut, InOutFreer> inputs(avfilter_inout_alloc());
+    if (!outputs || !inputs) {
+        m_error = "no memory for the filters";
+        return false;
+    }
+    outputs->name = av_strdup("in");
+    outputs->filter_ctx = held.source;
+    outputs->pad_idx = 0;
+    outputs->next = nullptr;
+    inputs->name = av_strdup("out");
+    inputs->filter_ctx = held.sink;
+    inputs->pad_idx = 0;
+    inputs->next = nullptr;
+    AVFilterInOut* in = inputs.release();
+    AVFilterInOut* out = outputs.release();
+    const std::string text = m_chain.text.empty() ? std::string("null") : m_chain.text;
+    result = avfilter_graph_parse_ptr(held.graph.get(), text.c_str(), &in, &out, nullptr);
+    avfilter_inout_free(&in);
+    avfilter_inout_free(&out);
+    if (result >= 0)
+        result = avfilter_graph_config(held.graph.get(), nullptr);
+    if (result < 0) {
+        m_error = "the filters do not run: " + avError(result);
+        return false;
+    }
+    return true;
+}
+
+bool PictureGraph::drain(const Take& take)
+{
+    Held& held = *m_held;
+    const AVRational base = av_buffersink_get_time_base(held.sink);
+    bool more = true;
+    while (av_buffersink_get_frame(held.sink, held.taken.get()) >= 0) {
+        if (more && held.taken->pts != AV_NOPTS_VALUE)
+            more = take(double(held.taken->pts) * av_q2d(base) + double(m_chain.seekMicroseconds) / 1e6, *held.taken);
+        av_frame_unref(held.taken.get());
+    }
+    return more;
+}
+
+bool PictureGraph::push(double seconds, const AVFrame& frame, const Take& take)
+{
+    // A picture of another size or format (a stream that changes them)
+    // sets the chain up again, as ffmpeg does.
+    if (m_held && !m_held->failed
+        && (m_held->width != frame.width || m_held->height != frame.height || m_held->format != frame.format))
+        m_held.reset();
+    if (!m_held && !setUp(frame)) {
+        if (m_held)
+            m_held->failed = true;
+        return false;
+    }
+    Held& held = *m_held;
+    if (held.failed)
+        return false;
+    if (av_frame_ref(held.given.get(), &frame) < 0)
+        return false;
+    held.given->pts = std::llround((seconds * 1e6) - double(m_chain.seekMicroseconds));
+    const int result = av_buffersrc_add_frame_flags(held.source, held.given.get(), AV_BUFFERSRC_FLAG_KEEP_REF);
+    av_frame_unref(held.given.get());
+    if (result < 0) {
+        m_error = "the filters refuse a picture: " + avError(result);
+        held.failed = true;
+        return false;
+    }
+    return drain(take);
+}
+
+void PictureGraph::finish(const Take& take)
+{
+    if (!m_held || m_held->failed)
+        return;
+    if (av_buffersrc_add_frame_flags(m_held->source, nullptr, 0) >= 0)
+        drain(take);
+}
+
+} // namespace kestrova::decoder

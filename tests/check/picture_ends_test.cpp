@@ -1,0 +1,90 @@
+// Which of the source's pictures an end of an output is, by the fine
+// fingerprints: a still slide whose small square moves on a few cells each
+// picture, the output's end coded again (every cell moved a little).
+
+#include "check/picture_ends.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+using namespace kestrova::engine;
+
+namespace {
+
+// The slide at picture `n` (shown at n / 25 s): grey, its square 24 cells
+// from the n-th step on, each value moved by `noise` (alternately up and
+// down); `elsewhere` paints a second mark where no picture has one.
+PictureFingerprint slide(int n, int noise = 0, bool elsewhere = false)
+{
+    PictureFingerprint f;
+    f.seconds = n / 25.0;
+    f.luma = QByteArray(256, char(100));
+    f.fine = QByteArray(kFineFingerprintSize, char(100));
+    for (int i = 0; i < 24; ++i)
+        f.fine[4000 + n * 8 + i] = char(220);
+    if (elsewhere) {
+        for (int i = 0; i < 24; ++i)
+            f.fine[9000 + i] = char(220);
+    }
+    for (qsizetype i = 0; i < f.fine.size(); ++i)
+        f.fine[i] = char(std::clamp(int(quint8(f.fine[i])) + (i % 2 == 0 ? noise : -noise), 0, 255));
+    return f;
+}
+
+std::vector<PictureFingerprint> slides(int from, int to)
+{
+    std::vector<PictureFingerprint> near;
+    for (int n = from; n <= to; ++n)
+        near.push_back(slide(n));
+    return near;
+}
+
+TEST(PictureEnds, AnEndIsThePictureNamedOnlyWhereItLiesNearestItByAMargin)
+{
+    struct Case {
+        const char* name;
+        PictureFingerprint end;
+        std::vector<PictureFingerprint> near;
+        double at;
+        double tolerance;
+        EndMatch::Kind kind;
+        std::optional<double> nearest;
+    };
+    const Case cases[] = {
+        {"the picture named, coded again", slide(25, 3), slides(23, 27), 1.0, 0, EndMatch::Kind::Named, 1.0},
+        {"a picture late", slide(26, 3), slides(23, 27), 1.0, 0, EndMatch::Kind::Other, 1.04},
+        {"two pictures early", slide(23, 3), slides(23, 27), 1.0, 0, EndMatch::Kind::Other, 0.92},
+        // The time lies between two pictures: either is the one named.
+        {"between two pictures, the earlier", slide(25, 2), slides(23, 27), 1.02, 0, EndMatch::Kind::Named, 1.0},
+        {"between two pictures, the later", slide(26, 2), slides(23, 27), 1.02, 0, EndMatch::Kind::Named, 1.04},
+        // At a rate of its own the output may show any picture within half
+        // of its tick.
+        {"within the own rate's half tick", slide(26, 2), slides(23, 27), 1.0, 0.05, EndMatch::Kind::Named, 1.04},
+        {"past the own rate's half tick", slide(27, 2), slides(23, 27), 1.0, 0.05, EndMatch::Kind::Other, 1.08},
+        // A still stretch: no neighbour tells it apart.
+        {"the neighbours alike", slide(25, 2), {slide(25), slide(25), slide(25)}, 1.0, 0, EndMatch::Kind::Untold, 1.0},
+        // As far from the picture named as its neighbours lie, and nearer
+        // it than them: not told.
+        {"changed elsewhere", slide(25, 1, true), slides(23, 27), 1.0, 0, EndMatch::Kind::Untold, 1.0},
+        {"moved by the encode as far as a neighbour", slide(25, 70), slides(23, 27), 1.0, 0, EndMatch::Kind::Untold,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EndMatch match = matchEnd(c.end, c.near, c.at, c.tolerance);
+        EXPECT_EQ(int(match.kind), int(c.kind));
+        if (c.nearest) {
+            ASSERT_TRUE(match.nearest);
+            EXPECT_NEAR(*match.nearest, *c.nearest, 1e-9);
+        }
+    }
+    // Without fine grids nothing is told.
+    PictureFingerprint coarse = slide(25);
+    coarse.fine.clear();
+    EXPECT_EQ(int(matchEnd(coarse, slides(23, 27), 1.0, 0).kind), int(EndMatch::Kind::Untold));
+}
+
+} // namespace

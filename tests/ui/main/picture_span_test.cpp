@@ -1,0 +1,309 @@
+// A file of the right length that holds the wrong pictures: an ffmpeg
+// that starts the encode a few pictures early or late (its input the
+// source moved by that many pictures, the count and the sound kept) writes
+// an output that runs as long as the right one. Each source is added with
+// Add Files, given the MP4 Container preset and the user's choices, and
+// started with Start All, through the stand-in once and through ffmpeg
+// once, with "Send Source File to the Trash" on and off: the wrong span is
+// red, its source kept; the right one green, its source trashed where
+// asked. Each output is decoded by ffprobe and held to its pictures.
+
+#include "batch_list_fixture.h"
+
+#include "records/filter_record.h"
+#include "records/video_record.h"
+#include "support/decoded_length.h"
+#include "support/recorded_media.h"
+#include "ui/filters/add_filter_menu.h"
+#include "ui/presets/preset_apply.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+namespace kestrova::test {
+namespace {
+
+enum class Scene {
+    Moving,       // a moving test picture: every picture unlike the next
+    MovingElement // a still slide whose one small square moves on by 4 pixels each picture
+};
+
+// A 4 s clip of `scene` at `rate` fps (320x180, a key frame every second,
+// a mono tone beside it).
+bool makeScene(const QString& path, Scene scene, int rate)
+{
+    const QString r = QString::number(rate);
+    const QString picture = scene == Scene::Moving
+        ? QStringLiteral("testsrc2=size=320x180:rate=%1:duration=4").arg(r)
+        : QStringLiteral("color=c=0x3060a0:size=320x180:rate=%1:duration=4,drawbox=x=20:y=20:w=150:h=100:"
+                         "color=white:t=fill[slide];color=c=yellow:size=8x8:rate=%1:duration=4[square];"
+                         "[slide][square]overlay=x='mod(n*4\\,300)':y=140[out0]")
+              .arg(r);
+    QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"),
+                     QStringLiteral("-i"), picture,
+                     QStringLiteral("-f"), QStringLiteral("lavfi"),
+                     QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=4")};
+    args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+         << QStringLiteral("veryfast") << QStringLiteral("-g") << r << QStringLiteral("-pix_fmt")
+         << QStringLiteral("yuv420p") << QStringLiteral("-c:a") << QStringLiteral("aac") << path;
+    return media_detail::ffmpegRun(args);
+}
+
+// `source` with its pictures moved by `shift` of them (later pictures
+// first where positive: an encode that starts late), as many pictures as
+// before (the last or the first held) and its sound as it was, its
+// pictures coded without loss with a key frame every second.
+bool makeShifted(const QString& source, const QString& shifted, int shift, int rate)
+{
+    const int pictures = 4 * rate;
+    const QString n = QString::number(std::abs(shift));
+    const QString moved = shift > 0
+        ? QStringLiteral("trim=start_frame=%1,setpts=PTS-STARTPTS,tpad=stop_mode=clone:stop=%1").arg(n)
+        : QStringLiteral("tpad=start_mode=clone:start=%1,trim=end_frame=%2").arg(n).arg(pictures);
+    return media_detail::ffmpegRun({QStringLiteral("-i"),
+                                    source,
+                                    QStringLiteral("-map"),
+                                    QStringLiteral("0:v"),
+                                    QStringLiteral("-map"),
+                                    QStringLiteral("0:a"),
+                                    QStringLiteral("-map"),
+                                    QStringLiteral("0:s?"),
+                                    QStringLiteral("-vf"),
+                                    moved,
+                                    QStringLiteral("-c:v"),
+                                    QStringLiteral("libx264"),
+                                    QStringLiteral("-qp"),
+                                    QStringLiteral("0"),
+                                    QStringLiteral("-g"),
+                                    QString::number(rate),
+                                    QStringLiteral("-c:a"),
+                                    QStringLiteral("copy"),
+                                    QStringLiteral("-c:s"),
+                                    QStringLiteral("copy"),
+                                    shifted});
+}
+
+void trim(BatchItem& item, const char* start, const char* stop, const char* length)
+{
+    item.EncodeTrimming = true;
+    item.EncodeTrimmingStart = QLatin1String(start);
+    item.EncodeTrimmingStop = QLatin1String(stop);
+    item.EncodeTrimmingLength = QLatin1String(length);
+}
+
+struct SpanCase {
+    QString name; // the source's file name
+    Scene scene;
+    int rate;
+    int shift; // the pictures the stand-in's encode starts late (early: below 0)
+    std::function<void(BatchItem&)> choose;
+    int pictures; // in the right output
+};
+
+class PictureSpanTest : public TrashOnFixture {
+protected:
+    void SetUp() override
+    {
+        TrashOnFixture::SetUp();
+        prefs().PrefMaxBatchThreads = 3;
+        ASSERT_TRUE(sources.isValid());
+        ffmpeg = ffmpegCapabilities().CurrentFFmpegExecutable;
+    }
+
+    // An ffmpeg that reads each source's shifted copy in its place where
+    // its line writes into the output folder, and is ffmpeg otherwise.
+    bool writeStandIn(const QStringList& originals, const QStringList& shifted)
+    {
+        const auto quoted = [](const QString& text) {
+            QString q = text;
+            q.replace(QLatin1String("'"), QLatin1String("'\\''"));
+            return QLatin1Char('\'') + q + QLatin1Char('\'');
+        };
+        const QString real = quoted(findTool(QStringLiteral("ffmpeg")));
+        QString script = QStringLiteral("#!/bin/sh\nlast=\nfor a do last=$a; done\ncase \"$last\" in\n%1/*) ;;\n"
+                                        "*) exec %2 \"$@\" ;;\nesac\nfor a do\n  shift\n  case \"$a\" in\n")
+                             .arg(quoted(workingFolders().OutputPath->path()), real);
+        for (qsizetype i = 0; i < originals.size(); ++i)
+            script += QStringLiteral("    %1) a=%2 ;;\n").arg(quoted(originals[i]), quoted(shifted[i]));
+        script += QStringLiteral("  esac\n  set -- \"$@\" \"$a\"\ndone\nexec %1 \"$@\"\n").arg(real);
+        const QString path = sources.filePath(QStringLiteral("late ffmpeg"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0)
+            return false;
+        file.close();
+        if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return false;
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(path);
+        return true;
+    }
+
+    // Makes every case's source (and, through the stand-in, its shifted
+    // copy), adds them all with the MP4 Container preset and each case's
+    // choices, starts all, and holds each row and output: red and kept
+    // where the span is shifted, green (and trashed where asked) where not.
+    void expectSpans(const std::vector<SpanCase>& cases, bool shifted, bool trashed)
+    {
+        SCOPED_TRACE(std::string(shifted ? "shifted" : "on time") + (trashed ? ", the trash on" : ", the trash off"));
+        prefs().PrefSendtoTrash = trashed;
+        const QString prefix = QStringLiteral("%1 %2 ").arg(shifted ? QStringLiteral("late") : QStringLiteral("right"),
+                                                            trashed ? QStringLiteral("on") : QStringLiteral("off"));
+        QStringList files;
+        QStringList copies;
+        for (const SpanCase& c : cases) {
+            files << sources.filePath(prefix + c.name);
+            ASSERT_TRUE(makeScene(files.back(), c.scene, c.rate)) << c.name.toStdString();
+            if (shifted) {
+                copies << sources.filePath(prefix + QStringLiteral("shifted ") + c.name);
+                ASSERT_TRUE(makeShifted(files.back(), copies.back(), c.shift, c.rate)) << c.name.toStdString();
+            }
+        }
+        if (shifted)
+            ASSERT_TRUE(writeStandIn(files, copies));
+        else
+            ffmpegCapabilities().CurrentFFmpegExecutable = ffmpeg;
+        showList();
+        fakeDialogs.chosenFiles = files;
+        clickLeftPane(20); // Add Files
+        fakeDialogs.chosenFiles.clear();
+        ASSERT_TRUE(runEventsUntil([] { return !importIsRunning(); }, 120000));
+        ASSERT_EQ(BatchItems.count(), files.size());
+        for (int row = 0; row < files.size(); ++row) {
+            batchListView().SelectedBatchIndex = row;
+            PresetApplySteps steps;
+            applyPresetChoice({QStringLiteral("MP4 Container [.mp4]"), QString()}, {}, steps);
+            selectRow(row);
+            if (cases[size_t(row)].choose)
+                cases[size_t(row)].choose(*BatchItems.at(row));
+        }
+        const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
+        clickLeftPane(120); // Start All
+        ASSERT_TRUE(runEventsUntil([&] { return jobsEnded(items); }, 300000)) << "the jobs did not end";
+        ffmpegCapabilities().CurrentFFmpegExecutable = ffmpeg;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const SpanCase& c = cases[i];
+            const BatchItemPtr& item = items[i];
+            SCOPED_TRACE(c.name.toStdString());
+            ASSERT_TRUE(item->outputFile);
+            const QString output = item->outputFile->path();
+            ASSERT_TRUE(QFileInfo::exists(output));
+            // Either way the file holds as many pictures as asked for.
+            const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
+            ASSERT_TRUE(picture);
+            EXPECT_NEAR(double(picture->frames), c.pictures, 2.0);
+            // What the check saw of the picture's ends.
+            QStringList seen;
+            for (const QString& line : item->EncodeTerminalOutput.split(QLatin1Char('\n'))) {
+                if (line.startsWith(QLatin1String("The output's")) || line.startsWith(QLatin1String("Which picture")))
+                    seen << line.trimmed();
+            }
+            const std::string log =
+                (seen.join(QLatin1Char('\n')) + QStringLiteral("\n") + item->EncodeTerminalOutput.right(1200))
+                    .toStdString();
+            if (shifted) {
+                EXPECT_FALSE(item->IsConverted) << log;
+                EXPECT_TRUE(item->failure.reason().contains(
+                    QRegularExpression(QStringLiteral("does not (start|end) with|holds other pictures than"))))
+                    << item->failure.reason().toStdString();
+                EXPECT_FALSE(trash.moved().contains(files[qsizetype(i)]));
+            } else {
+                EXPECT_TRUE(item->IsConverted) << item->failure.reason().toStdString() << "\n" << log;
+                EXPECT_EQ(trash.moved().contains(files[qsizetype(i)]), trashed);
+            }
+        }
+        BatchItems.clear();
+    }
+
+    QTemporaryDir sources;
+    File ffmpeg;
+};
+
+// The filters' records as the filter menu adds them to the selected row.
+void brighter(BatchItem& item)
+{
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Color EQ Adjustment")));
+    item.EncodeFilterObjects.back()->EQBrightness = 20;
+    item.EncodeFilterObjects.back()->EQSaturation = 50;
+}
+void cropped(BatchItem& item)
+{
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Cropping")));
+    FilterObject& f = *item.EncodeFilterObjects.back();
+    f.CropMode = 4;
+    f.CropTop = 20;
+    f.CropBottom = 20;
+    f.CropLeft = 40;
+    f.CropRight = 40;
+}
+void textDrawn(BatchItem& item)
+{
+    ASSERT_TRUE(addFilterEntry(QStringLiteral("Draw Text")));
+    item.EncodeFilterObjects.back()->DrawTextText = QStringLiteral("Kestrova");
+    item.EncodeFilterObjects.back()->DrawTextSize = QStringLiteral("24");
+}
+
+// A span a few pictures early or late is red beside every kind of job,
+// at 25 and 60 fps, whatever the Trash setting; the span asked for green.
+TEST_F(PictureSpanTest, AWrongSpanIsRedAndTheRightSpanGreen)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const auto trimmed = [](BatchItem& item) { trim(item, "00:00:01", "00:00:03", "00:00:02"); };
+    struct Kind {
+        const char* name;
+        Scene scene;
+        std::function<void(BatchItem&)> choose;
+        int shift25; // the pictures it starts late (early: below 0) at 25 fps
+        int shift60;
+        bool span; // the 2 s span, not the whole clip
+        bool ownRate = false;
+    };
+    const std::vector<Kind> kinds{
+        {"plain", Scene::Moving, {}, 1, 3, false},
+        {"trim", Scene::Moving, trimmed, -3, 2, true},
+        {"colour", Scene::Moving, brighter, 1, -2, false},
+        {"crop", Scene::Moving,
+         [&](BatchItem& item) {
+             trimmed(item);
+             cropped(item);
+         },
+         2, -1, true},
+        {"draw text", Scene::MovingElement,
+         [&](BatchItem& item) {
+             trimmed(item);
+             textDrawn(item);
+         },
+         -1, 5, true},
+        {"typed rate", Scene::Moving, {}, 5, 5, false, true},
+        {"copy trim", Scene::Moving,
+         [&](BatchItem& item) {
+             item.video()->codec = QStringLiteral("PassThru");
+             trimmed(item);
+         },
+         2, -3, true},
+        {"moving square", Scene::MovingElement, {}, 1, 2, false},
+        {"moving square trimmed", Scene::MovingElement, trimmed, -2, 1, true},
+    };
+    std::vector<SpanCase> cases;
+    for (const Kind& k : kinds) {
+        for (const int rate : {25, 60}) {
+            const QString extension = QStringLiteral(".mp4");
+            // A typed rate of half the source's (12.5 and 30 fps).
+            const QString typed = rate == 25 ? QStringLiteral("12.5") : QStringLiteral("30");
+            const int pictures = k.ownRate ? (rate == 25 ? 51 : 121) : (k.span ? 2 : 4) * rate;
+            const std::function<void(BatchItem&)> choose =
+                k.ownRate ? [typed](BatchItem& item) { item.video()->fps = typed; } : k.choose;
+            cases.push_back({QStringLiteral("%1 %2%3").arg(QLatin1String(k.name)).arg(rate).arg(extension), k.scene,
+                             rate, rate == 25 ? k.shift25 : k.shift60, choose, pictures});
+        }
+    }
+    for (const bool trashed : {true, false}) {
+        expectSpans(cases, true, trashed);
+        expectSpans(cases, false, trashed);
+    }
+}
+
+} // namespace
+} // namespace kestrova::test
