@@ -103,6 +103,8 @@ void report(const char* what, const Turns& turns, int files)
 
 void clearWatchFiles()
 {
+    // What an earlier case handed to the writer goes first.
+    waitForWatchFileWrites(60000);
     for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName, WatchKnownFileName})
         QFile::remove(watchFilePath(name));
 }
@@ -247,6 +249,7 @@ Turns switchOnWithFilesWaiting(const QString& root, int files)
         rows.push_back(row);
     }
     QString error;
+    waitForWatchFileWrites(60000);
     writeWatchFile(watchFilePath(WatchDataFileName), pendingFilesText(rows), &error);
     WatchFoldersLoaded = false;
     int imported = 0;
