@@ -121,6 +121,10 @@ struct PendingFile {
     // Listed again after it left the folder: compared once with the row it
     // had before (not saved).
     bool returnLooked = false;
+    // Its job's output, where the job ended whole as an earlier run of the
+    // program died, before the Trash took the source (not saved): the log
+    // names a source left so.
+    QString encodedBeforeDeath{};
 };
 
 struct StoredWatchFolder {

@@ -8,6 +8,7 @@
 #include "platform/checked_read.h"
 #include "platform/command_text.h"
 #include "prefs/output_choice.h"
+#include "prefs/preferences.h"
 #include "records/batch_item.h"
 #include "tools/tools_host.h"
 #include "tools/watch_folder_presets.h"
@@ -1067,8 +1068,10 @@ void WatchFolderController::lookAnswered(const QString& key, int what, const Wat
     }
     // After the walk: a file found changed now is measured again at the
     // next tick, like any other.
-    if (what & LookTick)
+    if (what & LookTick) {
+        tellKeptBeforeDeath(key, answer);
         findChangedSentFiles(key, answer);
+    }
     // What settled goes now, with the other folders' of the tick or the
     // hand-over waiting for this one. The files read against their headers
     // go together, once the last reading has ended; a file still read goes
@@ -1124,6 +1127,30 @@ void WatchFolderController::TimerCheckFilesToSend_Action()
     emit pendingFilesChanged();
     if (m_enabled)
         m_sendTimer->setMode(WatchTimer::Single);
+}
+
+void WatchFolderController::tellKeptBeforeDeath(const QString& key, const WatchLookAnswer& answer)
+{
+    for (PendingFile& row : m_rows) {
+        if (row.encodedBeforeDeath.isEmpty() || lookKey(row.path) != key)
+            continue;
+        const auto look = answer.files.find(row.path);
+        if (look == answer.files.end())
+            continue;
+        const QString output = std::exchange(row.encodedBeforeDeath, QString());
+        // Gone from its place: the Trash took it before the end, or the
+        // user did since.
+        const std::optional<platform::FileStamp>& stamp = look->second.stamp;
+        if (!stamp || QString::number(stamp->size) != row.size || (row.modified && *row.modified != stamp->modified))
+            continue;
+        // Its output was checked whole before the end, not since: the
+        // source stays, and the log says so once.
+        appendLog(fileEntry(row.path,
+                            QStringLiteral("Not sent to the Trash: Kestrova ended after its encode to ")
+                                + QDir::toNativeSeparators(output)
+                                + QStringLiteral(" and before the source went. The source stays where "
+                                                 "it is.")));
+    }
 }
 
 void WatchFolderController::findChangedSentFiles(const QString& key, const WatchLookAnswer& answer)
@@ -1700,8 +1727,18 @@ bool WatchFolderController::loadWatchFolder()
                         stored[k].path,
                         QStringLiteral("Encoded to ") + QDir::toNativeSeparators(*output)
                             + QStringLiteral(" before Kestrova last ended: not encoded again"));
+                    stored[k].encodedBeforeDeath = *output;
                 }
+            } else if (stored[k].job == PendingJob::Encoded) {
+                // Its end was saved, and the program died before what came
+                // after it (the source's move to the Trash).
+                if (const std::optional<QString> output = takeRunFinishedBeforeADeath(stored[k].path))
+                    stored[k].encodedBeforeDeath = *output;
             }
+            // The Trash, where it is on, was still to take the source: the
+            // first look at the folder tells whether it is still there.
+            if (!prefs().PrefSendtoTrash)
+                stored[k].encodedBeforeDeath.clear();
             if (stored[k].status == QLatin1String(PendingUploaded)) {
                 stored[k].retake = true;
                 stored[k].takenAgain = QStringLiteral("Not done when Kestrova last ended: taken again");

@@ -409,6 +409,10 @@ private:
     // its start was refused) is "Sent to Kestrova", however long the rest
     // of its request goes on.
     void markSent(PendingFile& row);
+    // Rows of the folder whose job ended whole as the program died, before
+    // the Trash took the source: a source the look finds still there, as
+    // it was encoded, is named in the log (once).
+    void tellKeptBeforeDeath(const QString& key, const WatchLookAnswer& answer);
     // Sent rows of the folder whose file changed since go back to "Added"
     // for a retake.
     void findChangedSentFiles(const QString& key, const WatchLookAnswer& answer);
