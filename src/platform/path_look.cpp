@@ -76,7 +76,7 @@ double machineBusyness()
     const QList<QByteArray> fields = file.readAll().simplified().split(' ');
     const double minute = fields.value(0).toDouble();
     const double running = fields.value(3).split('/').value(0).toDouble();
-    const double processors = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+    const double processors = double(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
     busyness = std::max(1.0, std::max(minute, running) / processors);
     return busyness;
 }

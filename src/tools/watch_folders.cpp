@@ -1457,7 +1457,7 @@ void WatchFolderController::handOverSlice(quint64 serial)
     QElapsedTimer slice;
     slice.start();
     const QHash<QString, size_t> live = liveRows();
-    HandOverPass& pass = *m_handOverPass;
+    WatchHandOverPass& pass = *m_handOverPass;
     for (; pass.next < m_rows.size(); ++pass.next) {
         // The rest goes on a later turn: the window answers between.
         if (slice.elapsed() >= SliceMs) {

@@ -182,6 +182,15 @@ struct WatchPresetPick {
     bool title = false;
 };
 
+// A hand-over pass under way: the answers it hands over by, the row it
+// goes on from, whether it handed any over, and which pass it is.
+struct WatchHandOverPass {
+    std::map<QString, WatchLookAnswer> answers;
+    size_t next = 0;
+    bool handed = false;
+    quint64 serial = 0;
+};
+
 class WatchFolderController : public QObject {
     Q_OBJECT
 public:
@@ -472,15 +481,7 @@ private:
     // The folders' presets that could not be used, each told once in the
     // log ("folder\npreset\nwhy"), until it is used again.
     QSet<QString> m_unusablePresetsTold;
-    // The hand-over pass under way: the answers it hands over by, the row
-    // it goes on from, whether it handed any over.
-    struct HandOverPass {
-        std::map<QString, WatchLookAnswer> answers;
-        size_t next = 0;
-        bool handed = false;
-        quint64 serial = 0;
-    };
-    std::optional<HandOverPass> m_handOverPass;
+    std::optional<WatchHandOverPass> m_handOverPass;
     quint64 m_handOverPasses = 0;
     // The presets read in the hand-over pass that runs (none outside one).
     std::optional<QHash<QString, WatchPresetUse>> m_passPresets;
