@@ -8,7 +8,9 @@
 // what is measured is the watch folder's own work. A beat of 5 ms on the main thread gives each turn of its event
 // loop; the figures are the time until every file was sent, and the
 // longest turn and the 99th percentile (until then and for two periods of
-// the send timer after it), against the goal of 100 ms.
+// the send timer after it), against the goal of 100 ms, with the most
+// processor time the main thread spent in one turn (on a busy machine a
+// turn is longer by the waits for a processor).
 //
 // Each case is run with 1,000 and with 5,000 files, or with the count given;
 // a case whose files were not all sent within its 120 s says where they
@@ -37,6 +39,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <time.h>
 #include <vector>
 
 using namespace kestrova;
@@ -45,11 +48,20 @@ namespace {
 
 struct Turns {
     std::vector<double> gaps; // ms between two beats
+    std::vector<double> busy; // of each, ms the main thread spent on the processor
     double wall = 0;          // ms until every file was sent
     bool done = false;
     // Where the files stand at the end, by status ("Added 3, Uploaded 2").
     QString statuses;
 };
+
+// The processor time the calling thread has spent, in ms.
+double threadCpuMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // The event loop until `done`, and for two periods of the send timer after
 // it (the ticks that follow a batch of that size are the folder's work
@@ -64,9 +76,13 @@ Turns runMeasured(const std::function<bool()>& done, int limitMs = 120000)
     QTimer beat;
     beat.setTimerType(Qt::PreciseTimer);
     beat.setInterval(5);
+    double cpuBefore = threadCpuMs();
     QObject::connect(&beat, &QTimer::timeout, &loop, [&] {
         turns.gaps.push_back(double(since.nsecsElapsed()) / 1e6);
         since.restart();
+        const double cpu = threadCpuMs();
+        turns.busy.push_back(cpu - cpuBefore);
+        cpuBefore = cpu;
         if (!turns.done && done()) {
             turns.done = true;
             turns.wall = double(clock.nsecsElapsed()) / 1e6;
@@ -94,9 +110,11 @@ double percentile(std::vector<double> values, double p)
 void report(const char* what, const Turns& turns, int files)
 {
     const double longest = turns.gaps.empty() ? 0 : *std::max_element(turns.gaps.begin(), turns.gaps.end());
-    std::printf("%-34s %5d files  %s in %5.1f s  longest turn %8.1f ms  99th %6.1f ms  %s\n", what, files,
-                turns.done ? "all sent" : "NOT ALL SENT", turns.wall / 1000, longest, percentile(turns.gaps, 0.99),
-                longest <= 100 ? "within 100 ms" : "OVER 100 ms");
+    const double busiest = turns.busy.empty() ? 0 : *std::max_element(turns.busy.begin(), turns.busy.end());
+    std::printf("%-34s %5d files  %s in %5.1f s  longest turn %8.1f ms  99th %6.1f ms  %s  (busiest turn %.1f ms "
+                "on the processor)\n",
+                what, files, turns.done ? "all sent" : "NOT ALL SENT", turns.wall / 1000, longest,
+                percentile(turns.gaps, 0.99), longest <= 100 ? "within 100 ms" : "OVER 100 ms", busiest);
     if (!turns.done)
         std::printf("%-34s rows: %s\n", "", qPrintable(turns.statuses));
 }
