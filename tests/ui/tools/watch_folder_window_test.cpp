@@ -337,11 +337,12 @@ TEST_F(WatchEncodeTest, WhatAPresetLeavesOutOfAWatchedFileIsInTheWatchLog)
     });
     ASSERT_LT(audio, 4) << "the preset keeps every track: nothing to tell";
     const QString notKept = item->plan.notKept;
-    EXPECT_TRUE(notKept.startsWith(QStringLiteral("Not kept: ") + QString::number(4 - audio) + QStringLiteral(" audio")))
+    EXPECT_TRUE(
+        notKept.startsWith(QStringLiteral("Not kept: ") + QString::number(4 - audio) + QStringLiteral(" audio")))
         << notKept.toStdString();
     const QString log = controller().log();
-    EXPECT_TRUE(log.contains(QStringLiteral("Encoded to ") + item->outputFile->nativePath() + QLatin1Char('\n') + notKept
-                             + QLatin1Char('\n')))
+    EXPECT_TRUE(log.contains(QStringLiteral("Encoded to ") + item->outputFile->nativePath() + QLatin1Char('\n')
+                             + notKept + QLatin1Char('\n')))
         << log.toStdString();
 }
 
