@@ -28,6 +28,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,11 @@ using journal::isTheFile;
 using journal::KeptEntry;
 
 // A plain file (not a link, not a folder) that holds nothing.
+qint64 changeTimeNs(const struct ::stat& st)
+{
+    return qint64(st.st_ctim.tv_sec) * 1000000000 + qint64(st.st_ctim.tv_nsec);
+}
+
 bool isEmptyFile(const QString& path)
 {
     const QFileInfo info(path);
@@ -109,6 +115,12 @@ struct Held {
     // Files written over whose earlier file could not be put back: the
     // journal keeps their lines for the next start.
     std::set<QString> leftInJournal;
+    // Reservations still empty whose folder refused their removal as they
+    // were let go (it turned read-only), by their file's device, inode and
+    // change time (an inode is soon reused): their journal lines stay open,
+    // and each goes once its name is picked again while it is still that
+    // file.
+    std::map<QString, std::tuple<quint64, quint64, qint64>> leftBehind;
     QStringList notPutBack; // since it was last asked
     ReservationCleanUp othersCleanedUp;
     // This program's journal, kept open with an exclusive lock while the
@@ -181,7 +193,8 @@ const ModuleStateReset resetRemovedByUser([] { removedByUser().clear(); });
 bool nothingHeld()
 {
     const Held& h = held();
-    return h.reservations.empty() && h.kept.empty() && h.copying.empty() && h.leftInJournal.empty() && h.making == 0;
+    return h.reservations.empty() && h.kept.empty() && h.copying.empty() && h.leftInJournal.empty()
+        && h.leftBehind.empty() && h.making == 0;
 }
 
 // ---- Journal ----
@@ -1167,14 +1180,49 @@ bool releaseReservationAsOf(const QString& path, std::optional<quint64> asOf)
         // nothing held.
         ++held().making;
     }
-    const bool removed = isEmptyFile(path) && QFile::remove(path);
+    const bool empty = isEmptyFile(path);
+    const bool removed = empty && QFile::remove(path);
+    // Still there and empty: its folder refused the removal.
+    struct ::stat left {};
+    const bool refused = empty && !removed && ::lstat(platform::nativeName(path).constData(), &left) == 0
+        && S_ISREG(left.st_mode) && left.st_size == 0;
     const HeldLock lock;
     --held().making;
+    if (refused) {
+        held().leftBehind[path] = {quint64(left.st_dev), quint64(left.st_ino), changeTimeNs(left)};
+        return false;
+    }
     journalEnded(path);
     return removed;
 }
 
 } // namespace
+
+bool removeLeftReservation(const QString& path)
+{
+    std::tuple<quint64, quint64, qint64> file;
+    {
+        const HeldLock lock;
+        const auto found = held().leftBehind.find(path);
+        if (found == held().leftBehind.end())
+            return false;
+        file = found->second;
+        ++held().making;
+    }
+    struct ::stat now {};
+    const bool same = ::lstat(platform::nativeName(path).constData(), &now) == 0 && S_ISREG(now.st_mode)
+        && now.st_size == 0 && file == std::tuple(quint64(now.st_dev), quint64(now.st_ino), changeTimeNs(now));
+    const bool removed = same && QFile::remove(path);
+    const HeldLock lock;
+    --held().making;
+    // Refused again, it waits for the next pick; another file in its place
+    // is not the reservation's to remove.
+    if (same && !removed)
+        return false;
+    held().leftBehind.erase(path);
+    journalEnded(path);
+    return removed;
+}
 
 bool releaseOutputReservation(const QString& path)
 {

@@ -54,6 +54,12 @@ namespace kestrova {
 // truncated). False, with errno set, when it was not made (EEXIST: the
 // name is taken).
 bool createReservation(const QString& path);
+// A reservation still empty whose folder refused its removal as it was let
+// go (the folder turned read-only as its job began) stays in the journal;
+// a pick of its name, on any thread, removes it while it is still that
+// file, so that the next run takes the name again rather than one beside
+// it. True when `path` was such a reservation and is gone.
+bool removeLeftReservation(const QString& path);
 // `path` was created empty for an item's run (by the caller).
 void noteOutputReservation(const QString& path);
 // A run has finished writing `path`: it is the user's file now (the

@@ -12,6 +12,7 @@
 #include "cmdline/subtitle_extraction.h"
 #include "cmdline/subtitle_options.h"
 #include "engine/batch_scheduler.h"
+#include "engine/held_folder_notice.h"
 #include "engine/work_files.h"
 #include "platform/checked_save.h"
 #include "platform/path_look.h"
@@ -81,6 +82,7 @@ void tellStartHeld(const BatchItemPtr& item, const QString& heldOn)
     cmdlineHost().repaintRow(item);
     cmdlineHost().updateFileCountLabel();
     cmdlineHost().showStartNotice(item, notice);
+    engine::logFolderHeld(*item, notice);
 }
 
 void clearStartNotice(const BatchItemPtr& item)
@@ -97,6 +99,7 @@ void clearStartNotice(const BatchItemPtr& item)
     cmdlineHost().repaintRow(item);
     cmdlineHost().updateFileCountLabel();
     cmdlineHost().showStartNotice(item, QString());
+    engine::logFolderAnswers(*item, notice);
 }
 
 // What a tool's start builds with and ends in: its build request, the

@@ -268,11 +268,14 @@ SuccessFilesDone trashSourceOf(const SuccessFiles& files)
     return done;
 }
 
-void runSuccessActionsBeforeTrash(const BatchItem& item)
+void runSuccessActionsBeforeTrash(const BatchItem& item, const QString& notKept)
 {
     notifyFinished(item);
+    // What the output leaves out of its source, in the row's words: a
+    // watched file's source may go to the Trash next.
     logToWatchFolders(item,
-                      QStringLiteral("Encoded to ") + (item.outputFile ? item.outputFile->nativePath() : QString()));
+                      QStringLiteral("Encoded to ") + (item.outputFile ? item.outputFile->nativePath() : QString())
+                          + (notKept.isEmpty() ? QString() : EOL() + notKept));
 }
 
 void runSuccessActionsAfterTrash(BatchItem& item, const SuccessFilesDone& done)

@@ -116,7 +116,9 @@ SuccessFiles successFilesOf(const BatchItem& item, bool sourceConverted,
                             const std::optional<platform::FileIdentity>& encoded);
 SuccessFilesDone trashSourceOf(const SuccessFiles& files);
 // The notification and the watch-folder entry.
-void runSuccessActionsBeforeTrash(const BatchItem& item);
+// `notKept`: what the output leaves out of its source, as the row tells it
+// ("Not kept: 2 audio"), for the watch log's entry.
+void runSuccessActionsBeforeTrash(const BatchItem& item, const QString& notKept = {});
 // The row's word on the source, and the after-finish action.
 void runSuccessActionsAfterTrash(BatchItem& item, const SuccessFilesDone& done);
 

@@ -10,6 +10,12 @@
 
 namespace kestrova::engine {
 
+// For a watched file's item, the watch log says when one of its folders
+// stops answering (`notice`, the row's text) and when it answers again:
+// once each for the stall.
+void logFolderHeld(const BatchItem& item, const QString& notice);
+void logFolderAnswers(const BatchItem& item, const QString& notice);
+
 class HeldFolderNotice {
 public:
     // The row's stage and its terminal say that `heldOn`'s folder does not

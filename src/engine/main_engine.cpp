@@ -626,7 +626,8 @@ void MainEngine::runEndActions(const BatchItemPtr& item)
             QStringLiteral("The images were made into the movie %1.").arg(item->outputFile->nativePath()));
     // A source goes only where what was made of it was decoded whole: an
     // output the check could not read to its end failed the job.
-    engine::runSuccessActionsBeforeTrash(*item);
+    const QString& notKept = (ffmpeg ? ffmpeg->plan() : job_.plan).notKept;
+    engine::runSuccessActionsBeforeTrash(*item, job_.is<jobs::Encode>() ? notKept : QString());
     actionsAfterTrash_ = true;
 }
 

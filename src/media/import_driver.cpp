@@ -73,6 +73,15 @@ int probeAndGrabTimeoutMs()
     return g_probeTimeoutOverride > 0 ? g_probeTimeoutOverride : ffmpeg::ProbeTimeoutMs + ffmpeg::ThumbnailTimeoutMs;
 }
 
+// A probe's bound: the processor time it spends, so that a probe waiting
+// its turn on a busy machine is never taken for one on a drive that does
+// not answer; one that spends no processor time at all for as long
+// (stopped, or held by its drive) is ended then.
+platform::RunLimit probeLimit(int ms)
+{
+    return platform::RunLimit::processorTime(ms, ms);
+}
+
 // Files whose runs go on side by side: about one per processor (each file
 // has up to two runs at once, most of them short).
 int parallelism()
@@ -196,7 +205,8 @@ public:
             const qint64 seek = *in_.guess.framePosition;
             grabRun_ = std::make_unique<platform::AsyncRun>(
                 ffmpeg::pathArgument(in_.executable),
-                probeAndThumbnailArguments(in_.probeArguments, seek, in_.path, framePath_), probeAndGrabTimeoutMs(),
+                probeAndThumbnailArguments(in_.probeArguments, seek, in_.path, framePath_),
+                probeLimit(probeAndGrabTimeoutMs()),
                 [this, seek](const platform::RunResult& run) { grabbedWithProbe(run, seek); });
         } else {
             startProbe();
@@ -212,7 +222,7 @@ private:
     void startProbe()
     {
         probe_ = std::make_unique<platform::AsyncRun>(
-            ffmpeg::pathArgument(in_.executable), in_.probeArguments, probeTimeoutMs(),
+            ffmpeg::pathArgument(in_.executable), in_.probeArguments, probeLimit(probeTimeoutMs()),
             [this](const platform::RunResult& run) { probed(probeOfRun(run), std::nullopt); });
     }
 

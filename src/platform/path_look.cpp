@@ -9,9 +9,15 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <QElapsedTimer>
+#include <QFile>
+
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -43,7 +49,54 @@ struct Look {
     std::function<void()> then;
     std::function<void(const QString&)> toldHeld;
     QString heldFolder;
+    // Since the look was asked, its bound, and its thread once it runs.
+    QElapsedTimer since;
+    std::chrono::milliseconds bound{0};
+    std::atomic<pid_t> thread{0};
 };
+
+// How many times as busy as its processors the machine is now: 1 on a
+// machine with a processor to spare, more on a busy one (the load of the
+// last minute, or the threads that want a processor right now, against
+// the processors). Read from /proc, which never stalls, once a second.
+double machineBusyness()
+{
+    static std::mutex mutex;
+    static QElapsedTimer age;
+    static double busyness = 1;
+    const std::lock_guard lock(mutex);
+    if (age.isValid() && !age.hasExpired(1000))
+        return busyness;
+    age.start();
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return busyness;
+    // "12.17 9.09 4.14 18/353 22493": the load of the last minute, then the
+    // threads that run or wait to run, of all of them.
+    const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+    const double minute = fields.value(0).toDouble();
+    const double running = fields.value(3).split('/').value(0).toDouble();
+    const double processors = double(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+    busyness = std::max(1.0, std::max(minute, running) / processors);
+    return busyness;
+}
+
+// Whether the look's thread runs, or waits for a processor to run on (or
+// has not begun yet): a look held in a file system sleeps in the kernel.
+bool waitsForProcessor(const Look& look)
+{
+    const pid_t thread = look.thread.load();
+    if (thread == 0)
+        return true;
+    QFile file(QStringLiteral("/proc/self/task/%1/stat").arg(thread));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // "tid (name) S ...": the state follows the name, which may hold
+    // anything but ends with the last ')'.
+    const QByteArray stat = file.readAll();
+    const qsizetype end = stat.lastIndexOf(')');
+    return end >= 0 && end + 2 < stat.size() && stat.at(end + 2) == 'R';
+}
 
 // The folders an unanswered look is held in, by how many looks: a caller
 // whose paths lie there does not wait for its own look.
@@ -63,6 +116,7 @@ QString folderOf(const QString& path)
 
 void lookAtEach(const std::shared_ptr<Look>& look)
 {
+    look->thread = pid_t(::syscall(SYS_gettid));
     for (qsizetype i = 0; i < look->paths.size(); ++i) {
         {
             const std::lock_guard lock(look->mutex);
@@ -136,9 +190,28 @@ bool markHeld(const std::shared_ptr<Look>& look, std::unique_lock<std::mutex>& l
     return true;
 }
 
-// At the bound, on the caller's thread: a look not ended by then is held.
+// At the bound, on the caller's thread: a look not ended by then is held,
+// once the bound stretched by what the machine is doing has passed too and
+// its thread sleeps in the kernel rather than wait for a processor; until
+// then it is looked at again.
 void tellWhereHeld(const std::shared_ptr<Look>& look)
 {
+    if (look->bound.count() > 0) {
+        {
+            const std::lock_guard lock(look->mutex);
+            if (look->done)
+                return;
+        }
+        const qint64 boundMs = look->bound.count();
+        const qint64 stretchedMs = qint64(double(boundMs) * machineBusyness());
+        const qint64 waited = look->since.elapsed();
+        if (waited < stretchedMs || waitsForProcessor(*look)) {
+            const qint64 again = std::clamp<qint64>(stretchedMs - waited, 50, std::max<qint64>(boundMs / 4, 50));
+            if (QObject* context = look->context.data())
+                QTimer::singleShot(std::chrono::milliseconds(again), context, [look] { tellWhereHeld(look); });
+            return;
+        }
+    }
     std::unique_lock lock(look->mutex);
     QString heldOn;
     if (markHeld(look, lock, &heldOn) && look->toldHeld)
@@ -164,6 +237,7 @@ std::shared_ptr<Look> newLook(const QStringList& paths, std::function<void()> wo
     }
     look->work = std::move(work);
     look->context = context;
+    look->since.start();
     return look;
 }
 
@@ -180,6 +254,7 @@ void workBeside(QObject* context, const QStringList& paths, std::function<void()
     // A folder an earlier look is held in answers no sooner for this one.
     if (anyFolderHeld(look->paths))
         bound = std::chrono::milliseconds(0);
+    look->bound = bound;
     if (context) {
         QTimer::singleShot(bound, context, [look] { tellWhereHeld(look); });
     }

@@ -37,7 +37,11 @@ constexpr std::chrono::milliseconds kPathLookBound{1000};
 // thread on a later turn of its event loop once the work is done. Where
 // the work has not ended `bound` after the call (on the next turn already,
 // where a folder of `paths` is held by an earlier look), `held` runs there
-// first, once, with the path the look or the work is held on. Neither runs
+// first, once, with the path the look or the work is held on. The bound
+// grows with what the machine is doing (its load against its processors),
+// and a look whose thread runs or waits for a processor at the bound is
+// no look held by a file system: only one that sleeps in the kernel past
+// the stretched bound is told. Neither runs
 // once `context` is gone (nor ever for a null one). The work touches no
 // state of the caller's: it takes values and leaves its result in what it
 // captured.

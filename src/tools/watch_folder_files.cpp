@@ -5,12 +5,20 @@
 #include "platform/native_names.h"
 #include "platform/user_folders.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace kestrova {
 
@@ -208,6 +216,83 @@ std::optional<QByteArray> readWatchFile(const QString& path, QString* error)
     if (!read.bytes && error)
         *error = read.error;
     return std::move(read.bytes);
+}
+
+namespace {
+
+// The writes handed over and not made yet, shared with the writer's thread.
+// Made once and never destroyed: the thread may still wait on it as the
+// program's statics go.
+struct WatchFileWrites {
+    struct Write {
+        QByteArray bytes;
+        QPointer<QObject> context;
+        std::function<void(const std::optional<QString>&)> told;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<QString> order; // each path once, as it was first handed over
+    QHash<QString, Write> waiting;
+    bool writing = false;
+    bool threadRuns = false;
+};
+
+WatchFileWrites& watchFileWrites()
+{
+    static auto* writes = new WatchFileWrites;
+    return *writes;
+}
+
+void writeHandedOver()
+{
+    WatchFileWrites& writes = watchFileWrites();
+    std::unique_lock lock(writes.mutex);
+    for (;;) {
+        writes.changed.wait(lock, [&writes] { return !writes.order.empty(); });
+        const QString path = writes.order.front();
+        writes.order.pop_front();
+        WatchFileWrites::Write write = writes.waiting.take(path);
+        writes.writing = true;
+        lock.unlock();
+        QString error;
+        const bool written = writeWatchFile(path, write.bytes, &error);
+        if (write.told && QCoreApplication::instance()) {
+            const std::optional<QString> failure = written ? std::nullopt : std::optional<QString>(error);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [context = write.context, told = std::move(write.told), failure] {
+                    if (context)
+                        told(failure);
+                },
+                Qt::QueuedConnection);
+        }
+        lock.lock();
+        writes.writing = false;
+        writes.changed.notify_all();
+    }
+}
+
+} // namespace
+
+void writeWatchFileBeside(const QString& path, QByteArray bytes, QObject* context,
+                          std::function<void(const std::optional<QString>& error)> told)
+{
+    WatchFileWrites& writes = watchFileWrites();
+    const std::lock_guard lock(writes.mutex);
+    if (!writes.waiting.contains(path))
+        writes.order.push_back(path);
+    writes.waiting.insert(path, {std::move(bytes), context, std::move(told)});
+    if (!std::exchange(writes.threadRuns, true))
+        std::thread(writeHandedOver).detach();
+    writes.changed.notify_all();
+}
+
+bool waitForWatchFileWrites(int ms)
+{
+    WatchFileWrites& writes = watchFileWrites();
+    std::unique_lock lock(writes.mutex);
+    return writes.changed.wait_for(lock, std::chrono::milliseconds(ms),
+                                   [&writes] { return writes.order.empty() && !writes.writing; });
 }
 
 } // namespace kestrova

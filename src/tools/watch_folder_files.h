@@ -33,10 +33,12 @@
 #include "platform/open_files.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <QSet>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -119,6 +121,10 @@ struct PendingFile {
     // Listed again after it left the folder: compared once with the row it
     // had before (not saved).
     bool returnLooked = false;
+    // Its job's output, where the job ended whole as an earlier run of the
+    // program died, before the Trash took the source (not saved): the log
+    // names a source left so.
+    QString encodedBeforeDeath{};
 };
 
 struct StoredWatchFolder {
@@ -153,5 +159,19 @@ bool writeWatchFile(const QString& path, const QByteArray& bytes, QString* error
 // The whole file; nullopt when it does not exist (error empty) or cannot be
 // read (*error set).
 std::optional<QByteArray> readWatchFile(const QString& path, QString* error);
+
+// The same write beside the window, which never waits for it: the bytes are
+// handed to one thread of the writer's own, which writes the files in the
+// order they were handed over, each through the one checked save; bytes
+// handed over for a file whose earlier bytes wait are written in their
+// place, once. `told` gets the write's failure (nullopt: written) on
+// `context`'s thread on a later turn (never once `context` is gone); a
+// write replaced so tells nothing. A disk that is slow to sync (a busy
+// machine, a home folder on a share) holds only that thread.
+void writeWatchFileBeside(const QString& path, QByteArray bytes, QObject* context,
+                          std::function<void(const std::optional<QString>& error)> told);
+// Waits, at most `ms`, until every write handed over has been made (the
+// program's end). True when they all were.
+bool waitForWatchFileWrites(int ms);
 
 } // namespace kestrova

@@ -3,8 +3,10 @@
 #include "platform/native_names.h"
 #include "tools/watch_folders.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -95,7 +97,9 @@ std::optional<QSet<QString>> WatchFolderItem::knownToKeep() const
 
 void WatchFolderItem::startWatch(FirstLook why)
 {
+    // A check that was to go on goes with its timer.
     m_timer.reset();
+    m_checkGoesOn = false;
     w.reset();
     m_listedFor = why;
     m_listingHeld = false;
@@ -212,7 +216,23 @@ void WatchFolderItem::check()
             m_owner.folderFilesChanged();
         m_owner.endEntries();
     });
-    while (const std::optional<platform::DirectoryChange> change = w->nextChange()) {
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_removed) {
+        // Many changes at once (a drop of thousands of files) go in slices:
+        // the rest is taken on a later turn, the window answering between.
+        if (slice.elapsed() >= WatchFolderController::SliceMs) {
+            if (!std::exchange(m_checkGoesOn, true)) {
+                QTimer::singleShot(0, m_timer.get(), [this] {
+                    m_checkGoesOn = false;
+                    check();
+                });
+            }
+            break;
+        }
+        const std::optional<platform::DirectoryChange> change = w->nextChange();
+        if (!change)
+            break;
         const QString& path = change->path;
         changed = true;
         if (change->action == platform::DirectoryChangeAdded)
@@ -240,17 +260,15 @@ void WatchFolderItem::check()
                 }
                 continue;
             }
-            foundFiles.append(path);
+            foundFiles.insert(path);
             m_owner.appendRow({QString::fromLatin1(PendingAdded), path, QStringLiteral("0"), WatchFolderPreset});
             m_owner.appendLog(m_owner.logTime() + QStringLiteral(" - Added to Watch Folder.\nFile: \"") + path
                               + QStringLiteral("\"\n\n"));
             m_owner.noteAddedWhileOff();
         } else if (change->action == platform::DirectoryChangeRemoved) {
             m_notMedia.remove(path);
-            const qsizetype at = foundFiles.indexOf(path);
-            if (at < 0)
+            if (!foundFiles.remove(path))
                 continue;
-            foundFiles.removeAt(at);
             m_owner.appendRow({QString::fromLatin1(PendingRemoved), path, QStringLiteral("-1"), QString()});
             m_owner.appendLog(m_owner.logTime() + QStringLiteral(" - Removed from the Watch Folder.\nFile: \"") + path
                               + QStringLiteral("\"\n\n"));

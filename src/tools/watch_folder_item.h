@@ -69,7 +69,7 @@ public:
     QString WatchFolderPreset; // the preset name given to its files
     bool WatchFolderisEnable = false;
     // Files of the folder listed as pending and not reported removed since.
-    QStringList foundFiles;
+    QSet<QString> foundFiles;
 
     // The files of the folder the checks have taken in (listed or not),
     // and not seen go since: what "watchKnown.dat" keeps of it.
@@ -118,6 +118,8 @@ private:
     QSet<QString> m_seen;
     std::optional<QSet<QString>> m_seenBefore;
     bool m_removed = false;
+    // A check goes on with the changes left on a later turn.
+    bool m_checkGoesOn = false;
 };
 
 } // namespace kestrova

@@ -8,11 +8,13 @@
 #include "platform/checked_read.h"
 #include "platform/command_text.h"
 #include "prefs/output_choice.h"
+#include "prefs/preferences.h"
 #include "records/batch_item.h"
 #include "tools/tools_host.h"
 #include "tools/watch_folder_presets.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -32,6 +34,8 @@ bool WatchFoldersLoaded = false;
 namespace {
 
 constexpr int SendPeriodMs = 4000;
+// How long the program's end waits for the watch files' writes.
+constexpr int kProgramEndWritesMs = 1000;
 // How often a file's running import is looked at.
 constexpr int ImportLookMs = 50;
 
@@ -133,26 +137,34 @@ WatchFolderServices WatchFolderServices::program()
         }
         return outputs;
     };
-    s.watchedItemState = [](const QString& path) {
-        // Asked for every open row at every tick and as the program ends:
-        // the items are matched by their path first, and only a file no
-        // item names so by its cleaned path.
-        for (const bool byLinks : {false, true}) {
-            WatchedItemState state = WatchedItemState::Gone;
-            for (const BatchItemPtr& item : BatchItems) {
-                if (!item || !item->fromWatchFolder || !item->sourcePath)
-                    continue;
-                const QString& source = item->sourcePath->path();
-                if (byLinks ? !sameFile(source, path) : source != path)
-                    continue;
-                if (item->IsConverting || item->status != StatusIdle)
-                    return WatchedItemState::Waiting;
-                state = WatchedItemState::Idle;
-            }
-            if (state != WatchedItemState::Gone)
-                return state;
+    s.watchedItemStates = [] {
+        // The items are matched by their path first, and only a file no
+        // item names so by its cleaned path; one item queued or encoding
+        // makes its file wait.
+        struct States {
+            QHash<QString, WatchedItemState> byPath;
+            QHash<QString, WatchedItemState> byCleanPath;
+        };
+        auto states = std::make_shared<States>();
+        const auto note = [](QHash<QString, WatchedItemState>& into, const QString& path, WatchedItemState state) {
+            WatchedItemState& known = into[path];
+            if (known != WatchedItemState::Waiting)
+                known = state;
+        };
+        for (const BatchItemPtr& item : BatchItems) {
+            if (!item || !item->fromWatchFolder || !item->sourcePath)
+                continue;
+            const WatchedItemState state =
+                item->IsConverting || item->status != StatusIdle ? WatchedItemState::Waiting : WatchedItemState::Idle;
+            const QString& source = item->sourcePath->path();
+            note(states->byPath, source, state);
+            note(states->byCleanPath, QDir::cleanPath(source), state);
         }
-        return WatchedItemState::Gone;
+        return [states](const QString& path) {
+            if (const auto found = states->byPath.constFind(path); found != states->byPath.constEnd())
+                return found.value();
+            return states->byCleanPath.value(QDir::cleanPath(path), WatchedItemState::Gone);
+        };
     };
     s.takeRemovedByUser = kestrova::takeRemovedByUser;
     s.isRemovedByUser = kestrova::isRemovedByUser;
@@ -211,9 +223,16 @@ QString WatchFolderController::logTime() const
         + locale.toString(now.time(), QLocale::ShortFormat);
 }
 
+void WatchFolderController::indexLastRow()
+{
+    const size_t index = m_rows.size() - 1;
+    m_rowsOfPath[m_rows[index].path].push_back(index);
+}
+
 void WatchFolderController::appendRow(PendingFile row)
 {
     m_rows.push_back(std::move(row));
+    indexLastRow();
     const size_t index = m_rows.size() - 1;
     if (m_rows[index].status == QLatin1String(PendingAdded)) {
         if (const std::optional<size_t> before = rowBeforeItLeft(index)) {
@@ -242,21 +261,18 @@ void WatchFolderController::appendLog(const QString& text)
 {
     loadLog();
     m_log += text;
+    m_logLineEnds += text.count(QLatin1Char('\n'));
+    emit logAppended(text);
     // The last lines only: a folder left running for months keeps a log of
-    // a few pages.
-    qsizetype at = m_log.size();
-    int lineEnds = 0;
-    while (lineEnds <= LogLinesKept && at > 0) {
-        at = m_log.lastIndexOf(QLatin1Char('\n'), at - 1);
-        if (at < 0)
-            break;
-        ++lineEnds;
-    }
-    if (lineEnds > LogLinesKept) {
+    // a few pages. The lines past them go from its front, counted as they
+    // come rather than looked for from its end at each entry.
+    if (m_logLineEnds > LogLinesKept) {
+        qsizetype at = -1;
+        for (qsizetype drop = m_logLineEnds - LogLinesKept; drop > 0; --drop)
+            at = m_log.indexOf(QLatin1Char('\n'), at + 1);
         m_log.remove(0, at + 1);
-        emit logReplaced();
-    } else {
-        emit logAppended(text);
+        m_logLineEnds = LogLinesKept;
+        emit logFrontDropped(at + 1);
     }
     saveLog();
 }
@@ -275,6 +291,7 @@ void WatchFolderController::loadLog()
         const QString saved = QString::fromUtf8(*bytes);
         if (!m_log.startsWith(saved)) {
             m_log = saved + m_log;
+            m_logLineEnds = m_log.count(QLatin1Char('\n'));
             emit logReplaced();
         }
     } else if (!error.isEmpty()) {
@@ -301,12 +318,23 @@ void WatchFolderController::saveLog()
     }
     if (holdSaveForProgramEnd(false))
         return;
-    const QString log = watchFilePath(WatchLogFileName);
+    writeFile(watchFilePath(WatchLogFileName), m_log.toUtf8());
+}
+
+void WatchFolderController::writeFile(const QString& path, QByteArray bytes)
+{
+    const auto tell = [this, path](const std::optional<QString>& error) {
+        if (error)
+            reportFailure(path, writeFailure(path, *error));
+        else
+            clearFailure(path);
+    };
+    if (m_services.savesBeside) {
+        writeWatchFileBeside(path, std::move(bytes), this, tell);
+        return;
+    }
     QString error;
-    if (!writeWatchFile(log, m_log.toUtf8(), &error))
-        reportFailure(log, writeFailure(log, error));
-    else
-        clearFailure(log);
+    tell(writeWatchFile(path, bytes, &error) ? std::nullopt : std::optional<QString>(error));
 }
 
 void WatchFolderController::noteAddedWhileOff()
@@ -364,14 +392,15 @@ QHash<QString, size_t> WatchFolderController::liveRows() const
 
 std::optional<size_t> WatchFolderController::rowBeforeItLeft(size_t index) const
 {
-    const QString& path = m_rows[index].path;
+    const auto rows = m_rowsOfPath.constFind(m_rows[index].path);
+    if (rows == m_rowsOfPath.constEnd())
+        return std::nullopt;
     std::optional<size_t> found;
     for (const bool restored : {true, false}) {
-        for (size_t i = 0; i < m_rows.size(); ++i) {
+        for (const size_t i : *rows) {
             if (i == index && !restored)
                 return found;
-            if (m_rows[i].restored == restored && m_rows[i].path == path
-                && m_rows[i].status != QLatin1String(PendingRemoved))
+            if (m_rows[i].restored == restored && m_rows[i].status != QLatin1String(PendingRemoved))
                 found = i;
         }
     }
@@ -546,6 +575,7 @@ void WatchFolderController::removeFolder(int row)
 void WatchFolderController::clearLog()
 {
     m_log.clear();
+    m_logLineEnds = 0;
     m_logLoaded = true;
     emit logReplaced();
     QFile::remove(watchFilePath(WatchDataFileName));
@@ -652,6 +682,8 @@ void WatchFolderController::closeAll()
     m_readings.clear();
     m_handOverWaits.clear();
     m_handOverAnswers.clear();
+    m_handOverPass.reset();
+    m_passPresets.reset();
     ++m_lookGeneration;
     bool unfollowed = false;
     for (PendingFile& row : m_rows) {
@@ -718,9 +750,11 @@ void WatchFolderController::watchedJobEnded(const QString& path, const QString& 
 
 void WatchFolderController::noteItemsTheUserDropped()
 {
-    if (!m_dataLoaded || !m_services.watchedItemState)
+    if (!m_dataLoaded || !m_services.watchedItemStates)
         return;
     bool changed = false;
+    // The batch is read once, at the first row that asks.
+    std::function<WatchedItemState(const QString&)> stateOf;
     for (PendingFile& row : m_rows) {
         if (row.job != PendingJob::Open || row.importing || row.interrupted)
             continue;
@@ -731,7 +765,9 @@ void WatchFolderController::noteItemsTheUserDropped()
         // end, hundreds of rows times hundreds of items).
         if (programIsEnding() && m_services.isRemovedByUser && !m_services.isRemovedByUser(row.path))
             continue;
-        const WatchedItemState state = m_services.watchedItemState(row.path);
+        if (!stateOf)
+            stateOf = m_services.watchedItemStates();
+        const WatchedItemState state = stateOf(row.path);
         // As the program ends, its own stop takes the queued items off the
         // queue: only an item the user removed is the user's doing then. A
         // file with no item left is done only where the user removed it:
@@ -837,12 +873,7 @@ void WatchFolderController::saveKnownFiles()
         if (const std::optional<QSet<QString>> seen = folder->knownToKeep())
             known[folder->volumetoWatch] = *seen - unstored;
     }
-    const QString path = watchFilePath(WatchKnownFileName);
-    QString error;
-    if (!writeWatchFile(path, knownFilesText(known), &error))
-        reportFailure(path, writeFailure(path, error));
-    else
-        clearFailure(path);
+    writeFile(watchFilePath(WatchKnownFileName), knownFilesText(known));
 }
 
 // ---------------------------------------------------------------- the looks beside the window
@@ -1009,6 +1040,10 @@ void WatchFolderController::lookAnswered(const QString& key, int what, const Wat
     const QHash<QString, size_t> live = liveRows();
     if (what & LookTick) {
         retakeWhenCauseGone(answer);
+        // The stamps of the files sent, read at the first rename looked
+        // for, hold for this walk only.
+        m_sentByStamp.reset();
+        const auto forgetStamps = qScopeGuard([this] { m_sentByStamp.reset(); });
         // Rows by index only: the list can grow while it is walked. A
         // file's earlier rows are done with: only its live row is measured.
         for (size_t i = 0; i < m_rows.size(); ++i) {
@@ -1033,8 +1068,10 @@ void WatchFolderController::lookAnswered(const QString& key, int what, const Wat
     }
     // After the walk: a file found changed now is measured again at the
     // next tick, like any other.
-    if (what & LookTick)
+    if (what & LookTick) {
+        tellKeptBeforeDeath(key, answer);
         findChangedSentFiles(key, answer);
+    }
     // What settled goes now, with the other folders' of the tick or the
     // hand-over waiting for this one. The files read against their headers
     // go together, once the last reading has ended; a file still read goes
@@ -1090,6 +1127,30 @@ void WatchFolderController::TimerCheckFilesToSend_Action()
     emit pendingFilesChanged();
     if (m_enabled)
         m_sendTimer->setMode(WatchTimer::Single);
+}
+
+void WatchFolderController::tellKeptBeforeDeath(const QString& key, const WatchLookAnswer& answer)
+{
+    for (PendingFile& row : m_rows) {
+        if (row.encodedBeforeDeath.isEmpty() || lookKey(row.path) != key)
+            continue;
+        const auto look = answer.files.find(row.path);
+        if (look == answer.files.end())
+            continue;
+        const QString output = std::exchange(row.encodedBeforeDeath, QString());
+        // Gone from its place: the Trash took it before the end, or the
+        // user did since.
+        const std::optional<platform::FileStamp>& stamp = look->second.stamp;
+        if (!stamp || QString::number(stamp->size) != row.size || (row.modified && *row.modified != stamp->modified))
+            continue;
+        // Its output was checked whole before the end, not since: the
+        // source stays, and the log says so once.
+        appendLog(fileEntry(row.path,
+                            QStringLiteral("Not sent to the Trash: Kestrova ended after its encode to ")
+                                + QDir::toNativeSeparators(output)
+                                + QStringLiteral(" and before the source went. The source stays where "
+                                                 "it is.")));
+    }
 }
 
 void WatchFolderController::findChangedSentFiles(const QString& key, const WatchLookAnswer& answer)
@@ -1199,9 +1260,22 @@ bool WatchFolderController::takeAsReturned(size_t index, const platform::FileSta
     // The row that follows its job is the file's live one.
     row.job = std::exchange(earlier.job, PendingJob::None);
     row.interrupted = std::exchange(earlier.interrupted, false);
+    noteSentStamp(index);
     appendLog(fileEntry(row.path, QStringLiteral("Back in the Watch Folder as it left: not encoded again")));
     saveWatchFolder();
     return true;
+}
+
+void WatchFolderController::noteSentStamp(size_t index)
+{
+    const PendingFile& row = m_rows[index];
+    if (m_sentByStamp && row.status == QLatin1String(PendingSent) && row.modified) {
+        std::vector<size_t>& rows = (*m_sentByStamp)[{row.size, *row.modified}];
+        if (rows.empty() || rows.back() < index)
+            rows.push_back(index);
+        else if (std::find(rows.begin(), rows.end(), index) == rows.end())
+            rows.insert(std::upper_bound(rows.begin(), rows.end(), index), index);
+    }
 }
 
 bool WatchFolderController::takeAsRenamed(size_t index, const platform::FileStamp& stamp, const WatchLookAnswer& answer)
@@ -1216,13 +1290,24 @@ bool WatchFolderController::takeAsRenamed(size_t index, const platform::FileStam
     if (!folder)
         return false;
     // The latest such file: a file renamed twice was last known by its
-    // second name.
-    for (size_t k = m_rows.size(); k-- > 0;) {
+    // second name. The files sent are found by their stamps, read once in
+    // the walk of a look's answer, however many new files it measures.
+    if (!m_sentByStamp) {
+        m_sentByStamp.emplace();
+        for (size_t k = 0; k < m_rows.size(); ++k)
+            noteSentStamp(k);
+    }
+    const QString size = QString::number(stamp.size);
+    const auto sent = m_sentByStamp->constFind({size, stamp.modified});
+    if (sent == m_sentByStamp->constEnd())
+        return false;
+    for (auto at = sent->crbegin(); at != sent->crend(); ++at) {
+        const size_t k = *at;
         PendingFile& earlier = m_rows[k];
         if (k == index || earlier.path == row.path || earlier.status != QLatin1String(PendingSent)
             || earlier.renamedAway || (earlier.job != PendingJob::Open && earlier.job != PendingJob::Encoded))
             continue;
-        if (!earlier.modified || *earlier.modified != stamp.modified || earlier.size != QString::number(stamp.size))
+        if (!earlier.modified || *earlier.modified != stamp.modified || earlier.size != size)
             continue;
         // Still there (or not looked at: it became such a file since the
         // look was asked).
@@ -1235,6 +1320,7 @@ bool WatchFolderController::takeAsRenamed(size_t index, const platform::FileStam
         row.size = QString::number(stamp.size);
         row.modified = stamp.modified;
         row.job = earlier.job == PendingJob::Encoded ? PendingJob::Encoded : PendingJob::None;
+        noteSentStamp(index);
         appendLog(fileEntry(row.path, QStringLiteral("Renamed from ") + from + QStringLiteral(": not encoded again")));
         saveWatchFolder();
         return true;
@@ -1337,27 +1423,64 @@ void WatchFolderController::handOverLookCame(const QString& key, const WatchLook
 
 void WatchFolderController::handOverAll(const std::map<QString, WatchLookAnswer>& answers)
 {
-    if (answers.empty() || (m_services.importRunning && m_services.importRunning()) || programIsEnding())
+    if (answers.empty() || programIsEnding())
         return;
-    bool handed = false;
-    const QHash<QString, size_t> live = liveRows();
+    if (m_handOverPass) {
+        // A pass under way takes these answers too, from the list's top
+        // (what it handed over already is passed by).
+        for (const auto& [key, answer] : answers)
+            m_handOverPass->answers[key] = answer;
+        m_handOverPass->next = 0;
+        return;
+    }
+    if (m_services.importRunning && m_services.importRunning())
+        return;
+    m_handOverPass.emplace();
+    m_handOverPass->answers = answers;
+    m_handOverPass->serial = ++m_handOverPasses;
     // Each preset is read once in a pass, however many files wait for it.
     m_passPresets.emplace();
-    const auto endPass = qScopeGuard([this] { m_passPresets.reset(); });
-    for (size_t i = 0; i < m_rows.size(); ++i) {
+    handOverSlice(m_handOverPass->serial);
+}
+
+void WatchFolderController::handOverSlice(quint64 serial)
+{
+    if (!m_handOverPass || m_handOverPass->serial != serial)
+        return;
+    if (programIsEnding()) {
+        m_handOverPass.reset();
+        m_passPresets.reset();
+        return;
+    }
+    beginEntries();
+    const auto saveEntries = qScopeGuard([this] { endEntries(); });
+    QElapsedTimer slice;
+    slice.start();
+    const QHash<QString, size_t> live = liveRows();
+    WatchHandOverPass& pass = *m_handOverPass;
+    for (; pass.next < m_rows.size(); ++pass.next) {
+        // The rest goes on a later turn: the window answers between.
+        if (slice.elapsed() >= SliceMs) {
+            QTimer::singleShot(0, this, [this, serial] { handOverSlice(serial); });
+            return;
+        }
+        const size_t i = pass.next;
         const PendingFile& row = m_rows[i];
         if (row.status != QLatin1String(PendingUploaded) || row.importing || row.checkingLength
             || live.value(row.path) != i)
             continue;
-        const auto folder = answers.find(lookKey(row.path));
-        if (folder == answers.end())
+        const auto folder = pass.answers.find(lookKey(row.path));
+        if (folder == pass.answers.end())
             continue;
         if (const auto look = folder->second.files.find(row.path); look != folder->second.files.end())
-            handed = handOver(i, look->second) || handed;
+            pass.handed = handOver(i, look->second) || pass.handed;
     }
+    const bool handed = pass.handed;
+    m_handOverPass.reset();
+    m_passPresets.reset();
     if (handed) {
-        // Kept at once as not done: a program killed from now on takes them
-        // again at its next start.
+        // Kept as not done: a program killed from now on takes them again
+        // at its next start.
         saveWatchFolder();
         finishHandOvers();
     }
@@ -1550,30 +1673,26 @@ void WatchFolderController::saveAtProgramEnd()
         saveWatchFolder();
     else if (held != HeldSave::None)
         saveLog();
+    // The writes beside the window are made before the program goes, within
+    // the end's bound.
+    if (m_services.savesBeside)
+        waitForWatchFileWrites(kProgramEndWritesMs);
 }
 
 bool WatchFolderController::saveWatchFolder()
 {
     if (holdSaveForProgramEnd(true))
         return true;
-    const QString data = watchFilePath(WatchDataFileName);
-    QString error;
-    if (!writeWatchFile(data, pendingFilesText(m_rows), &error)) {
-        reportFailure(data, writeFailure(data, error));
-        return true;
-    }
-    clearFailure(data);
+    // The rows are kept in the file from here on: what a later load reads
+    // back of it is known by them.
+    writeFile(watchFilePath(WatchDataFileName), pendingFilesText(m_rows));
     m_fileRows.resize(m_rows.size());
     for (size_t k = 0; k < m_rows.size(); ++k)
         m_fileRows[k] = k;
     // The files now kept in the list are known files again.
     if (!WatchFolder.empty())
         saveKnownFiles();
-    const QString log = watchFilePath(WatchLogFileName);
-    if (!writeWatchFile(log, m_log.toUtf8(), &error))
-        reportFailure(log, writeFailure(log, error));
-    else
-        clearFailure(log);
+    writeFile(watchFilePath(WatchLogFileName), m_log.toUtf8());
     return true;
 }
 
@@ -1608,13 +1727,24 @@ bool WatchFolderController::loadWatchFolder()
                         stored[k].path,
                         QStringLiteral("Encoded to ") + QDir::toNativeSeparators(*output)
                             + QStringLiteral(" before Kestrova last ended: not encoded again"));
+                    stored[k].encodedBeforeDeath = *output;
                 }
+            } else if (stored[k].job == PendingJob::Encoded) {
+                // Its end was saved, and the program died before what came
+                // after it (the source's move to the Trash).
+                if (const std::optional<QString> output = takeRunFinishedBeforeADeath(stored[k].path))
+                    stored[k].encodedBeforeDeath = *output;
             }
+            // The Trash, where it is on, was still to take the source: the
+            // first look at the folder tells whether it is still there.
+            if (!prefs().PrefSendtoTrash)
+                stored[k].encodedBeforeDeath.clear();
             if (stored[k].status == QLatin1String(PendingUploaded)) {
                 stored[k].retake = true;
                 stored[k].takenAgain = QStringLiteral("Not done when Kestrova last ended: taken again");
             }
             m_rows.push_back(std::move(stored[k]));
+            indexLastRow();
             fileRows.push_back(m_rows.size() - 1);
         }
         m_fileRows = std::move(fileRows);
@@ -1677,12 +1807,7 @@ bool WatchFolderController::saveFolderList()
             continue;
         folders.push_back({folder->volumetoWatch, folder->WatchFolderPreset});
     }
-    const QString path = watchFilePath(WatchFoldersFileName);
-    QString error;
-    if (!writeWatchFile(path, watchFoldersText(folders), &error))
-        reportFailure(path, writeFailure(path, error));
-    else
-        clearFailure(path);
+    writeFile(watchFilePath(WatchFoldersFileName), watchFoldersText(folders));
     return true;
 }
 

@@ -58,10 +58,14 @@
 // folders are watched again.
 //
 // Everything runs on the main thread, from the timers and the window's
-// handlers, but for the looks at the files: every call that touches a
-// watched file or an output folder runs beside the window, folder by folder
-// (tools/watch_file_looks.h), and each tick, hand-over and reading goes on
-// from its folder's answer on a later turn. A folder that does not answer
+// handlers, but for the looks at the files and the writes of the watch
+// files: every call that touches a watched file or an output folder runs
+// beside the window, folder by folder (tools/watch_file_looks.h), and each
+// tick, hand-over and reading goes on from its folder's answer on a later
+// turn; the watch files are written by a writer of their own
+// (writeWatchFileBeside). The per-file work of a folder's check and of a
+// hand-over goes in slices of a few milliseconds (SliceMs), so that a
+// folder taking thousands of files at once never holds the window. A folder that does not answer
 // within the look's bound is told in the log; its files wait for it, and
 // the other folders go on. The clock, the file readers, the directory
 // watchers, the import and the timers come from the services the
@@ -92,6 +96,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace kestrova {
@@ -139,8 +144,10 @@ struct WatchFolderServices {
     // file as whole at once.
     std::function<std::unique_ptr<QObject>(const QString& path, std::function<void(const LengthReading&)> done)>
         checkLength;
-    // Where the batch items made from a file stand.
-    std::function<WatchedItemState(const QString& path)> watchedItemState;
+    // Where the batch items made from each file stand: the batch read once,
+    // then asked for each file's path (a tick asks for every file whose job
+    // is open, as many as the batch has items).
+    std::function<std::function<WatchedItemState(const QString& path)>()> watchedItemStates;
     // True once when the user removed an item made from the file from the
     // batch (since the file was last sent): only then is a file with no
     // item left done. No function: every such file counts as removed.
@@ -154,6 +161,9 @@ struct WatchFolderServices {
     std::function<bool(const QString& cause, const QString& outputFolder, qint64 sourceSize)> outsideCauseGone;
     // Whether the timers tick by themselves (tests tick them).
     bool timersRun = true;
+    // Whether the watch files are written beside the window
+    // (writeWatchFileBeside), or at once (tests that read them back).
+    bool savesBeside = true;
     // How long a folder's look may take before the log says that the
     // folder does not answer.
     std::chrono::milliseconds lookBound = platform::kPathLookBound;
@@ -170,6 +180,15 @@ struct WatchPresetPick {
     QString text;
     QString userFile; // empty for a built-in row and a title
     bool title = false;
+};
+
+// A hand-over pass under way: the answers it hands over by, the row it
+// goes on from, whether it handed any over, and which pass it is.
+struct WatchHandOverPass {
+    std::map<QString, WatchLookAnswer> answers;
+    size_t next = 0;
+    bool handed = false;
+    quint64 serial = 0;
 };
 
 class WatchFolderController : public QObject {
@@ -279,6 +298,9 @@ public:
     void saveKnownFiles();
 
     static constexpr int LogLinesKept = 500;
+    // The work of a drop (a folder's check) and of a hand-over goes in
+    // slices of about this long, the window answering between them.
+    static constexpr qint64 SliceMs = 5;
     // How often a file is taken again in one run for a cause outside it.
     static constexpr int OutsideRetakesKept = 3;
 
@@ -303,6 +325,8 @@ signals:
     void foldersChanged();
     void pendingFilesChanged();
     void logAppended(const QString& text);
+    // The log's first `chars` characters went (its lines past those kept).
+    void logFrontDropped(qsizetype chars);
     void logReplaced();
 
 private:
@@ -312,6 +336,11 @@ private:
     // folder that is (`besides` aside).
     bool overlapsWatched(const QString& folder, const WatchFolderItem* besides = nullptr) const;
     void measureAdded(size_t index, const WatchedFileLook& look, const WatchLookAnswer& answer);
+    // Row `index`'s file sent, by its stamp, for the renames looked for in
+    // the walk that runs (nothing outside one).
+    void noteSentStamp(size_t index);
+    // The last row appended, in the rows of its path.
+    void indexLastRow();
     // A new row whose file is one sent before under another name, now gone:
     // it is marked sent and logged. True when it was.
     bool takeAsRenamed(size_t index, const platform::FileStamp& stamp, const WatchLookAnswer& answer);
@@ -320,8 +349,11 @@ private:
     // folder of `answeredKey`, whose `answered` look has just come.
     void handOverSettled(const QString& answeredKey = {}, const WatchLookAnswer* answered = nullptr);
     // The settled rows whose folders' looks answered for them, handed over
-    // in the list's order, unless an import runs.
+    // in the list's order, unless an import runs: a pass of slices of a few
+    // milliseconds each (handOverSlice), the window answering between them.
+    // A pass under way takes the answers of another into it.
     void handOverAll(const std::map<QString, WatchLookAnswer>& answers);
+    void handOverSlice(quint64 serial);
     // A hand-over waits for the looks of the folders it needs: `keys` are
     // waited for (with those a running hand-over waits for already); each
     // answers with its look, or with none when it does not answer (its
@@ -386,6 +418,10 @@ private:
     // its start was refused) is "Sent to Kestrova", however long the rest
     // of its request goes on.
     void markSent(PendingFile& row);
+    // Rows of the folder whose job ended whole as the program died, before
+    // the Trash took the source: a source the look finds still there, as
+    // it was encoded, is named in the log (once).
+    void tellKeptBeforeDeath(const QString& key, const WatchLookAnswer& answer);
     // Sent rows of the folder whose file changed since go back to "Added"
     // for a retake.
     void findChangedSentFiles(const QString& key, const WatchLookAnswer& answer);
@@ -398,6 +434,9 @@ private:
     // True while the program is ending and has not written the files at
     // its end yet: the save (of the list and the log, or of the log) waits.
     bool holdSaveForProgramEnd(bool withData);
+    // A watch file written, beside the window where the services say so;
+    // a failure shown once.
+    void writeFile(const QString& path, QByteArray bytes);
     // The saved log read in front of this one, once.
     void loadLog();
     void saveLog();
@@ -407,7 +446,14 @@ private:
 
     WatchFolderServices m_services;
     std::vector<PendingFile> m_rows;
+    // The rows of each path, in the list's order.
+    QHash<QString, std::vector<size_t>> m_rowsOfPath;
+    // The rows of the files sent, by their length's text and last-write
+    // time, while a look's answer is walked (a renamed file is found there).
+    std::optional<QHash<std::pair<QString, qint64>, std::vector<size_t>>> m_sentByStamp;
     QString m_log;
+    // The line ends the log holds.
+    qsizetype m_logLineEnds = 0;
     bool m_enabled = false;
     std::unique_ptr<WatchTimer> m_sendTimer;
     // Row k of "watchData.dat" as last read or written is m_rows[m_fileRows[k]].
@@ -435,6 +481,8 @@ private:
     // The folders' presets that could not be used, each told once in the
     // log ("folder\npreset\nwhy"), until it is used again.
     QSet<QString> m_unusablePresetsTold;
+    std::optional<WatchHandOverPass> m_handOverPass;
+    quint64 m_handOverPasses = 0;
     // The presets read in the hand-over pass that runs (none outside one).
     std::optional<QHash<QString, WatchPresetUse>> m_passPresets;
     // The log has said that watching is off, since it was last on.

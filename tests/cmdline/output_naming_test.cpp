@@ -1,6 +1,7 @@
 #include "cmdline_fixture.h"
 
 #include "batch/batch_list.h"
+#include "batch/output_reservations.h"
 #include "cmdline/common/output_naming.h"
 #include "records/video_record.h"
 
@@ -9,6 +10,7 @@
 
 #include <functional>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace kestrova::test {
@@ -66,6 +68,68 @@ TEST_F(OutputNamingTest, FolderAndNumbering)
     const qint64 other = item(QStringLiteral("v/clip.mkv"));
     touch(QStringLiteral("out/clip-1.mp4"));
     EXPECT_EQ(made(other), QStringLiteral("out/clip-2.mp4")) << "taken names are passed over";
+}
+
+// A folder that turns read-only for a while: a read-only bind of itself
+// where the tests run as root (who may write anywhere else), its modes
+// otherwise. False when it could not be made so.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path) : m_path(path.toLocal8Bit())
+    {
+        if (::geteuid() == 0) {
+            m_bound = ::mount(m_path.constData(), m_path.constData(), nullptr, MS_BIND, nullptr) == 0;
+            m_done = m_bound
+                && ::mount(nullptr, m_path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+        } else {
+            m_done = QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_bound)
+            ::umount2(m_path.constData(), MNT_DETACH);
+        else
+            QFile::setPermissions(QString::fromLocal8Bit(m_path),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool done() const { return m_done; }
+
+private:
+    QByteArray m_path;
+    bool m_bound = false;
+    bool m_done = false;
+};
+
+// A reservation whose folder turned read-only as its job began cannot go
+// as the job ends; once the folder can be written again, the next pick of
+// its name removes it and takes the name itself, not a numbered one
+// beside it. A file of the user's put in its place since stays.
+TEST_F(OutputNamingTest, AReservationItsFolderWouldNotLetGoGoesWhenItsNameIsPickedAgain)
+{
+    for (const bool replacedSince : {false, true}) {
+        SCOPED_TRACE(replacedSince ? "a file of the user's in its place" : "the reservation as it was made");
+        BatchItems.clear();
+        QFile::remove(path(QStringLiteral("out/clip.mp4")));
+        QFile::remove(path(QStringLiteral("out/clip-0.mp4")));
+        EXPECT_EQ(made(item()), QStringLiteral("out/clip.mp4"));
+        {
+            const ReadOnlyFolder readOnly(path(QStringLiteral("out")));
+            if (!readOnly.done())
+                GTEST_SKIP() << "no folder can be made read-only here";
+            EXPECT_FALSE(releaseOutputReservation(path(QStringLiteral("out/clip.mp4"))));
+            EXPECT_TRUE(exists(QStringLiteral("out/clip.mp4")));
+        }
+        if (replacedSince) {
+            ASSERT_TRUE(QFile::remove(path(QStringLiteral("out/clip.mp4"))));
+            touch(QStringLiteral("out/clip.mp4"));
+        }
+        BatchItems.clear();
+        EXPECT_EQ(made(item()), replacedSince ? QStringLiteral("out/clip-0.mp4") : QStringLiteral("out/clip.mp4"));
+        EXPECT_TRUE(exists(QStringLiteral("out/clip.mp4")));
+    }
 }
 
 TEST_F(OutputNamingTest, PreferenceCases)

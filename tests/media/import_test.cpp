@@ -325,6 +325,35 @@ TEST_F(ImportTest, AProbeThatHangsIsGivenUpAndTheNextFileComesIn)
     EXPECT_EQ(lastItem()->sourcePath->path(), clip);
 }
 
+// A probe that waits its turn on a busy machine takes longer than its
+// bound by the clock but spends little processor time: it is no drive
+// that does not answer, and its file comes in. (The executable is a script
+// that, on the one file, works a little and sleeps a little, as a probe
+// given a processor now and then does, for three times the bound, then
+// runs ffmpeg.)
+TEST_F(ImportTest, AProbeThatWaitsForAProcessorPastItsBoundStillComesIn)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString script = path(QStringLiteral("ffmpeg"));
+    const int boundMs = patientMs(1500);
+    writeText(script,
+              "#!/bin/sh\ncase \"$*\" in *busy.mkv*)\n  end=$(($(date +%s%N) + "
+                  + QByteArray::number(qint64(boundMs) * 3000000)
+                  + "))\n  while [ $(date +%s%N) -lt $end ]; do\n"
+                    "    i=0; while [ $i -lt 2000 ]; do i=$((i+1)); done\n    sleep 0.1\n  done;;\nesac\nexec '"
+                  + ffmpegTool().toUtf8() + "' \"$@\"\n");
+    ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(script);
+    const QString busy = path(QStringLiteral("busy.mkv"));
+    ASSERT_TRUE(makeMp4(busy));
+    setProbeTimeoutForTesting(boundMs);
+    const auto restore = qScopeGuard([] { setProbeTimeoutForTesting(0); });
+    importFiles({busy});
+    EXPECT_EQ(host.messages, QStringList());
+    ASSERT_EQ(BatchItems.count(), 1);
+    EXPECT_EQ(lastItem()->sourcePath->path(), busy);
+}
+
 TEST_F(ImportTest, TitlesThatImitateProbeLinesDoNotChangeTheFacts)
 {
     REQUIRE_TOOL("ffmpeg");

@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,30 @@ TEST_F(PathLookTest, TheCallerNeverWaitsAndIsToldOfAHeldLookAfterItsBound)
     EXPECT_TRUE(runEventsUntil([&answered] { return answered == 3; }, 60000));
     EXPECT_TRUE(runEventsUntil([this] { return !platform::folderIsHeld(folder.path()); }, 60000));
     EXPECT_EQ(toldHeld.size(), 2);
+}
+
+TEST_F(PathLookTest, ALookBusyOnTheProcessorPastItsBoundIsNoFolderThatDoesNotAnswer)
+{
+    // A look that works on, or waits for a processor, on a busy machine
+    // is answering: it is never told held, however long it takes; one that
+    // sleeps in the file system past its bound is (above).
+    QObject context;
+    bool answered = false;
+    QStringList toldHeld;
+    const std::chrono::milliseconds bound(50);
+    platform::workBeside(
+        &context, {folder.path() + QLatin1Char('/')},
+        [bound] {
+            QElapsedTimer spent;
+            spent.start();
+            volatile quint64 turns = 0;
+            while (spent.elapsed() < 8 * bound.count())
+                turns = turns + 1;
+        },
+        [&answered] { answered = true; }, [&toldHeld](const QString& heldOn) { toldHeld << heldOn; }, bound);
+    ASSERT_TRUE(runEventsUntil([&answered] { return answered; }, 60000));
+    EXPECT_EQ(toldHeld, QStringList());
+    EXPECT_FALSE(platform::folderIsHeld(folder.path()));
 }
 
 TEST_F(PathLookTest, AToolsWaitEndsAtItsBoundWithWhereTheWorkIsHeld)

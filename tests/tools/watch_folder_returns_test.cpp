@@ -5,6 +5,10 @@
 
 #include "watch_folders_fixture.h"
 
+#include "batch/output_reservations.h"
+#include "prefs/preferences.h"
+
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <fcntl.h>
@@ -159,6 +163,69 @@ TEST_F(WatchFoldersTest, ADoneFileChangedAcrossARestartIsSentAgainAndItsOutputSt
         EXPECT_FALSE(controller->log().contains(QStringLiteral("replacing"))) << controller->log().toStdString();
         imports.clear();
         controller->watchedJobEnded(clip, QStringLiteral("encoded\n\n"), WatchedJobEnd::Encoded);
+    }
+}
+
+// A program killed after a watched file's job ended whole and was saved so,
+// before the Trash took its source: the next start encodes it not again,
+// and names in the log a source still there as it was encoded, once, and
+// none the Trash took before the kill.
+TEST_F(WatchFoldersTest, ASourceLeftByAKillBeforeItsTrashIsNamedAtTheNextStart)
+{
+    prefs().PrefSendtoTrash = true;
+    const QString journal = dir.filePath(QStringLiteral("reservations.journal"));
+    ASSERT_TRUE(openReservationJournal(journal).noJournal.isEmpty());
+    const auto closeJournal = qScopeGuard([] {
+        closeReservationJournal();
+        forgetOutputReservations();
+    });
+    const QString in = watchedFolder();
+    const QStringList clips{in + QStringLiteral("/left.mp4"), in + QStringLiteral("/trashed.mp4")};
+    for (const QString& clip : clips)
+        write(clip, "aaaa");
+    scanFolders();
+    for (int i = 0; i < 3; ++i)
+        tick();
+    ASSERT_EQ(imports.size(), 2U);
+    QStringList outputs;
+    for (const QString& clip : clips) {
+        outputs << dir.filePath(QFileInfo(clip).completeBaseName() + QStringLiteral(".mov"));
+        write(outputs.back(), "the encode");
+        noteRunFinished(outputs.back(), clip);
+        controller->watchedJobEnded(clip, QStringLiteral("encoded\n\n"), WatchedJobEnd::Encoded, {}, outputs.back());
+    }
+    ASSERT_EQ(watchData().count(" j=encoded+++"), 2);
+    // The kill: the journal stays (a reservation left open in it), the
+    // sources where they were, but the one the Trash took.
+    noteOutputReservation(dir.filePath(QStringLiteral("open.mov")));
+    closeReservationJournal();
+    forgetOutputReservations();
+    ASSERT_TRUE(QFile::remove(clips[1]));
+
+    const auto named = [&](int i) {
+        return clips[i] + QStringLiteral("\nNot sent to the Trash: Kestrova ended after its encode to ")
+            + QDir::toNativeSeparators(outputs[i])
+            + QStringLiteral(" and before the source went. The source stays where it is.\n");
+    };
+    for (const bool afterTheDeath : {true, false}) {
+        SCOPED_TRACE(afterTheDeath ? "the start after the kill" : "the start after that");
+        openReservationJournal(journal);
+        EXPECT_EQ(anyRunFinishedBeforeADeath(), afterTheDeath);
+        WatchFoldersLoaded = false;
+        makeController();
+        imports.clear();
+        openFolders();
+        ASSERT_TRUE(controller->setEnabled(true));
+        const qsizetype before = controller->log().size();
+        for (int t = 0; t < 3; ++t)
+            tick();
+        EXPECT_TRUE(imports.empty()) << "encoded again";
+        const QString added = controller->log().mid(before);
+        EXPECT_EQ(added.count(named(0)), afterTheDeath ? 1 : 0) << added.toStdString();
+        EXPECT_EQ(added.count(named(1)), 0) << added.toStdString();
+        EXPECT_TRUE(QFile::exists(clips[0]));
+        closeReservationJournal();
+        forgetOutputReservations();
     }
 }
 

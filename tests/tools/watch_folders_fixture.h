@@ -87,8 +87,11 @@ protected:
         s.importRunning = [this] { return importBusy || (realImport && importIsRunning()); };
         // Without the real import no item is made: each file's item is
         // taken to wait in the queue unless the test says otherwise.
-        s.watchedItemState = [this, program = s.watchedItemState](const QString& path) {
-            return realImport ? program(path) : itemState;
+        s.watchedItemStates = [this,
+                               program = s.watchedItemStates]() -> std::function<WatchedItemState(const QString&)> {
+            if (realImport)
+                return program();
+            return [this](const QString&) { return itemState; };
         };
         s.importFiles = [this](ImportRequest request) {
             if (realImport) {
@@ -121,6 +124,8 @@ protected:
             return run;
         };
         s.timersRun = false;
+        // The tests read the watch files back as each step ends.
+        s.savesBeside = false;
         return s;
     }
 

@@ -208,6 +208,9 @@ QString pickFreeName(const OutputNameRequest& request, const std::function<bool(
         *numbered = own != request.candidate;
         return own;
     }
+    // A reservation of ours its folder refused to remove is no file of the
+    // user's: it goes, where the folder lets it now.
+    removeLeftReservation(request.candidate);
     if (!existsOrIsLink(request.candidate) && take(request.candidate))
         return request.candidate;
     if (request.overwrite && mayOverwrite(request, request.candidate))
@@ -216,6 +219,7 @@ QString pickFreeName(const OutputNameRequest& request, const std::function<bool(
     for (int n = 0; n <= 100; ++n) {
         QString next =
             folder + QLatin1Char('/') + request.base + QLatin1Char('-') + QString::number(n) + request.extension;
+        removeLeftReservation(next);
         if (!existsOrIsLink(next) && take(next)) {
             *numbered = true;
             return next;

@@ -18,6 +18,8 @@
 #include "tools/watch_folder_presets.h"
 #include "ui/aux/aux_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -113,6 +115,20 @@ WindowWatchFolderNew::WindowWatchFolderNew() : SingleWindow(Qt::Window)
         QTextCursor end(WatchFolderLog->document());
         end.movePosition(QTextCursor::End);
         end.insertText(platform::shownName(text));
+        if (atEnd)
+            bar->setValue(bar->maximum());
+    });
+    connect(&c, &WatchFolderController::logFrontDropped, this, [this](qsizetype chars) {
+        if (programIsEnding())
+            return;
+        // The lines past those the log keeps go from the front; what is in
+        // view stays where it is.
+        QScrollBar* bar = WatchFolderLog->verticalScrollBar();
+        const bool atEnd = bar->value() == bar->maximum();
+        QTextCursor front(WatchFolderLog->document());
+        front.setPosition(int(std::min<qsizetype>(chars, WatchFolderLog->document()->characterCount() - 1)),
+                          QTextCursor::KeepAnchor);
+        front.removeSelectedText();
         if (atEnd)
             bar->setValue(bar->maximum());
     });

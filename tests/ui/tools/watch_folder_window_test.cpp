@@ -19,6 +19,7 @@
 #include "prefs/working_folders.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_trust.h"
+#include "support/cut_and_multitrack_media.h"
 #include "support/test_support.h"
 #include "ui/aux/window_ffmpeg_log.h"
 
@@ -26,9 +27,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -310,6 +315,35 @@ TEST_F(WatchEncodeTest, AClipInAnMp4FolderIsImportedWithItsPresetAndEncoded)
                   + QString::number(QFileInfo(clip).size()) + QStringLiteral(" t=")
                   + QString::number(platform::readFileStamp(clip)->modified) + QStringLiteral(" j=encoded+++\r\r\n"));
     EXPECT_EQ(readAll(watchFilePath(WatchLogFileName)), log.toUtf8());
+}
+
+// What a folder's preset leaves out of a watched file is said in the watch
+// log, in the words its row says it: nobody reads the row of a file the
+// folder sends, and its source may go to the Trash next.
+TEST_F(WatchEncodeTest, WhatAPresetLeavesOutOfAWatchedFileIsInTheWatchLog)
+{
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
+    const QString clip = in + QStringLiteral("/tracks.mkv");
+    ASSERT_TRUE(makeManyTrackClip(dir.filePath(QStringLiteral("tracks.mkv")), 4));
+    ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("tracks.mkv")), clip));
+    scanFolders();
+    ASSERT_TRUE(runUntilEncoded(1)) << statuses().join(QLatin1Char(',')).toStdString();
+
+    const BatchItemPtr item = BatchItems.at(0);
+    ASSERT_TRUE(item->outputFile);
+    const QJsonArray streams = probe(item->outputFile->path()).value(QStringLiteral("streams")).toArray();
+    const auto audio = std::count_if(streams.begin(), streams.end(), [](const QJsonValue& stream) {
+        return stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("audio");
+    });
+    ASSERT_LT(audio, 4) << "the preset keeps every track: nothing to tell";
+    const QString notKept = item->plan.notKept;
+    EXPECT_TRUE(
+        notKept.startsWith(QStringLiteral("Not kept: ") + QString::number(4 - audio) + QStringLiteral(" audio")))
+        << notKept.toStdString();
+    const QString log = controller().log();
+    EXPECT_TRUE(log.contains(QStringLiteral("Encoded to ") + item->outputFile->nativePath() + QLatin1Char('\n')
+                             + notKept + QLatin1Char('\n')))
+        << log.toStdString();
 }
 
 TEST_F(WatchEncodeTest, AMatroskaFolderGivesAnMkv)

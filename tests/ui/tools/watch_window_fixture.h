@@ -51,6 +51,8 @@ protected:
                 return watcher;
             };
             s.timersRun = false;
+            // The tests read the watch files back as each step ends.
+            s.savesBeside = false;
             // A look that takes long on a busy machine is no folder that
             // does not answer.
             s.lookBound = std::chrono::milliseconds(qint64(30000 * machineSlowness()));
