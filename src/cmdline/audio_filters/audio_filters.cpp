@@ -68,6 +68,14 @@ bool leadKeptBesideCopiedPicture(const BatchItem& item)
                         [](const auto& record) { return record && isPassThru(record->codec); });
 }
 
+// Every sound the line writes is encoded: a graph can cut it.
+bool soundEncoded(const BatchItem& item)
+{
+    return !item.EncodeAudioStreamsObjects.empty()
+        && std::none_of(item.EncodeAudioStreamsObjects.begin(), item.EncodeAudioStreamsObjects.end(),
+                        [](const auto& record) { return record && isPassThru(record->codec); });
+}
+
 // The length (seconds) to which MXF and DV fill each sound with silence:
 // the span written (at the speed of the chain's tempo), else the source's
 // whole length, which no stream of it passes. None for the other
@@ -175,9 +183,14 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
     // keeps the lead (no output seek cuts it), the graph cuts the sound to
     // the span even without a filter of its own, unless a sound is copied
     // too and starts with the picture.
-    if (lead && (!context.graph.text().isEmpty() || leadKeptBesideCopiedPicture(build.item))) {
+    // Where the line keeps the source's timestamps no output seek takes
+    // the lead off: an encoded sound is cut to the span by its graph.
+    if (lead
+        && (!context.graph.text().isEmpty() || leadKeptBesideCopiedPicture(build.item)
+            || (lead->keptStart && soundEncoded(build.item)))) {
         context.graph.nodes.insert(context.graph.nodes.begin(), spanHeadNode(*lead, true));
-        context.graph.add(spanTailNode(*lead, true));
+        if (spanTailWritten(*lead))
+            context.graph.add(spanTailNode(*lead, true));
     }
     build.SoundGraph = context.graph;
     if (const QString chain = context.graph.text(); !chain.isEmpty())
