@@ -563,6 +563,7 @@ public:
         if (isMode(ModePreview))
             previewSetUp();
         renderFilterGraphs();
+        syncFromTheFirstKeptPicture();
         keepEveryPicture();
         if (isMode(ModeComplexFilterMerge))
             complexFilterMergeSetUp();
@@ -1167,6 +1168,21 @@ private:
             clock.pictureSeconds = 1.0 / rate;
         clock.timecodes = m_build.SourceTimecodes;
         return clock;
+    }
+
+    // A constant rate the line writes counts its ticks from 0, repeating
+    // the first picture up to it: where the line keeps the source's
+    // timestamps, which start at the span's start, that fills the time
+    // before the span (125 pictures for a 2 s span from 0:03). ffmpeg's own
+    // sync keeps a constant rate from the first picture where it keeps the
+    // timestamps, and where the muxer takes a variable one passes the
+    // pictures on at their own ticks of the rate: the sync the line chose
+    // itself is left to it. One the user chose stays.
+    void syncFromTheFirstKeptPicture()
+    {
+        if (!copiesTimestamps() || !m_item.video() || m_item.video()->VSync != 0)
+            return;
+        m_build.VideoCodecPiece.replace(QLatin1String(" -vsync cfr"), QString());
     }
 
     // The seek is known now: the filter pieces are written from their

@@ -541,6 +541,70 @@ TEST_F(TrimSources, CopyTimestampWritesTheSpanOfEverySourceKind)
     }
 }
 
+// The MPEG-1 and MPEG-2 rows tick "Copy Timestamp" themselves, and write
+// the source's rate: into MP4, Matroska and MOV a trim is as long as its
+// span and starts with its first picture, the constant rate counted from
+// it (not from 0, the first picture repeated up to the span's start), from
+// an indexed source and from a transport stream decoded from its lead, to
+// the span's end or the source's.
+TEST_F(TrimSources, TheMpegRowsWriteTheSpanBesideTheTimestampsTheyKeep)
+{
+    SKIP_WITHOUT_FFMPEG();
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    struct Row {
+        const char* container;
+        const char* extension;
+        const char* codec;
+        Span span;
+    };
+    const Span between{"BetweenKeyFrames", 13.0, 2.0};
+    const Row rows[] = {
+        {"MP4", ".mp4", "MPEG2VIDEO", between},
+        {"MKV", ".mkv", "MPEG2VIDEO", between},
+        {"MKV", ".mkv", "MPEG1VIDEO", {"ToTheEnd", 13.0, 0.0}},
+        {"MOV", ".mov", "MPEG2VIDEO", between},
+        {"MOV", ".mov", "MPEG1VIDEO", between},
+    };
+    for (const SourceKind& kind : {kKinds[1], kKinds[0]}) {
+        const QString source = m_dir.filePath(QStringLiteral("mpeg rows.") + QLatin1String(kind.extension));
+        ASSERT_TRUE(makeSource(source, kind));
+        for (const Row& row : rows) {
+            const std::string name = std::string(kind.name) + " into " + row.container + " " + row.codec;
+            SCOPED_TRACE(name);
+            const QString folder = m_dir.filePath(QString::fromStdString(name));
+            QDir().mkpath(folder);
+            BatchItemPtr item = addFilterItem(source, folder, 24.0, {});
+            item->VideoStreams = QStringLiteral("Stream #0:0: Video: h264, yuv420p, 160x120, 25 fps");
+            item->AudioStreams = QStringLiteral("Stream #0:1: Audio: aac, 48000 Hz, mono, fltp\r\n");
+            item->AudioChannels = QStringLiteral("mono");
+            item->EncodeContainer = QLatin1String(row.container);
+            item->EncodeFileExtension = QLatin1String(row.extension);
+            item->video()->codec = QLatin1String(row.codec);
+            // What the codec's rule ticks.
+            item->advanced()->EncodeOption_CopyTimestamp = true;
+            trim(*item, row.span);
+            ASSERT_TRUE(startAndWait(item));
+            batchScheduler().start(item);
+            ASSERT_TRUE(runEventsUntil([&] { return !item->IsConverting && !item->Engine; }, patientMs(120000)));
+            const std::string line = item->plan.encodeLine.toStdString();
+            ASSERT_TRUE(item->IsConverted && !item->failure.isSet()) << item->failure.reason().toStdString() << "\n"
+                                                                     << line;
+            EXPECT_TRUE(item->plan.encodeLine.contains(QLatin1String("-copyts"))) << line;
+            const double seconds = row.span.length > 0 ? row.span.length : 24.0 - row.span.start;
+            const QString output = item->outputFile->path();
+            const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
+            const std::optional<DecodedStream> sound = decodedStream(output, QStringLiteral("a:0"));
+            ASSERT_TRUE(picture && sound) << line;
+            EXPECT_NEAR(double(picture->frames), seconds * 25, 1.0) << line;
+            EXPECT_NEAR(picture->seconds, seconds, 0.1) << line;
+            EXPECT_NEAR(sound->seconds, seconds, 0.1) << line;
+            // The rows' quantiser is coarse (28 dB of the span's own
+            // pictures); a span a picture or more away scores below 20.
+            EXPECT_GT(spanLikeness(output, source, row.span.start, seconds), 24.0) << line;
+        }
+    }
+}
+
 // A copy of a picture coded out of its order (HEVC with B-frames behind
 // its one key frame in 10 s) trimmed from 0:06 to 0:08 takes in pictures
 // shown after the span's end that are decoded before it. Its row says
