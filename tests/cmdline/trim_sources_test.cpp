@@ -541,6 +541,69 @@ TEST_F(TrimSources, CopyTimestampWritesTheSpanOfEverySourceKind)
     }
 }
 
+// "Copy Timestamp" beside a trim and a new speed (half speed, picture and
+// sound): from an indexed source and from a transport stream decoded from
+// its lead, into MP4 and MPEG-TS, the span's pictures at that speed, as
+// long as the span at its speed, the sound as long; green.
+TEST_F(TrimSources, CopyTimestampBesideANewSpeedWritesTheSpan)
+{
+    SKIP_WITHOUT_FFMPEG();
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    struct Row {
+        const char* name;
+        bool slowed;     // Set PTS 2.0*PTS and Audio Tempo 50
+        double pictures; // of the 2 s span
+        double seconds;
+    };
+    const Row rows[] = {
+        {"HalfSpeed", true, 50, 4.0},
+    };
+    struct Into {
+        const char* container;
+        const char* extension;
+    };
+    const Into containers[] = {{"MP4", ".mp4"}, {"MPEG TS", ".ts"}};
+    const Span span{"BetweenKeyFrames", 13.0, 2.0};
+    for (const SourceKind& kind : {kKinds[1], kKinds[0]}) {
+        const QString source = m_dir.filePath(QStringLiteral("new speed.") + QLatin1String(kind.extension));
+        ASSERT_TRUE(makeSource(source, kind));
+        for (const Row& row : rows) {
+            for (const Into& into : containers) {
+                const std::string name = std::string(kind.name) + " " + row.name + " into " + into.container;
+                SCOPED_TRACE(name);
+                RecordArray<FilterObject> filters;
+                if (row.slowed)
+                    filters = {filterRecord(QStringLiteral("Set PTS"),
+                                            [](FilterObject& f) { f.SetPTSValue = QStringLiteral("2.0*PTS"); }),
+                               filterRecord(QStringLiteral("Audio Tempo"), [](FilterObject& f) { f.Atempo = 50; })};
+                const QString folder = m_dir.filePath(QString::fromStdString(name));
+                QDir().mkpath(folder);
+                BatchItemPtr item = addFilterItem(source, folder, 24.0, filters);
+                item->VideoStreams = QStringLiteral("Stream #0:0: Video: h264, yuv420p, 160x120, 25 fps");
+                item->AudioStreams = QStringLiteral("Stream #0:1: Audio: aac, 48000 Hz, mono, fltp\r\n");
+                item->AudioChannels = QStringLiteral("mono");
+                item->EncodeContainer = QLatin1String(into.container);
+                item->EncodeFileExtension = QLatin1String(into.extension);
+                item->advanced()->EncodeOption_CopyTimestamp = true;
+                trim(*item, span);
+                ASSERT_TRUE(startAndWait(item));
+                batchScheduler().start(item);
+                ASSERT_TRUE(runEventsUntil([&] { return !item->IsConverting && !item->Engine; }, patientMs(120000)));
+                const std::string line = item->plan.encodeLine.toStdString();
+                ASSERT_TRUE(item->IsConverted && !item->failure.isSet()) << item->failure.reason().toStdString() << "\n"
+                                                                         << line;
+                const QString output = item->outputFile->path();
+                const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
+                const std::optional<DecodedStream> sound = decodedStream(output, QStringLiteral("a:0"));
+                ASSERT_TRUE(picture && sound) << line;
+                EXPECT_NEAR(double(picture->frames), row.pictures, 1.0) << line;
+                EXPECT_NEAR(picture->seconds, row.seconds, 0.15) << line;
+                EXPECT_NEAR(sound->seconds, row.seconds, 0.15) << line;
+            }
+        }
+    }
+}
+
 // The MPEG-1 and MPEG-2 rows tick "Copy Timestamp" themselves, and write
 // the source's rate: into MP4, Matroska and MOV a trim is as long as its
 // span and starts with its first picture, the constant rate counted from
