@@ -754,6 +754,10 @@ TEST_F(TrimSources, ACopyCodedOutOfOrderEndsWhereItsRowSays)
         const qsizetype count = qsizetype(std::llround(last * 25)) + 1 - from;
         EXPECT_TRUE(frames == sourceFrames.mid(from, count))
             << frames.size() << " pictures of " << count << ": " << line;
+        // The sound beside it is the span's.
+        const std::optional<DecodedStream> sound = decodedStream(item->outputFile->path(), QStringLiteral("a:0"));
+        ASSERT_TRUE(sound) << line;
+        EXPECT_NEAR(sound->seconds, 2.0, 0.05) << line;
     }
 }
 
