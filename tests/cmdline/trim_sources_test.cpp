@@ -173,7 +173,9 @@ TEST_P(TrimSources, KeepEveryPictureOfTheSpan)
 // item starts: with key frames 10 s apart (pictures reordered behind them,
 // as libx264 writes by default) and with one key frame at its start (the
 // stretch before the span read back to it), every picture of the span is
-// there from its first on, and the plan knows the seek lands on a key frame.
+// there from its first on, and the plan knows the seek lands on a key frame;
+// beside "Copy Timestamp" too, which keeps the source's times past its
+// start time.
 TEST_F(TrimSources, FromTheKeyFrameBeforeASpanPastTheFirstMinute)
 {
     SKIP_WITHOUT_FFMPEG();
@@ -182,9 +184,10 @@ TEST_F(TrimSources, FromTheKeyFrameBeforeASpanPastTheFirstMinute)
         int every;
         double keyBefore; // the key frame shown before the span's start
         bool timeCutter = false;
+        bool copyTimestamp = false;
     };
     for (const Keys& keys : {Keys{"TenSecondsApart", 250, 60.0}, Keys{"OneAtTheStart", 100000, 0.0},
-                             Keys{"TimeCutter", 250, 60.0, true}}) {
+                             Keys{"TimeCutter", 250, 60.0, true}, Keys{"CopyTimestamp", 250, 60.0, false, true}}) {
         SCOPED_TRACE(keys.name);
         const QString source = m_dir.filePath(QLatin1String(keys.name) + QStringLiteral(".ts"));
         ASSERT_TRUE(runTool(ffmpegPath(),
@@ -221,6 +224,7 @@ TEST_F(TrimSources, FromTheKeyFrameBeforeASpanPastTheFirstMinute)
         const BatchItemPtr item = addLosslessFilterItem(source, m_dir.filePath(QLatin1String(keys.name)), 72.0, {});
         item->VideoStreams = QStringLiteral("Stream #0:0: Video: h264, yuv420p, 160x120, 25 fps");
         item->PlayTime = QStringLiteral("00:01:12.00");
+        item->advanced()->EncodeOption_CopyTimestamp = keys.copyTimestamp;
         if (keys.timeCutter) {
             item->EncodeFilterObjects.push_back(filterRecord(QStringLiteral("Time Cutter"), [](FilterObject& f) {
                 f.CutTimerStart = QStringLiteral("65");
