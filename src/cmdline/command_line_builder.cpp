@@ -1172,15 +1172,17 @@ private:
 
     // A constant rate the line writes counts its ticks from 0, repeating
     // the first picture up to it: where the line keeps the source's
-    // timestamps, which start at the span's start, that fills the time
-    // before the span (125 pictures for a 2 s span from 0:03). ffmpeg's own
-    // sync keeps a constant rate from the first picture where it keeps the
-    // timestamps, and where the muxer takes a variable one passes the
-    // pictures on at their own ticks of the rate: the sync the line chose
-    // itself is left to it. One the user chose stays.
+    // timestamps and they start past 0 (a trim's span, a transport or
+    // program stream's start time), that fills the time before them (125
+    // pictures for a 2 s span from 0:03). ffmpeg's own sync keeps a
+    // constant rate from the first picture where it keeps the timestamps,
+    // and where the muxer takes a variable one passes the pictures on at
+    // their own ticks of the rate: the sync the line chose itself is left
+    // to it there. One the user chose stays.
     void syncFromTheFirstKeptPicture()
     {
-        if (!copiesTimestamps() || !m_item.video() || m_item.video()->VSync != 0)
+        if (!copiesTimestamps() || !m_item.video() || m_item.video()->VSync != 0
+            || !(m_build.SpanStart.value_or(0.0) > 0 || seeksOnlyToPackets(m_item)))
             return;
         m_build.VideoCodecPiece.replace(QLatin1String(" -vsync cfr"), QString());
     }
