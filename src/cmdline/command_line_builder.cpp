@@ -20,6 +20,7 @@
 #include "cmdline/common/cmdline_shared.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/kept_streams.h"
+#include "cmdline/common/key_frame_lookup.h"
 #include "cmdline/common/merge_inputs.h"
 #include "cmdline/common/output_naming.h"
 #include "cmdline/common/sound_offset.h"
@@ -584,6 +585,11 @@ public:
         m_plan.written = writtenStreams(m_item, m_build.VideoCodecPiece, m_audio);
         m_general = BuildGeneralOptions(m_build);
         m_advanced = BuildAdvancedOptions(m_build);
+        if (m_build.CopiesTimestamps && dropsCopiedTimestamps(m_item)) {
+            m_advanced =
+                removeFirst(removeFirst(m_advanced, QStringLiteral(" -copyts")), QStringLiteral(" -start_at_zero"));
+            m_build.CopiesTimestamps = false;
+        }
         m_metadata = BuildMetadataOptions(m_build) + droppedAlphaTag(m_item, m_plan.written);
         m_container = BuildContainerOptions(m_build);
         m_subtitle = BuildSubtitleOptions(m_build);
@@ -602,6 +608,7 @@ public:
         m_customEncode = general.EncodeOption_CustomEncodeoptions;
         m_build.ExtraInputsPiece += BuildChaptersInput(m_item);
         BuildTrimmingOptions(m_build);
+        runTheCopyToItsLastPicture();
         takeTrimmedSpanFromTheSource();
         seekAheadOfTheSpan();
         startTheCopyAtItsKeyFrame();
@@ -609,6 +616,7 @@ public:
         if (isMode(ModePreview))
             previewSetUp();
         renderFilterGraphs();
+        syncFromTheFirstKeptPicture();
         keepEveryPicture();
         if (isMode(ModeComplexFilterMerge))
             complexFilterMergeSetUp();
@@ -636,8 +644,10 @@ public:
                        m_item.checkCropAutoType,   m_item.checkCropModulus, m_item.checkCropThreshold,
                        m_item.checkCropReset};
         m_plan.mendNotes = m_build.WrittenOtherwiseNotes;
-        if (const QString note = copiedTrimNote(m_item); !note.isEmpty())
-            m_plan.mendNotes << note;
+        for (const QString& note : {copiedTrimNote(m_item), copiedTrimEndNote(m_item), keptTimestampsNote(m_item)}) {
+            if (!note.isEmpty())
+                m_plan.mendNotes << note;
+        }
         m_plan.trimmingStart = m_item.EncodeTrimmingStart;
         m_plan.trimmingLength = m_item.EncodeTrimmingLength;
         m_plan.needsFontconfigPath = m_item.EncodeNeedsFONTCONFIGPATH;
@@ -653,6 +663,7 @@ public:
         // A copied picture that keeps the lead starts at the input's seek.
         if (m_lead && copiesThePicture() && m_plan.planned.judged())
             m_plan.planned.copyStart = m_lead->fromKeyFrame ? std::optional<double>(m_lead->inputSeek) : std::nullopt;
+        nameTheCopysEnds(m_plan.planned);
         return m_plan;
     }
 
@@ -687,6 +698,28 @@ public:
             m_build.DurationPiece = QLatin1String(" -t ") + numText(*length * std::max(*video, *audio));
     }
 
+    // A copy of the picture ends at the first packet decoded at or after
+    // its length's end. Where its pictures are coded out of their order, a
+    // picture shown after the span's end may be decoded before it and come
+    // along, while those shown between it and the span are decoded after
+    // it and stay out. Where the source's packets were read for it, the
+    // length runs on to the end that copies every picture up to the last
+    // the copy shows: the file holds each one, and the row and the plan
+    // name that last picture.
+    void runTheCopyToItsLastPicture()
+    {
+        if (!m_build.request.mode.isEmpty() || !copiesThePicture() || !m_build.SpanLength)
+            return;
+        const std::optional<double> end = copiedTrimEnd(m_item);
+        const std::optional<KeyFrameSeek> copy = knownCopyEnd(m_item);
+        if (!end || !copy || !(*copy->copyCutAt > *end + 0.000001))
+            return;
+        m_build.SpanLength = RoundToDecimals(*m_build.SpanLength + (*copy->copyCutAt - *end), 1000000);
+        m_build.DurationPiece = QLatin1String(" -t ") + numText(*m_build.SpanLength);
+        if (*copy->copyLastShown > *end - 0.0005)
+            m_build.CopyRunsTo = copy->copyLastShown;
+    }
+
     // A source whose seek lands on any packet (trimmed_span.h): the input is
     // seeked to the lead's point ahead of the span, the length before the
     // input (beside a new speed) counts from there, and the output's seek
@@ -711,7 +744,29 @@ public:
                 : QLatin1String(" -t ") + numText(RoundToDecimals(m_lead->lead + *m_build.SpanLength, 1000));
             return;
         }
-        m_build.DurationPiece = QLatin1String(" -ss ") + numText(m_lead->lead) + m_build.DurationPiece;
+        // The graphs cut the span at the source's own times where the line
+        // keeps them: an output seek would count from 0 and shift them.
+        if (!m_lead->keptStart)
+            m_build.DurationPiece = QLatin1String(" -ss ") + numText(m_lead->lead) + m_build.DurationPiece;
+    }
+
+    // A copy that runs on past its span ends with the picture its packets'
+    // order takes in last, which the plan names: from where it starts (its
+    // key frame, or the span's start where an edit list cuts it there).
+    void nameTheCopysEnds(PlannedOutput& planned) const
+    {
+        if (!m_build.CopyRunsTo)
+            return;
+        const bool fromKeyFrame = planned.copyFromKeyFrame || (m_lead && copiesThePicture());
+        if (fromKeyFrame && !planned.copyStart)
+            return;
+        for (PlannedStream& stream : planned.streams) {
+            if (stream.kind != PlannedStream::Kind::Picture || !stream.copied || stream.cover)
+                continue;
+            stream.endsNamed = true;
+            stream.firstFromSource = fromKeyFrame ? *planned.copyStart : planned.trimStart;
+            stream.lastFromSource = *m_build.CopyRunsTo;
+        }
     }
 
     bool copiesThePicture() const
@@ -1168,6 +1223,23 @@ private:
         return clock;
     }
 
+    // A constant rate the line writes counts its ticks from 0, repeating
+    // the first picture up to it: where the line keeps the source's
+    // timestamps and they start past 0 (a trim's span, a transport or
+    // program stream's start time), that fills the time before them (125
+    // pictures for a 2 s span from 0:03). ffmpeg's own sync keeps a
+    // constant rate from the first picture where it keeps the timestamps,
+    // and where the muxer takes a variable one passes the pictures on at
+    // their own ticks of the rate: the sync the line chose itself is left
+    // to it there. One the user chose stays.
+    void syncFromTheFirstKeptPicture()
+    {
+        if (!copiesTimestamps() || !m_item.video() || m_item.video()->VSync != 0
+            || !(m_build.SpanStart.value_or(0.0) > 0 || seeksOnlyToPackets(m_item)))
+            return;
+        m_build.VideoCodecPiece.replace(QLatin1String(" -vsync cfr"), QString());
+    }
+
     // The seek is known now: the filter pieces are written from their
     // graphs, the nodes that show the source's time showing it.
     void renderFilterGraphs()
@@ -1535,8 +1607,10 @@ LinePlan codecLinePlan(const BatchItem& item)
     plan.status.video = work.StatusVideoText;
     plan.status.audio = work.StatusAudioText;
     plan.mendNotes = build.WrittenOtherwiseNotes;
-    if (const QString note = copiedTrimNote(work); !note.isEmpty())
-        plan.mendNotes << note;
+    for (const QString& note : {copiedTrimNote(work), copiedTrimEndNote(work), keptTimestampsNote(work)}) {
+        if (!note.isEmpty())
+            plan.mendNotes << note;
+    }
     for (const ChoiceProblem& problem : mended.mended())
         plan.mendNotes.append(problem.note());
     plan.notKept = notKeptText(work, keepsTransparency(work, plan.written), pictureLosses(work, plan.written));

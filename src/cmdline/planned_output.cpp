@@ -9,6 +9,7 @@
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/kept_streams.h"
+#include "cmdline/common/key_frame_lookup.h"
 #include "cmdline/common/merge_inputs.h"
 #include "cmdline/common/sound_offset.h"
 #include "cmdline/common/text_rules.h"
@@ -305,6 +306,36 @@ QString copiedTrimNote(const BatchItem& item)
     return QStringLiteral("The copied picture starts at the key frame at %1, ahead of its sound at the trim's start "
                           "at %2")
         .arg(clock(*key), clock(*start));
+}
+
+QString copiedTrimEndNote(const BatchItem& item)
+{
+    const std::optional<double> end = copiedTrimEnd(item);
+    const std::optional<KeyFrameSeek> copy = knownCopyEnd(item);
+    if (!end || !copy || !(*copy->copyLastShown > *end - 0.0005))
+        return {};
+    // Minutes, seconds and hundredths, as the trimming window shows a time.
+    const auto clock = [](double seconds, bool hundredths) {
+        const auto centis = qint64(std::llround(seconds * 100));
+        QString text = QStringLiteral("%1:%2").arg(centis / 6000).arg(centis / 100 % 60, 2, 10, QLatin1Char('0'));
+        if (hundredths)
+            text += QStringLiteral(".%1").arg(centis % 100, 2, 10, QLatin1Char('0'));
+        return text;
+    };
+    const bool whole = std::abs(*end - std::round(*end)) < 0.005;
+    return QStringLiteral("The copy runs to %1, past the trim's end at %2: its pictures are coded out of their order")
+        .arg(clock(*copy->copyLastShown, true), clock(*end, !whole));
+}
+
+QString keptTimestampsNote(const BatchItem& item)
+{
+    if (!dropsCopiedTimestamps(item))
+        return {};
+    const QString container =
+        sameText(item.EncodeFileExtension, QStringLiteral(".dv")) ? QStringLiteral("DV") : item.EncodeContainer;
+    return QStringLiteral("\"Copy timestamps\" is left out: %1 keeps no timestamps of its own (every stream plays "
+                          "from the file's start), so the output starts at 0")
+        .arg(container);
 }
 
 SourcePictureEnds sourcePictureEnds(std::optional<double> spanStart, std::optional<double> spanLength, bool reversed,

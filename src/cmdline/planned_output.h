@@ -42,6 +42,17 @@ std::optional<EndPictureTimes> plannedPictureEnds(const CommandLineBuild& build)
 // where the item copies no trimmed picture so.
 QString copiedTrimNote(const BatchItem& item);
 
+// A copy of a trimmed picture that runs on past the span's end, its
+// pictures coded out of their order (copiedTrimEnd in trimmed_span.h),
+// once the source's packets were read for it: the note the row shows of
+// it, "The copy runs to 0:08.16, past the trim's end at 0:08: its pictures
+// are coded out of their order"; empty otherwise.
+QString copiedTrimEndNote(const BatchItem& item);
+
+// Where "Copy timestamps" is left out of the line (dropsCopiedTimestamps
+// in trimmed_span.h), the note the row shows of it; empty otherwise.
+QString keptTimestampsNote(const BatchItem& item);
+
 // Which of the source's pictures the output's picture starts and ends
 // with, on the source's time line: the span's first picture (the span of
 // `spanStart` and `spanLength` seconds; the source's start and end where

@@ -11,6 +11,7 @@ extern "C" {
 
 #include <algorithm>
 #include <sstream>
+#include <vector>
 
 namespace kestrova::decoder {
 
@@ -72,9 +73,83 @@ Stretch readStretch(AVFormatContext* format, int index, int64_t start, int64_t f
     return stretch;
 }
 
+// How far before a copy's end its packets are read: a picture shown after
+// it is decoded within a few pictures before it.
+constexpr int64_t kCopyEndBackMicroseconds = int64_t(5) * AV_TIME_BASE;
+
+struct PacketTimes {
+    int64_t decoded = 0;
+    int64_t shown = 0;
+};
+
+// Where the copy that ffmpeg stops at the first packet decoded at or after
+// `end` ends, taken on to the end that copies every picture shown up to
+// its last: the packets read from a little before the end, in their order.
+void findCopyEnd(AVFormatContext* format, int index, int64_t start, int64_t end, KeyFrameFindings& findings)
+{
+    const int64_t from = std::max<int64_t>(0, end - kCopyEndBackMicroseconds);
+    if (avformat_seek_file(format, -1, INT64_MIN, start + from, start + from, 0) < 0)
+        return;
+    const AVRational base = format->streams[index]->time_base;
+    const PacketHandle packet(av_packet_alloc());
+    if (!packet)
+        return;
+    std::vector<PacketTimes> packets;
+    while (av_read_frame(format, packet.get()) >= 0) {
+        const bool picture = packet->stream_index == index;
+        const int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : dts;
+        av_packet_unref(packet.get());
+        if (!picture || pts == AV_NOPTS_VALUE)
+            continue;
+        const PacketTimes times{av_rescale_q(dts, base, AV_TIME_BASE_Q) - start,
+                                av_rescale_q(pts, base, AV_TIME_BASE_Q) - start};
+        packets.push_back(times);
+        if (times.decoded > end + kCopyEndBackMicroseconds)
+            break;
+    }
+    std::stable_sort(packets.begin(), packets.end(),
+                     [](const PacketTimes& a, const PacketTimes& b) { return a.decoded < b.decoded; });
+    // The packets copied are those decoded before the cut; the last shown
+    // of them is the copy's last picture. Where a picture shown before it
+    // is decoded after the cut, the cut moves past that one, and again.
+    int64_t cut = end;
+    std::optional<int64_t> last;
+    for (;;) {
+        last.reset();
+        for (const PacketTimes& p : packets) {
+            if (p.decoded < cut && (!last || p.shown > *last))
+                last = p.shown;
+        }
+        if (!last)
+            return;
+        int64_t needed = cut;
+        for (const PacketTimes& p : packets) {
+            if (p.shown <= *last && p.decoded >= needed)
+                needed = p.decoded + 1;
+        }
+        if (needed == cut)
+            break;
+        cut = needed;
+    }
+    // Between the last packet copied and the next, so that a rounding of
+    // either stays on its side.
+    std::optional<int64_t> lastIn;
+    std::optional<int64_t> firstOut;
+    for (const PacketTimes& p : packets) {
+        if (p.decoded < cut)
+            lastIn = std::max(lastIn.value_or(p.decoded), p.decoded);
+        else if (!firstOut || p.decoded < *firstOut)
+            firstOut = p.decoded;
+    }
+    findings.copyLastShown = last;
+    findings.copyCutAt = firstOut && lastIn ? (*lastIn + *firstOut + 1) / 2 : cut;
+}
+
 } // namespace
 
-KeyFrameFindings keyFrameBefore(const std::string& path, int64_t atMicroseconds)
+KeyFrameFindings keyFrameBefore(const std::string& path, int64_t atMicroseconds,
+                                std::optional<int64_t> copyEndMicroseconds)
 {
     KeyFrameFindings findings;
     struct ::stat st {};
@@ -95,6 +170,9 @@ KeyFrameFindings keyFrameBefore(const std::string& path, int64_t atMicroseconds)
     for (unsigned i = 0; i < format->nb_streams; ++i)
         format->streams[i]->discard = int(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     const int64_t start = format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;
+    findings.startTime = start;
+    if (copyEndMicroseconds)
+        findCopyEnd(format.get(), index, start, *copyEndMicroseconds, findings);
     // Back from the span's start a stretch at a time, each four times the
     // last: a broadcast's key frame lies within the first, a recording with
     // one key frame at its start is read from there once.
@@ -124,7 +202,10 @@ std::string keyFrameAnswerLine(const KeyFrameFindings& findings)
     }
     out << ",\"picture\":" << (findings.picture ? "true" : "false");
     if (findings.decodedAt && findings.shownAt)
-        out << ",\"decodedAt\":" << *findings.decodedAt << ",\"shownAt\":" << *findings.shownAt;
+        out << ",\"decodedAt\":" << *findings.decodedAt << ",\"shownAt\":" << *findings.shownAt
+            << ",\"start\":" << findings.startTime;
+    if (findings.copyCutAt && findings.copyLastShown)
+        out << ",\"copyCutAt\":" << *findings.copyCutAt << ",\"copyLastShown\":" << *findings.copyLastShown;
     out << '}';
     return out.str();
 }

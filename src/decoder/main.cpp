@@ -8,10 +8,11 @@
 //
 // Started as
 //
-//   kestrova-decode --key-frame-before <microseconds> <file>
+//   kestrova-decode --key-frame-before <microseconds> [--copy-end <microseconds>] <file>
 //
 // it answers one question and ends: the key frame a trim of the file from
-// that time is decoded from (decoder/key_frames.h), as one line of JSON.
+// that time is decoded from, and where a copy that ends at the second time
+// ends (decoder/key_frames.h), as one line of JSON.
 
 #include "decoder/file_decode.h"
 #include "decoder/key_frames.h"
@@ -23,6 +24,7 @@ extern "C" {
 }
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -50,13 +52,24 @@ bool allDigits(const std::string& text, size_t from, size_t to)
 int answerArguments(int argc, char** argv)
 {
     const std::string option = argv[1];
-    if (argc != 4 || option != "--key-frame-before")
+    if ((argc != 4 && argc != 6) || option != "--key-frame-before")
         return 2;
+    const auto microseconds = [](const std::string& text) {
+        return text.size() <= 15 && allDigits(text, 0, text.size());
+    };
     const std::string at = argv[2];
-    if (at.size() > 15 || !allDigits(at, 0, at.size()))
+    if (!microseconds(at))
         return 2;
-    const std::string answer =
-        kestrova::decoder::keyFrameAnswerLine(kestrova::decoder::keyFrameBefore(argv[3], std::stoll(at))) + '\n';
+    std::optional<int64_t> copyEnd;
+    if (argc == 6) {
+        const std::string end = argv[4];
+        if (std::string(argv[3]) != "--copy-end" || !microseconds(end))
+            return 2;
+        copyEnd = std::stoll(end);
+    }
+    const std::string answer = kestrova::decoder::keyFrameAnswerLine(
+                                   kestrova::decoder::keyFrameBefore(argv[argc - 1], std::stoll(at), copyEnd))
+        + '\n';
     return std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size() && std::fflush(stdout) == 0 ? 0 : 1;
 }
 

@@ -11,6 +11,7 @@
 
 #include "batch/output_reservations.h"
 #include "cmdline/common/key_frame_lookup.h"
+#include "cmdline/planned_output.h"
 #include "engine/batch_scheduler.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/video_record.h"
@@ -172,7 +173,9 @@ TEST_P(TrimSources, KeepEveryPictureOfTheSpan)
 // item starts: with key frames 10 s apart (pictures reordered behind them,
 // as libx264 writes by default) and with one key frame at its start (the
 // stretch before the span read back to it), every picture of the span is
-// there from its first on, and the plan knows the seek lands on a key frame.
+// there from its first on, and the plan knows the seek lands on a key frame;
+// beside "Copy Timestamp" too, which keeps the source's times past its
+// start time.
 TEST_F(TrimSources, FromTheKeyFrameBeforeASpanPastTheFirstMinute)
 {
     SKIP_WITHOUT_FFMPEG();
@@ -181,9 +184,10 @@ TEST_F(TrimSources, FromTheKeyFrameBeforeASpanPastTheFirstMinute)
         int every;
         double keyBefore; // the key frame shown before the span's start
         bool timeCutter = false;
+        bool copyTimestamp = false;
     };
     for (const Keys& keys : {Keys{"TenSecondsApart", 250, 60.0}, Keys{"OneAtTheStart", 100000, 0.0},
-                             Keys{"TimeCutter", 250, 60.0, true}}) {
+                             Keys{"TimeCutter", 250, 60.0, true}, Keys{"CopyTimestamp", 250, 60.0, false, true}}) {
         SCOPED_TRACE(keys.name);
         const QString source = m_dir.filePath(QLatin1String(keys.name) + QStringLiteral(".ts"));
         ASSERT_TRUE(runTool(ffmpegPath(),
@@ -220,6 +224,7 @@ TEST_F(TrimSources, FromTheKeyFrameBeforeASpanPastTheFirstMinute)
         const BatchItemPtr item = addLosslessFilterItem(source, m_dir.filePath(QLatin1String(keys.name)), 72.0, {});
         item->VideoStreams = QStringLiteral("Stream #0:0: Video: h264, yuv420p, 160x120, 25 fps");
         item->PlayTime = QStringLiteral("00:01:12.00");
+        item->advanced()->EncodeOption_CopyTimestamp = keys.copyTimestamp;
         if (keys.timeCutter) {
             item->EncodeFilterObjects.push_back(filterRecord(QStringLiteral("Time Cutter"), [](FilterObject& f) {
                 f.CutTimerStart = QStringLiteral("65");
@@ -444,6 +449,319 @@ TEST_F(TrimSources, CopyTimestampKeepsTheWholeSpan)
             EXPECT_NEAR(sound->seconds, span.length, 0.1) << line;
             EXPECT_GT(spanLikeness(output, source, span.start, span.length), 30.0) << line;
         }
+    }
+}
+
+// "Copy Timestamp" beside a trim writes the span from every kind of
+// source into each container, encoded or copied, through the starter, the
+// scheduler, ffmpeg and the output's check (green). The sources keep their
+// key frames 10 s apart and the span lies between two (13 s to 15 s): an
+// encode holds the span's pictures from its first, its sound as long; a
+// copied picture starts at the key frame at 10 s in every container that
+// keeps timestamps (an edit list's cut counts from 0, and the kept
+// timestamps start past it), as the row says, and ends with the span. A
+// container that keeps no timestamps (AVI) leaves the option out, says so,
+// and writes what it writes without it.
+TEST_F(TrimSources, CopyTimestampWritesTheSpanOfEverySourceKind)
+{
+    SKIP_WITHOUT_FFMPEG();
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    struct Row {
+        const char* container;
+        const char* extension;
+        bool copied;
+    };
+    const Row rows[] = {
+        {"MP4", ".mp4", false}, {"MKV", ".mkv", false}, {"MPEG TS", ".ts", false}, {"AVI", ".avi", false},
+        {"MP4", ".mp4", true},  {"MKV", ".mkv", true},  {"MPEG TS", ".ts", true},  {"AVI", ".avi", true},
+    };
+    const Span span{"BetweenKeyFrames", 13.0, 2.0};
+    for (const SourceKind& kind : kKinds) {
+        const QString extension = QLatin1String(kind.extension);
+        const QString source = m_dir.filePath(QStringLiteral("kept times.") + extension);
+        ASSERT_TRUE(makeSource(source, kind));
+        const bool packets = extension == QLatin1String("ts") || extension == QLatin1String("mpg");
+        for (const Row& row : rows) {
+            const bool avi = QLatin1String(row.extension) == QLatin1String(".avi");
+            // A copy into AVI of a stream decoded from its lead is held by
+            // the tests of copies into AVI.
+            if (avi && row.copied && packets)
+                continue;
+            const std::string name =
+                std::string(kind.name) + " into " + row.container + (row.copied ? " copied" : " encoded");
+            SCOPED_TRACE(name);
+            const QString folder = m_dir.filePath(QString::fromStdString(name));
+            QDir().mkpath(folder);
+            BatchItemPtr item = addFilterItem(source, folder, 24.0, {});
+            item->VideoStreams =
+                QStringLiteral("Stream #0:0: Video: %1, yuv420p, 160x120, 25 fps")
+                    .arg(extension == QLatin1String("mpg") ? QStringLiteral("mpeg2video") : QStringLiteral("h264"));
+            item->AudioStreams = QStringLiteral("Stream #0:1: Audio: aac, 48000 Hz, mono, fltp\r\n");
+            item->AudioChannels = QStringLiteral("mono");
+            item->EncodeContainer = QLatin1String(row.container);
+            item->EncodeFileExtension = QLatin1String(row.extension);
+            if (row.copied)
+                item->video()->codec = QStringLiteral("PassThru");
+            item->advanced()->EncodeOption_CopyTimestamp = true;
+            trim(*item, span);
+            ASSERT_TRUE(startAndWait(item));
+            batchScheduler().start(item);
+            ASSERT_TRUE(runEventsUntil([&] { return !item->IsConverting && !item->Engine; }, patientMs(120000)));
+            const std::string line = item->plan.encodeLine.toStdString();
+            ASSERT_TRUE(item->IsConverted && !item->failure.isSet()) << item->failure.reason().toStdString() << "\n"
+                                                                     << line;
+            EXPECT_EQ(item->plan.encodeLine.contains(QLatin1String("-copyts")), !avi) << line;
+            EXPECT_EQ(item->plan.mendNotes.contains(QStringLiteral(
+                          "\"Copy timestamps\" is left out: AVI keeps no timestamps of its own (every stream "
+                          "plays from the file's start), so the output starts at 0")),
+                      avi)
+                << item->plan.mendNotes.join(QLatin1Char('\n')).toStdString();
+            // A copy starts at the key frame before the span; its encoded
+            // sound at the span's start, except in AVI, which plays it from
+            // the picture's start.
+            const double first = row.copied ? 10.0 : span.start;
+            const double pictureSeconds = span.start + span.length - first;
+            const double soundSeconds = row.copied && avi ? pictureSeconds : span.length;
+            if (row.copied) {
+                EXPECT_TRUE(item->plan.mendNotes.join(QLatin1Char('\n')).contains(QLatin1String("key frame at 0:10")))
+                    << item->plan.mendNotes.join(QLatin1Char('\n')).toStdString();
+            }
+            const QString output = item->outputFile->path();
+            const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
+            const std::optional<DecodedStream> sound = decodedStream(output, QStringLiteral("a:0"));
+            ASSERT_TRUE(picture && sound) << line;
+            EXPECT_NEAR(double(picture->frames), pictureSeconds * 25, 1.0) << line;
+            EXPECT_NEAR(picture->seconds, pictureSeconds, 0.1) << line;
+            EXPECT_NEAR(sound->seconds, soundSeconds, 0.1) << line;
+            // AVI stamps its pictures by their count: a span into or out of
+            // it may begin a picture either side of the source's.
+            double likeness = spanLikeness(output, source, first, pictureSeconds);
+            for (const double off : {-0.04, 0.04}) {
+                if (avi || extension == QLatin1String("avi"))
+                    likeness = std::max(likeness, spanLikeness(output, source, first + off, pictureSeconds));
+            }
+            EXPECT_GT(likeness, 30.0) << line;
+        }
+    }
+}
+
+// "Copy Timestamp" beside a trim and a new speed (half speed, picture and
+// sound): from an indexed source and from a transport stream decoded from
+// its lead, into MP4 and MPEG-TS, the span's pictures at that speed, as
+// long as the span at its speed, the sound as long; green.
+TEST_F(TrimSources, CopyTimestampBesideANewSpeedWritesTheSpan)
+{
+    SKIP_WITHOUT_FFMPEG();
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    struct Row {
+        const char* name;
+        bool slowed;     // Set PTS 2.0*PTS and Audio Tempo 50
+        double pictures; // of the 2 s span
+        double seconds;
+    };
+    const Row rows[] = {
+        {"HalfSpeed", true, 50, 4.0},
+    };
+    struct Into {
+        const char* container;
+        const char* extension;
+    };
+    const Into containers[] = {{"MP4", ".mp4"}, {"MPEG TS", ".ts"}};
+    const Span span{"BetweenKeyFrames", 13.0, 2.0};
+    for (const SourceKind& kind : {kKinds[1], kKinds[0]}) {
+        const QString source = m_dir.filePath(QStringLiteral("new speed.") + QLatin1String(kind.extension));
+        ASSERT_TRUE(makeSource(source, kind));
+        for (const Row& row : rows) {
+            for (const Into& into : containers) {
+                const std::string name = std::string(kind.name) + " " + row.name + " into " + into.container;
+                SCOPED_TRACE(name);
+                RecordArray<FilterObject> filters;
+                if (row.slowed)
+                    filters = {filterRecord(QStringLiteral("Set PTS"),
+                                            [](FilterObject& f) { f.SetPTSValue = QStringLiteral("2.0*PTS"); }),
+                               filterRecord(QStringLiteral("Audio Tempo"), [](FilterObject& f) { f.Atempo = 50; })};
+                const QString folder = m_dir.filePath(QString::fromStdString(name));
+                QDir().mkpath(folder);
+                BatchItemPtr item = addFilterItem(source, folder, 24.0, filters);
+                item->VideoStreams = QStringLiteral("Stream #0:0: Video: h264, yuv420p, 160x120, 25 fps");
+                item->AudioStreams = QStringLiteral("Stream #0:1: Audio: aac, 48000 Hz, mono, fltp\r\n");
+                item->AudioChannels = QStringLiteral("mono");
+                item->EncodeContainer = QLatin1String(into.container);
+                item->EncodeFileExtension = QLatin1String(into.extension);
+                item->advanced()->EncodeOption_CopyTimestamp = true;
+                trim(*item, span);
+                ASSERT_TRUE(startAndWait(item));
+                batchScheduler().start(item);
+                ASSERT_TRUE(runEventsUntil([&] { return !item->IsConverting && !item->Engine; }, patientMs(120000)));
+                const std::string line = item->plan.encodeLine.toStdString();
+                ASSERT_TRUE(item->IsConverted && !item->failure.isSet()) << item->failure.reason().toStdString() << "\n"
+                                                                         << line;
+                const QString output = item->outputFile->path();
+                const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
+                const std::optional<DecodedStream> sound = decodedStream(output, QStringLiteral("a:0"));
+                ASSERT_TRUE(picture && sound) << line;
+                EXPECT_NEAR(double(picture->frames), row.pictures, 1.0) << line;
+                EXPECT_NEAR(picture->seconds, row.seconds, 0.15) << line;
+                EXPECT_NEAR(sound->seconds, row.seconds, 0.15) << line;
+            }
+        }
+    }
+}
+
+// The MPEG-1 and MPEG-2 rows tick "Copy Timestamp" themselves, and write
+// the source's rate: into MP4, Matroska and MOV a trim is as long as its
+// span and starts with its first picture, the constant rate counted from
+// it (not from 0, the first picture repeated up to the span's start), from
+// an indexed source and from a transport stream decoded from its lead, to
+// the span's end or the source's.
+TEST_F(TrimSources, TheMpegRowsWriteTheSpanBesideTheTimestampsTheyKeep)
+{
+    SKIP_WITHOUT_FFMPEG();
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    struct Row {
+        const char* container;
+        const char* extension;
+        const char* codec;
+        Span span;
+    };
+    const Span between{"BetweenKeyFrames", 13.0, 2.0};
+    const Row rows[] = {
+        {"MP4", ".mp4", "MPEG2VIDEO", between},
+        {"MKV", ".mkv", "MPEG2VIDEO", between},
+        {"MKV", ".mkv", "MPEG1VIDEO", {"ToTheEnd", 13.0, 0.0}},
+        {"MOV", ".mov", "MPEG2VIDEO", between},
+        {"MOV", ".mov", "MPEG1VIDEO", between},
+    };
+    for (const SourceKind& kind : {kKinds[1], kKinds[0]}) {
+        const QString source = m_dir.filePath(QStringLiteral("mpeg rows.") + QLatin1String(kind.extension));
+        ASSERT_TRUE(makeSource(source, kind));
+        for (const Row& row : rows) {
+            const std::string name = std::string(kind.name) + " into " + row.container + " " + row.codec;
+            SCOPED_TRACE(name);
+            const QString folder = m_dir.filePath(QString::fromStdString(name));
+            QDir().mkpath(folder);
+            BatchItemPtr item = addFilterItem(source, folder, 24.0, {});
+            item->VideoStreams = QStringLiteral("Stream #0:0: Video: h264, yuv420p, 160x120, 25 fps");
+            item->AudioStreams = QStringLiteral("Stream #0:1: Audio: aac, 48000 Hz, mono, fltp\r\n");
+            item->AudioChannels = QStringLiteral("mono");
+            item->EncodeContainer = QLatin1String(row.container);
+            item->EncodeFileExtension = QLatin1String(row.extension);
+            item->video()->codec = QLatin1String(row.codec);
+            // What the codec's rule ticks.
+            item->advanced()->EncodeOption_CopyTimestamp = true;
+            trim(*item, row.span);
+            ASSERT_TRUE(startAndWait(item));
+            batchScheduler().start(item);
+            ASSERT_TRUE(runEventsUntil([&] { return !item->IsConverting && !item->Engine; }, patientMs(120000)));
+            const std::string line = item->plan.encodeLine.toStdString();
+            ASSERT_TRUE(item->IsConverted && !item->failure.isSet()) << item->failure.reason().toStdString() << "\n"
+                                                                     << line;
+            EXPECT_TRUE(item->plan.encodeLine.contains(QLatin1String("-copyts"))) << line;
+            const double seconds = row.span.length > 0 ? row.span.length : 24.0 - row.span.start;
+            const QString output = item->outputFile->path();
+            const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
+            const std::optional<DecodedStream> sound = decodedStream(output, QStringLiteral("a:0"));
+            ASSERT_TRUE(picture && sound) << line;
+            EXPECT_NEAR(double(picture->frames), seconds * 25, 1.0) << line;
+            EXPECT_NEAR(picture->seconds, seconds, 0.1) << line;
+            EXPECT_NEAR(sound->seconds, seconds, 0.1) << line;
+            // The rows' quantiser is coarse (28 dB of the span's own
+            // pictures); a span a picture or more away scores below 20.
+            EXPECT_GT(spanLikeness(output, source, row.span.start, seconds), 24.0) << line;
+        }
+    }
+}
+
+// A copy of a picture coded out of its order (HEVC with B-frames behind
+// its one key frame in 10 s) trimmed from 0:06 to 0:08 takes in pictures
+// shown after the span's end that are decoded before it. Its row says
+// before Start how far past the span it runs and why, its line runs the
+// copy on until every picture up to that last one is in, and the plan
+// names that picture: the job is green, and the file holds the source's
+// pictures from 6 s to the one named, each once, in their order; in an
+// edit list's MP4 and in Matroska (which starts at the key frame).
+TEST_F(TrimSources, ACopyCodedOutOfOrderEndsWhereItsRowSays)
+{
+    SKIP_WITHOUT_FFMPEG();
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    const QString source = m_dir.filePath(QStringLiteral("one key frame.mp4"));
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {QStringLiteral("-v"),
+                       QStringLiteral("error"),
+                       QStringLiteral("-y"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("testsrc2=size=160x120:rate=25:duration=10"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("sine=duration=10:sample_rate=48000"),
+                       QStringLiteral("-pix_fmt"),
+                       QStringLiteral("yuv420p"),
+                       QStringLiteral("-c:v"),
+                       QStringLiteral("libx265"),
+                       QStringLiteral("-preset"),
+                       QStringLiteral("ultrafast"),
+                       QStringLiteral("-x265-params"),
+                       QStringLiteral("keyint=1000:min-keyint=1000:scenecut=0:bframes=3:log-level=error"),
+                       QStringLiteral("-ac"),
+                       QStringLiteral("2"),
+                       QStringLiteral("-c:a"),
+                       QStringLiteral("aac"),
+                       source},
+                      nullptr, 120000),
+              0);
+    const QStringList sourceFrames = frameHashes(source).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(sourceFrames.size(), 250);
+    struct Row {
+        const char* container;
+        const char* extension;
+        double first; // where the copy starts
+    };
+    for (const Row& row : {Row{"MP4", ".mp4", 6.0}, Row{"MKV", ".mkv", 0.0}}) {
+        SCOPED_TRACE(row.container);
+        const QString folder = m_dir.filePath(QLatin1String(row.container));
+        QDir().mkpath(folder);
+        BatchItemPtr item = addFilterItem(source, folder, 10.0, {});
+        item->VideoStreams = QStringLiteral("Stream #0:0: Video: hevc, yuv420p, 160x120, 25 fps");
+        item->EncodeContainer = QLatin1String(row.container);
+        item->EncodeFileExtension = QLatin1String(row.extension);
+        item->video()->codec = QStringLiteral("PassThru");
+        trim(*item, {"SixToEight", 6.0, 2.0});
+        // The row's own lookup tells it before Start.
+        bool found = false;
+        ASSERT_TRUE(lookUpKeyFrame(item, [&found] { found = true; }));
+        ASSERT_TRUE(runEventsUntil([&found] { return found; }, 60000));
+        const std::optional<KeyFrameSeek> copy = knownCopyEnd(*item);
+        ASSERT_TRUE(copy && copy->copyLastShown && copy->copyCutAt);
+        const double last = *copy->copyLastShown;
+        ASSERT_GT(last, 8.0);
+        const QString note = QStringLiteral("The copy runs to 0:%1, past the trim's end at 0:08: its pictures are "
+                                            "coded out of their order")
+                                 .arg(last, 5, 'f', 2, QLatin1Char('0'));
+        EXPECT_EQ(copiedTrimEndNote(*item), note);
+        ASSERT_TRUE(startAndWait(item));
+        batchScheduler().start(item);
+        ASSERT_TRUE(runEventsUntil([&] { return !item->IsConverting && !item->Engine; }, patientMs(120000)));
+        const std::string line = item->plan.encodeLine.toStdString();
+        ASSERT_TRUE(item->IsConverted && !item->failure.isSet()) << item->failure.reason().toStdString() << "\n"
+                                                                 << line;
+        EXPECT_TRUE(item->plan.mendNotes.contains(note)) << item->plan.mendNotes.join(QLatin1Char('\n')).toStdString();
+        const auto named = std::find_if(item->plan.planned.streams.begin(), item->plan.planned.streams.end(),
+                                        [](const PlannedStream& s) { return s.kind == PlannedStream::Kind::Picture; });
+        ASSERT_NE(named, item->plan.planned.streams.end());
+        EXPECT_TRUE(named->endsNamed && named->lastFromSource && std::abs(*named->lastFromSource - last) < 0.001)
+            << line;
+        const QStringList frames = frameHashes(item->outputFile->path()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const qsizetype from = qsizetype(std::llround(row.first * 25));
+        const qsizetype count = qsizetype(std::llround(last * 25)) + 1 - from;
+        EXPECT_TRUE(frames == sourceFrames.mid(from, count))
+            << frames.size() << " pictures of " << count << ": " << line;
+        // The sound beside it is the span's.
+        const std::optional<DecodedStream> sound = decodedStream(item->outputFile->path(), QStringLiteral("a:0"));
+        ASSERT_TRUE(sound) << line;
+        EXPECT_NEAR(sound->seconds, 2.0, 0.05) << line;
     }
 }
 

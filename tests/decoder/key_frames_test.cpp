@@ -136,3 +136,77 @@ TEST(KeyFrames, AFileWithoutAPictureOrThatDoesNotOpenAnswersSo)
     EXPECT_FALSE(missing.opened);
     EXPECT_EQ(decoder::keyFrameAnswerLine(missing), R"({"opened":false,"error":"No such file or directory"})");
 }
+
+// A copy of a trimmed picture ends at the first packet decoded at or after
+// its end. Where the pictures are coded out of their order (HEVC's
+// B-frames behind one key frame), a picture shown past the end is decoded
+// before it and comes along while those shown between are left out: the
+// finder moves the end on until every picture up to the last one the copy
+// shows is in, and ffmpeg's copy to that end holds each picture from the
+// span's start to that one. A stream in its own order ends with the span.
+// The file's start time comes along with every key frame found.
+TEST(KeyFrames, ACopysEndTakesInEveryPictureUpToTheLastItShows)
+{
+    const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg not found";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Source {
+        const char* file;
+        QStringList codecs;
+        bool reordered;
+    };
+    const Source sources[] = {
+        {"one key frame.mp4",
+         listOf({"-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+                 "keyint=1000:min-keyint=1000:scenecut=0:bframes=3:log-level=error"}),
+         true},
+        {"one key frame.ts",
+         listOf({"-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+                 "keyint=1000:min-keyint=1000:scenecut=0:bframes=3:log-level=error"}),
+         true},
+        {"in its order.mkv", listOf({"-c:v", "libx264", "-preset", "ultrafast", "-g", "250"}), false},
+    };
+    for (const Source& s : sources) {
+        SCOPED_TRACE(s.file);
+        const QString path = dir.filePath(QLatin1String(s.file));
+        QStringList a = listOf({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=10",
+                                "-pix_fmt", "yuv420p"});
+        a << s.codecs << path;
+        ASSERT_EQ(runTool(ffmpeg, a, nullptr, 120000), 0);
+        const decoder::KeyFrameFindings found = decoder::keyFrameBefore(path.toStdString(), 6000000, 8000000);
+        const std::string answer = decoder::keyFrameAnswerLine(found);
+        ASSERT_TRUE(found.decodedAt && found.copyCutAt && found.copyLastShown) << answer;
+        EXPECT_NE(answer.find(",\"start\":"), std::string::npos) << answer;
+        const double cut = double(*found.copyCutAt) / 1e6;
+        const double last = double(*found.copyLastShown) / 1e6;
+        if (s.reordered) {
+            EXPECT_GT(last, 8.0) << answer;
+            EXPECT_GT(cut, 8.0) << answer;
+        } else {
+            EXPECT_NEAR(last, 7.96, 0.001) << answer;
+            EXPECT_NEAR(cut, 8.0, 0.021) << answer;
+        }
+        // ffmpeg's copy to the end found holds every picture from the start
+        // to the last one named; to the span's own end, it leaves some out.
+        const auto copied = [&](double length, const QString& name) {
+            const QString out = dir.filePath(name);
+            EXPECT_EQ(runTool(ffmpeg,
+                              listOf({"-v", "error", "-y", "-t"})
+                                  << QString::number(length, 'f', 6) << QStringLiteral("-i") << path
+                                  << listOf({"-map", "0:v", "-c", "copy"}) << out,
+                              nullptr, 120000),
+                      0);
+            QString text;
+            runTool(ffmpeg, listOf({"-v", "error", "-i"}) << out << listOf({"-f", "framemd5", "-"}), &text);
+            static const QRegularExpression frame(QStringLiteral("^\\s*0,"));
+            return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(frame).size();
+        };
+        const qsizetype whole = qsizetype(std::llround(last * 25)) + 1;
+        EXPECT_EQ(copied(cut, QStringLiteral("to the end found.mkv")), whole) << answer;
+        if (s.reordered) {
+            EXPECT_LT(copied(8.0, QStringLiteral("to the span's end.mkv")), whole) << answer;
+        }
+    }
+}

@@ -5,6 +5,7 @@
 #include "check/output_length.h"
 #include "cmdline/audio_filters/audio_filter_kinds.h"
 #include "cmdline/common/filter_kinds.h"
+#include "cmdline/common/key_frame_lookup.h"
 #include "cmdline/common/sound_offset.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/common/trimmed_span.h"
@@ -68,6 +69,27 @@ bool leadKeptBesideCopiedPicture(const BatchItem& item)
                         [](const auto& record) { return record && isPassThru(record->codec); });
 }
 
+// Every sound the line writes is encoded: a graph can cut it.
+bool soundEncoded(const BatchItem& item)
+{
+    return !item.EncodeAudioStreamsObjects.empty()
+        && std::none_of(item.EncodeAudioStreamsObjects.begin(), item.EncodeAudioStreamsObjects.end(),
+                        [](const auto& record) { return record && isPassThru(record->codec); });
+}
+
+// The picture is a copy whose length runs on past the span's end
+// (copiedTrimEnd in trimmed_span.h), beside an encoded sound that starts
+// at the span's start (not at the copy's key frame, as where the container
+// plays every stream from the picture's start).
+bool soundEndsBesideALongerCopy(const BatchItem& item)
+{
+    const std::optional<double> end = copiedTrimEnd(item);
+    if (!end || !soundEncoded(item) || keepsNoSoundStart(item))
+        return false;
+    const std::optional<KeyFrameSeek> copy = knownCopyEnd(item);
+    return copy && *copy->copyCutAt > *end + 0.000001;
+}
+
 // The length (seconds) to which MXF and DV fill each sound with silence:
 // the span written (at the speed of the chain's tempo), else the source's
 // whole length, which no stream of it passes. None for the other
@@ -120,9 +142,12 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
     // The seek before the input starts the sound at the span's start, and
     // the length after the output ends what the filters give: a filter that
     // takes its whole stream (a reversal) gets the span's end first.
+    // A copied picture that runs on past the span (its pictures coded out
+    // of their order) takes the length on with it: the sound beside it,
+    // which starts at the span's start, still ends with the span.
     const std::optional<SpanLead> lead = spanLead(build);
-    if (const std::optional<double> length = writtenSpan(build.item).length;
-        !lead && length && build.request.mode.isEmpty() && context.graph.takesWholeStream())
+    if (const std::optional<double> length = writtenSpan(build.item).length; !lead && length
+        && build.request.mode.isEmpty() && (context.graph.takesWholeStream() || soundEndsBesideALongerCopy(build.item)))
         context.graph.nodes.insert(context.graph.nodes.begin() + std::ptrdiff_t(spanEndAt), spanEndNode(*length, true));
     // A tempo changes how long the sound lasts, not where it starts: a
     // sound that starts a second after the picture would start a second
@@ -175,9 +200,14 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
     // keeps the lead (no output seek cuts it), the graph cuts the sound to
     // the span even without a filter of its own, unless a sound is copied
     // too and starts with the picture.
-    if (lead && (!context.graph.text().isEmpty() || leadKeptBesideCopiedPicture(build.item))) {
+    // Where the line keeps the source's timestamps no output seek takes
+    // the lead off: an encoded sound is cut to the span by its graph.
+    if (lead
+        && (!context.graph.text().isEmpty() || leadKeptBesideCopiedPicture(build.item)
+            || (lead->keptStart && soundEncoded(build.item)))) {
         context.graph.nodes.insert(context.graph.nodes.begin(), spanHeadNode(*lead, true));
-        context.graph.add(spanTailNode(*lead, true));
+        if (spanTailWritten(*lead))
+            context.graph.add(spanTailNode(*lead, true));
     }
     build.SoundGraph = context.graph;
     if (const QString chain = context.graph.text(); !chain.isEmpty())

@@ -82,6 +82,10 @@ struct CommandLineBuild {
     // Every stream of a copied picture's trim is cut from the key frame the
     // copy starts at (SpanStart), not from the trim's start.
     bool CopyCutAtKeyFrame = false;
+    // A copied picture's trim runs on past the span's end to the last
+    // picture its packets' order takes in (copiedTrimEnd): when the source
+    // shows that picture; nullopt where the copy ends with the span.
+    std::optional<double> CopyRunsTo;
     // What the audio piece writes of each audio record, in the records'
     // order: its encoder ("aac"; "copy" for a stream copy) and the codec
     // that encoder writes, by ffmpeg's name ("aac"; empty for a copy and

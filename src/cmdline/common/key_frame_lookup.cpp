@@ -35,11 +35,41 @@ struct FileSpan {
     qint64 size = -1;
     qint64 changedMs = 0;
     qint64 startUs = 0;
+    qint64 copyEndUs = -1; // -1: no copy's end asked
     friend bool operator<(const FileSpan& a, const FileSpan& b)
     {
-        return std::tie(a.path, a.size, a.changedMs, a.startUs) < std::tie(b.path, b.size, b.changedMs, b.startUs);
+        return std::tie(a.path, a.size, a.changedMs, a.startUs, a.copyEndUs)
+            < std::tie(b.path, b.size, b.changedMs, b.startUs, b.copyEndUs);
     }
 };
+
+qint64 microseconds(double seconds)
+{
+    return qint64(std::llround(seconds * 1e6));
+}
+
+qint64 copyEndKey(std::optional<double> copyEnd)
+{
+    return copyEnd ? microseconds(*copyEnd) : -1;
+}
+
+// What the item's lookup asks: the key frame before the span's start, and
+// where the copy of a trimmed picture ends; nullopt where it asks nothing.
+// CommandLineBuildError for a Time Cutter that leaves nothing.
+struct LookupTimes {
+    double start = 0;
+    std::optional<double> copyEnd;
+};
+std::optional<LookupTimes> lookupTimes(const BatchItem& item)
+{
+    const std::optional<double> end = copiedTrimEnd(item);
+    std::optional<double> start = keyFrameSeekStart(item);
+    if (!start && end)
+        start = std::max(0.0, writtenSpan(item).start.value_or(0.0));
+    if (!start)
+        return std::nullopt;
+    return LookupTimes{*start, end};
+}
 
 // The sources as the looks beside the window last found them (nullopt: no
 // file there); the main thread reads these, never the disk.
@@ -49,12 +79,12 @@ std::map<QString, std::optional<SourceIdentity>>& looked()
     return sources;
 }
 
-std::optional<FileSpan> fileSpanOf(const QString& path, double spanStart)
+std::optional<FileSpan> fileSpanOf(const QString& path, double spanStart, std::optional<double> copyEnd)
 {
     const auto found = looked().find(path);
     if (found == looked().end() || !found->second)
         return std::nullopt;
-    return FileSpan{path, found->second->size, found->second->changedMs, qint64(std::llround(spanStart * 1e6))};
+    return FileSpan{path, found->second->size, found->second->changedMs, microseconds(spanStart), copyEndKey(copyEnd)};
 }
 
 std::map<FileSpan, std::optional<KeyFrameSeek>>& kept()
@@ -121,12 +151,15 @@ void endLookup(Lookup* self)
 
 // The decoder reads the source's packets for the key frame before the span;
 // what it finds is kept for the file as `identity` gives it.
-void runKeyFrameLookup(Lookup* self, const QString& path, const SourceIdentity& identity, double spanStart)
+void runKeyFrameLookup(Lookup* self, const QString& path, const SourceIdentity& identity, const LookupTimes& times)
 {
-    const FileSpan key{path, identity.size, identity.changedMs, qint64(std::llround(spanStart * 1e6))};
+    const FileSpan key{path, identity.size, identity.changedMs, microseconds(times.start), copyEndKey(times.copyEnd)};
+    QStringList arguments{QStringLiteral("--key-frame-before"), QString::number(key.startUs)};
+    if (key.copyEndUs >= 0)
+        arguments << QStringLiteral("--copy-end") << QString::number(key.copyEndUs);
+    arguments << path;
     self->run = std::make_unique<platform::AsyncRun>(
-        engine::outputDecoders().program(),
-        QStringList{QStringLiteral("--key-frame-before"), QString::number(key.startUs), path}, kKeyFrameLookupLimitMs,
+        engine::outputDecoders().program(), arguments, kKeyFrameLookupLimitMs,
         [self, key](const platform::RunResult& result) {
             const bool answered = result.started && !result.crashed && !result.timedOut && result.exitCode == 0;
             kept()[key] = answered ? keyFrameOfAnswer(result.output) : std::nullopt;
@@ -154,7 +187,7 @@ std::optional<std::optional<KeyFrameSeek>> knownKeyFrameBefore(const BatchItem& 
 {
     if (!item.sourcePath)
         return std::nullopt;
-    const std::optional<FileSpan> key = fileSpanOf(item.sourcePath->path(), spanStart);
+    const std::optional<FileSpan> key = fileSpanOf(item.sourcePath->path(), spanStart, copiedTrimEnd(item));
     if (!key)
         return std::nullopt;
     const auto found = kept().find(*key);
@@ -163,16 +196,32 @@ std::optional<std::optional<KeyFrameSeek>> knownKeyFrameBefore(const BatchItem& 
     return found->second;
 }
 
+std::optional<KeyFrameSeek> knownCopyEnd(const BatchItem& item)
+{
+    std::optional<LookupTimes> times;
+    try {
+        times = lookupTimes(item);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!times || !times->copyEnd)
+        return std::nullopt;
+    const std::optional<KeyFrameSeek> found = knownKeyFrameBefore(item, times->start).value_or(std::nullopt);
+    if (!found || !found->copyCutAt || !found->copyLastShown)
+        return std::nullopt;
+    return found;
+}
+
 bool keyFrameLookupWanted(const BatchItem& item)
 {
-    std::optional<double> start;
+    std::optional<LookupTimes> times;
     try {
-        start = keyFrameSeekStart(item);
+        times = lookupTimes(item);
     } catch (const std::exception&) {
         // The build refuses the trim with its reason.
         return false;
     }
-    if (!start || knownKeyFrameBefore(item, *start))
+    if (!times || knownKeyFrameBefore(item, times->start))
         return false;
     // A source the last look found no file is not read.
     const auto seen = looked().find(item.sourcePath->path());
@@ -194,16 +243,16 @@ bool lookUpKeyFrame(const BatchItemPtr& item, std::function<void()> done)
 {
     if (!item || !item->sourcePath || keyFrameLookupRunning(item))
         return false;
-    std::optional<double> start;
+    std::optional<LookupTimes> found;
     try {
-        start = keyFrameSeekStart(*item);
+        found = lookupTimes(*item);
     } catch (const std::exception&) {
         return false;
     }
-    if (!start)
+    if (!found)
         return false;
     const QString path = item->sourcePath->path();
-    const double spanStart = *start;
+    const LookupTimes times = *found;
     auto lookup = std::make_unique<Lookup>();
     Lookup* const self = lookup.get();
     lookup->item = item;
@@ -213,12 +262,12 @@ bool lookUpKeyFrame(const BatchItemPtr& item, std::function<void()> done)
     // the find is kept for.
     platform::valueBeside<std::optional<SourceIdentity>>(
         QCoreApplication::instance(), platform::withTheirFolders({path}), [path] { return lookAtSource(path); },
-        [self, path, spanStart](const std::optional<SourceIdentity>& identity) {
+        [self, path, times](const std::optional<SourceIdentity>& identity) {
             if (!stillRunning(self))
                 return;
             noteSourceAsLooked(path, identity);
             if (identity) {
-                runKeyFrameLookup(self, path, *identity, spanStart);
+                runKeyFrameLookup(self, path, *identity, times);
                 return;
             }
             // No file to read: nothing is found, and the start goes on to
@@ -244,8 +293,14 @@ void lookUpCopyStartSoon(const BatchItemPtr& item)
     std::set<const BatchItem*>& asked = askedSoon();
     if (!item || asked.count(item.get()) != 0 || keyFrameLookupRunning(item))
         return;
-    const std::optional<double> start = copiedTrimStart(*item);
-    if (!start || knownKeyFrameBefore(*item, *start))
+    std::optional<LookupTimes> times;
+    try {
+        if (copiedTrimStart(*item) || copiedTrimEnd(*item))
+            times = lookupTimes(*item);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!times || knownKeyFrameBefore(*item, times->start))
         return;
     asked.insert(item.get());
     const std::weak_ptr<BatchItem> held = item;
@@ -276,7 +331,17 @@ std::optional<KeyFrameSeek> keyFrameOfAnswer(const QString& answer)
         return std::nullopt;
     // A key frame decoded ahead of the file's start (its pictures reordered
     // behind it) is reached from the start.
-    return KeyFrameSeek{std::max(0.0, decoded.toDouble() / 1e6), shown.toDouble() / 1e6};
+    KeyFrameSeek key;
+    key.decodedAt = std::max(0.0, decoded.toDouble() / 1e6);
+    key.shownAt = shown.toDouble() / 1e6;
+    key.fileStart = object.value(QLatin1String("start")).toDouble() / 1e6;
+    const QJsonValue cut = object.value(QLatin1String("copyCutAt"));
+    const QJsonValue last = object.value(QLatin1String("copyLastShown"));
+    if (cut.isDouble() && last.isDouble()) {
+        key.copyCutAt = cut.toDouble() / 1e6;
+        key.copyLastShown = last.toDouble() / 1e6;
+    }
+    return key;
 }
 
 } // namespace kestrova

@@ -25,6 +25,16 @@ namespace kestrova {
 struct KeyFrameSeek {
     double decodedAt = 0;
     double shownAt = 0;
+    // The file's start time, which its time line counts from: where a line
+    // that keeps the source's timestamps (-copyts) has its 0.
+    double fileStart = 0;
+    // Where a copy of the picture trimmed to end at the span's end ends,
+    // where the lookup asked (copiedTrimEnd in trimmed_span.h): the
+    // decoding time its length runs to, so that every picture up to its
+    // last is copied, and when that last picture is shown (past the span's
+    // end where pictures are coded out of their order).
+    std::optional<double> copyCutAt;
+    std::optional<double> copyLastShown;
 };
 
 // Longest time a lookup may take before it is stopped; the line then takes
@@ -45,11 +55,17 @@ std::optional<SourceIdentity> lookAtSource(const QString& path);
 // and the main thread never looks at the source itself.
 void noteSourceAsLooked(const QString& path, const std::optional<SourceIdentity>& identity);
 
-// What was found for the item's source and a span starting at `spanStart`:
+// What was found for the item's source and a span starting at `spanStart`
+// (and the end of its copy, where the item copies a trimmed picture):
 // nullopt when nothing was looked up for the file as the last look found
 // it; a found nullopt where the lookup found no key frame or could not read
 // the file.
 std::optional<std::optional<KeyFrameSeek>> knownKeyFrameBefore(const BatchItem& item, double spanStart);
+
+// Where the item's copy of a trimmed picture ends (copiedTrimEnd), where
+// its source's packets were read for it: the finding, holding copyCutAt
+// and copyLastShown; nullopt otherwise.
+std::optional<KeyFrameSeek> knownCopyEnd(const BatchItem& item);
 
 // Whether the item's start waits for a lookup: it trims a source whose
 // seek lands on any packet, nothing is known for its span, and the last

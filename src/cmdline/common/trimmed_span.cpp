@@ -4,11 +4,15 @@
 #include "batch/time_helpers.h"
 #include "cmdline/common/audio_merge.h"
 #include "cmdline/common/key_frame_lookup.h"
+#include "cmdline/common/sound_offset.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/common/time_cutter.h"
+#include "platform/command_text.h"
+#include "records/advanced_record.h"
 #include "records/batch_item.h"
 #include "records/chapters_record.h"
 #include "records/filter_record.h"
+#include "records/general_record.h"
 #include "records/video_record.h"
 
 #include <QRegularExpression>
@@ -78,6 +82,14 @@ double wholeSeconds(double seconds)
 QString seconds(double value)
 {
     return numText(RoundToDecimals(value, 1000));
+}
+
+// To the microsecond: a file's start time (a transport stream's 1.4 s
+// after its clock's, or 0.021333) stamps its pictures finer than a
+// millisecond.
+QString exactSeconds(double value)
+{
+    return numText(RoundToDecimals(value, 1000000));
 }
 
 // An Audio Merge of outside files: its sound lasts as long as they do,
@@ -212,11 +224,31 @@ std::optional<double> copiedTrimStart(const BatchItem& item)
     const TrimmingTexts trim = trimmingTexts(item);
     if (!trim.trims || !trim.start || !(*trim.start > 0))
         return std::nullopt;
+    // The edit list's cut counts from 0: a line that keeps the source's
+    // timestamps starts the copy at its key frame in these too.
     static const char* const editLists[] = {"MP4", "MOV", "3GP", "M4V"};
-    if (std::any_of(std::begin(editLists), std::end(editLists),
-                    [&](const char* name) { return sameText(item.EncodeContainer, QLatin1String(name)); }))
+    if (!itemKeepsSourceTimestamps(item)
+        && std::any_of(std::begin(editLists), std::end(editLists),
+                       [&](const char* name) { return sameText(item.EncodeContainer, QLatin1String(name)); }))
         return std::nullopt;
     return trim.start;
+}
+
+std::optional<double> copiedTrimEnd(const BatchItem& item)
+{
+    const auto video = item.video();
+    if (!item.sourcePath || !video || !isPassThru(video->codec) || item.EncodeVideoStreamsObjects.empty())
+        return std::nullopt;
+    WrittenSpan span;
+    try {
+        span = writtenSpan(item);
+    } catch (const std::exception&) {
+        // The build refuses the Time Cutter with its reason.
+        return std::nullopt;
+    }
+    if (!span.length)
+        return std::nullopt;
+    return RoundToDecimals(std::max(0.0, span.start.value_or(0.0)) + *span.length, 1000000);
 }
 
 std::optional<double> copiedKeyFrameAt(const BatchItem& item)
@@ -228,6 +260,34 @@ std::optional<double> copiedKeyFrameAt(const BatchItem& item)
     if (!key || !(key->shownAt < *start))
         return std::nullopt;
     return std::max(0.0, key->shownAt);
+}
+
+bool keepsSourceTimestamps(const CommandLineBuild& build)
+{
+    return build.CopiesTimestamps || ownOptionsCopyTimestamps(build.item);
+}
+
+bool ownOptionsCopyTimestamps(const BatchItem& item)
+{
+    const auto general = item.general();
+    const auto asked = [](const QString& options) {
+        return platform::splitCommandLine(options).contains(QLatin1String("-copyts"));
+    };
+    return general
+        && (asked(general->EncodeOption_Customdecodeoptions) || asked(general->EncodeOption_CustomEncodeoptions));
+}
+
+bool dropsCopiedTimestamps(const BatchItem& item)
+{
+    const auto advanced = item.advanced();
+    return advanced && advanced->EncodeOption_CopyTimestamp && keepsNoSoundStart(item);
+}
+
+bool itemKeepsSourceTimestamps(const BatchItem& item)
+{
+    const auto advanced = item.advanced();
+    return (advanced && advanced->EncodeOption_CopyTimestamp && !dropsCopiedTimestamps(item))
+        || ownOptionsCopyTimestamps(item);
 }
 
 std::optional<SpanLead> spanLead(const CommandLineBuild& build)
@@ -245,12 +305,17 @@ std::optional<SpanLead> spanLead(const CommandLineBuild& build)
     // The key frame the span's first pictures are decoded from, where the
     // source's packets were read for it; else a lead long enough to hold
     // one in most recordings.
+    const bool keptTimes = keepsSourceTimestamps(build);
     if (const std::optional<KeyFrameSeek> key = knownKeyFrameBefore(item, *start).value_or(std::nullopt)) {
         lead.inputSeek = key->decodedAt;
         lead.lead = RoundToDecimals(*start - lead.inputSeek, 1000);
         lead.fromKeyFrame = true;
+        if (keptTimes)
+            lead.keptStart = RoundToDecimals(key->fileStart + *start, 1000000);
         return lead;
     }
+    if (keptTimes)
+        lead.keptStart = *start;
     const double rate = number(item.VideoFPS);
     const double ahead = std::max(60.0, rate > 0 ? 500.0 / rate : 0.0);
     lead.inputSeek = std::max(0.0, std::floor((*start - ahead) * 1000) / 1000);
@@ -262,6 +327,14 @@ GraphNode spanHeadNode(const SpanLead& lead, bool sound)
 {
     GraphNode node;
     node.role = GraphNode::Role::SpanCut;
+    if (lead.keptStart) {
+        node.text =
+            (sound ? QLatin1String("atrim=start=") : QLatin1String("trim=start=")) + exactSeconds(*lead.keptStart);
+        if (lead.length)
+            node.text += QLatin1String(":end=") + exactSeconds(*lead.keptStart + *lead.length);
+        node.effect.cutsTo = lead.length;
+        return node;
+    }
     node.text = (sound ? QLatin1String("atrim=start=") : QLatin1String("trim=start=")) + seconds(lead.lead);
     if (lead.length)
         node.text += QLatin1String(":end=") + seconds(lead.lead + *lead.length);
@@ -279,6 +352,11 @@ GraphNode spanTailNode(const SpanLead& lead, bool sound)
         + QLatin1String("/TB");
     node.effect.timeShift = lead.lead;
     return node;
+}
+
+bool spanTailWritten(const SpanLead& lead)
+{
+    return !lead.keptStart;
 }
 
 GraphNode spanEndNode(double length, bool sound)

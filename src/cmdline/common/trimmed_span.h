@@ -70,13 +70,45 @@ std::optional<double> copiedTrimStart(const BatchItem& item);
 // and it lies before the span; nullopt otherwise.
 std::optional<double> copiedKeyFrameAt(const BatchItem& item);
 
+// A copy of the picture cut by a trim that ends before the source does:
+// the span's end in the source's seconds; nullopt otherwise. ffmpeg's copy
+// ends at the first packet decoded at or after it, which may leave out
+// pictures shown before it and take in some shown after it (coded out of
+// their order): the source's packets are read for where the copy really
+// ends (key_frame_lookup.h), and its length runs on to that. nullopt for a
+// Time Cutter that leaves nothing too (the build refuses it).
+std::optional<double> copiedTrimEnd(const BatchItem& item);
+
 struct SpanLead {
     double inputSeek = 0;                        // where the input is seeked to (0: it is not)
     bool fromKeyFrame = false;                   // the seek lands on the key frame the span is decoded from
     double lead = 0;                             // the seconds decoded ahead of the span's start
     double start = 0;                            // the span's start in the source
     std::optional<double> length = std::nullopt; // the span's length, where it ends before the source does
+    // Where the line keeps the source's timestamps (-copyts): the span's
+    // start as those stamp it, from the file's start time (which the key
+    // frame's lookup read; 0 where it found none). The graphs then cut the
+    // span at its own times, which the output keeps: no output seek takes
+    // a lead off them.
+    std::optional<double> keptStart = std::nullopt;
 };
+
+// The line keeps the source's timestamps: "Copy Timestamp" (a preview
+// leaves it out), or -copyts among the user's own decode or encode
+// options.
+bool keepsSourceTimestamps(const CommandLineBuild& build);
+// The same of an item, before its line is built: "Copy Timestamp" where
+// the container keeps timestamps (dropsCopiedTimestamps), or the user's
+// own -copyts.
+bool itemKeepsSourceTimestamps(const BatchItem& item);
+// -copyts among the user's own decode or encode options.
+bool ownOptionsCopyTimestamps(const BatchItem& item);
+// "Copy Timestamp" is left out of the line: the container keeps no
+// timestamps of its own, each stream played from the file's start (AVI,
+// DV, MXF, GXF, RealMedia; sound_offset.h). The source's would put the
+// span that far after the file's start, filled with silence and repeated
+// pictures.
+bool dropsCopiedTimestamps(const BatchItem& item);
 
 // The lead of the build's trim: for an encode of a source that seeksOnlyToPackets
 // and a span that starts after the source's start; nullopt otherwise
@@ -88,9 +120,11 @@ struct SpanLead {
 std::optional<SpanLead> spanLead(const CommandLineBuild& build);
 
 // The nodes that cut the span out at the head of a graph of the picture
-// (sound false) or the sound, and that give the lead back at its end.
+// (sound false) or the sound, and that give the lead back at its end
+// (none where the line keeps the source's timestamps: spanTailWritten).
 GraphNode spanHeadNode(const SpanLead& lead, bool sound);
 GraphNode spanTailNode(const SpanLead& lead, bool sound);
+bool spanTailWritten(const SpanLead& lead);
 
 // The span the item's trim writes (a chapter's or the trimming window's,
 // else the last Time Cutter's): its start and length in the source's

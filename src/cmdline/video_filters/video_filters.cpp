@@ -780,7 +780,7 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
     }
     if (!textBurnPlaced)
         placeTextBurn(context);
-    if (lead)
+    if (lead && spanTailWritten(*lead))
         context.graph.add(spanTailNode(*lead, false));
     build.FiltersChangePictureSize = context.pictureChanged;
     build.FilteredPicture = context.picture;

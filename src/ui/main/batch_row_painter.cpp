@@ -908,13 +908,14 @@ QString rowSourceNotice(const BatchItem& item, quint64 paint)
     // does not keep.
     if (!notKept.isEmpty() && !item.sourceInTrash && prefs().PrefSendtoTrash)
         notKept += QStringLiteral("; the source goes to the Trash after the encode");
-    for (const QString& notice : {notKept, interlacedSourceText(item), copiedTrimNote(item)}) {
+    for (const QString& notice : {notKept, interlacedSourceText(item), copiedTrimNote(item), copiedTrimEndNote(item)}) {
         if (!notice.isEmpty())
             notices << notice;
     }
-    // A copy's note names the key frame it starts at once the source's
-    // packets were read for it, beside the window.
-    if (copiedTrimStart(item) && !copiedKeyFrameAt(item)) {
+    // A copy's note names the key frame it starts at, and the picture it
+    // ends with, once the source's packets were read for it, beside the
+    // window.
+    if ((copiedTrimStart(item) && !copiedKeyFrameAt(item)) || (copiedTrimEnd(item) && !knownCopyEnd(item))) {
         const auto held = std::find_if(BatchItems.begin(), BatchItems.end(),
                                        [&](const BatchItemPtr& row) { return row.get() == &item; });
         if (held != BatchItems.end())
