@@ -585,6 +585,8 @@ public:
         m_plan.mendNotes = m_build.WrittenOtherwiseNotes;
         if (const QString note = copiedTrimNote(m_item); !note.isEmpty())
             m_plan.mendNotes << note;
+        if (const QString note = soundCutAtPictureNote(m_item); !note.isEmpty())
+            m_plan.mendNotes << note;
         m_plan.trimmingStart = m_item.EncodeTrimmingStart;
         m_plan.trimmingLength = m_item.EncodeTrimmingLength;
         m_plan.needsFontconfigPath = m_item.EncodeNeedsFONTCONFIGPATH;
@@ -1482,6 +1484,8 @@ LinePlan codecLinePlan(const BatchItem& item)
     plan.status.audio = work.StatusAudioText;
     plan.mendNotes = build.WrittenOtherwiseNotes;
     if (const QString note = copiedTrimNote(work); !note.isEmpty())
+        plan.mendNotes << note;
+    if (const QString note = soundCutAtPictureNote(work); !note.isEmpty())
         plan.mendNotes << note;
     for (const ChoiceProblem& problem : mended.mended())
         plan.mendNotes.append(problem.note());
