@@ -890,10 +890,10 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
 // or QuickTime file whose edit list leaves out a part of its middle or its
 // end (a phone's or an editor's cut) is copied with the part it leaves
 // out, and the pictures it decodes from the key frame before a later part
-// piled onto one instant; a sound whose frames change their rate midway (a radio
-// recording across a programme change) is copied under the first rate's
-// header, its later part played slow or fast and out of tune. Encoded,
-// either plays as its source.
+// piled onto one instant; a sound whose frames change their rate midway (a
+// radio recording across a programme change) is copied under the first
+// rate's header, its later part played slow or fast and out of tune.
+// Encoded, either plays as its source.
 void checkCopiesThatPlayOtherwise(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 {
     const QString named = writtenContainerName(item.EncodeContainer, item.EncodeFileExtension);
@@ -915,7 +915,7 @@ void checkCopiesThatPlayOtherwise(const BatchItem& item, std::vector<ChoiceProbl
         if (item.sourceEditListCuts)
             why = QStringLiteral("the source's edit list leaves out a part of its sound after its start, which a copy "
                                  "would play");
-        else if (item.sourceSoundRates.size() > 1 && record->streamID <= 0) {
+        else if (item.sourceSoundRates.size() > 1 && record->streamID == 0) {
             QStringList rates;
             for (const int rate : item.sourceSoundRates)
                 rates << QStringLiteral("%1 Hz").arg(rate);

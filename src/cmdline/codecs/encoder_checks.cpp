@@ -438,7 +438,7 @@ void checkRealMediaPackets(const BatchItem& item, const VideoObject& video, cons
     // it shows, at any rate and quality.
     if (picture && picture->size.width * picture->size.height > double(kRealMediaLargestPicturePixels)) {
         const QString reason = QStringLiteral("%1: RealVideo codes a grainy %2 picture in more at its largest "
-                                              "quantiser, and takes pictures of at most 1440x1080 (1,555,200 pixels)")
+                                              "quantiser, and takes pictures of at most 1280x720 (921,600 pixels)")
                                    .arg(packet, picture->size.text());
         const QString from = picture->from == PictureSizeFrom::Filters ? QStringLiteral(" (the video filters)")
             : picture->from == PictureSizeFrom::Source                 ? QStringLiteral(" (the source's size)")

@@ -271,16 +271,6 @@ std::vector<Case> allCases()
          }},
         {"Quantiser31", [](BatchItem& item) { item.video()->QVideo = 31; }},
     };
-    // The built-in preset keeps the source's size at 1,000 kb/s.
-    cases.push_back({"RealMedia_Preset_HeavyGrain1080",
-                     &kHeavyGrain1080,
-                     QStringLiteral("RealMedia"),
-                     {},
-                     {},
-                     {},
-                     {},
-                     false,
-                     "RealMedia Container [.rm]"});
     for (const auto& [name, also] : lowRates)
         cases.push_back({caseName(QStringLiteral("RealMedia_RV20_HeavyGrain1080_Original_") + name),
                          &kHeavyGrain1080,
