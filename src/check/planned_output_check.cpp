@@ -79,6 +79,17 @@ std::optional<double> readOf(const PlannedReadings& read, int stream)
     return stream >= 0 && size_t(stream) < read.sourceRead.size() ? read.sourceRead[size_t(stream)] : std::nullopt;
 }
 
+// What the encode read of the planned stream's source, in seconds: a sound
+// whose frames change their rate plays for as long as the plan names (its
+// samples at their own rates), which the samples the encode counts at one
+// rate are not.
+std::optional<double> readOf(const PlannedStream& planned, const PlannedReadings& read)
+{
+    if (planned.sourcePlaysSeconds && readOf(read, planned.sourceStream))
+        return planned.sourcePlaysSeconds;
+    return readOf(read, planned.sourceStream);
+}
+
 const std::optional<ContainerStream>& sourceStreamOf(const PlannedReadings& read, int stream)
 {
     static const std::optional<ContainerStream> none;
@@ -138,7 +149,7 @@ SourceSpan sourceSpanOf(const PlannedStream& planned, const PlannedReadings& rea
     }
     if (planned.sourceStream < 0)
         return span;
-    const std::optional<double> got = readOf(read, planned.sourceStream);
+    const std::optional<double> got = readOf(planned, read);
     if (const std::optional<ContainerStream>& own = sourceStreamOf(read, planned.sourceStream)) {
         if (planned.kind == Kind::Sound && own->counted) {
             span.length = own->counted;
@@ -432,8 +443,7 @@ std::optional<double> longestSeconds(const PlannedStream& planned, const Planned
     // A merge ends with its shortest input, never with the source.
     if (read.sourceSeconds > 0 && !planned.merged)
         takeLonger(expectedSeconds(planned, whole, SourceSpan{0, read.sourceSeconds}));
-    if (const std::optional<double> gave = readOf(read, planned.sourceStream);
-        gave && !planned.copied && !planned.merged)
+    if (const std::optional<double> gave = readOf(planned, read); gave && !planned.copied && !planned.merged)
         takeLonger(*gave * *scale);
     if (!seconds)
         return std::nullopt;
@@ -876,6 +886,14 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
             verdict.faults << decodeErrorsFault(stream, got.decodeErrors(), name);
             continue;
         }
+        // A copy holds the source's packets as they are, and these do not
+        // play as the source does.
+        if (planned.copied && !planned.copyPlaysOtherwise.isEmpty()) {
+            everyHeld = false;
+            verdict.faults << QStringLiteral("%1 in %2 does not play as its source: %3, which the copy keeps as it is")
+                                  .arg(stream, name, planned.copyPlaysOtherwise);
+            continue;
+        }
         if (planned.channels > 0 && got.channels > 0 && got.channels != planned.channels) {
             everyHeld = false;
             verdict.faults << QStringLiteral("%1 decodes to %2 of its %3 channels in %4")
@@ -918,13 +936,21 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
         // shortest of them.
         const std::optional<ContainerStream>& own = sourceStreamOf(read, planned.sourceStream);
         // In seconds; NaN where the encode does not tell.
-        const double gave = planned.merged ? NAN : readOf(read, planned.sourceStream).value_or(NAN);
+        const double gave = planned.merged ? NAN : readOf(planned, read).value_or(NAN);
         if (planned.kind == Kind::Sound && own && own->counted && !std::isnan(gave) && !plan.trimLength
             && plan.trimStart <= 0 && fallsShort(gave, *own->counted)) {
             everyHeld = false;
             verdict.sourceFacts << QStringLiteral("audio %1 s of %2 s").arg(seconds1(gave), seconds1(*own->counted));
         }
-        const std::optional<double> expected = expectedSeconds(planned, plan, span);
+        std::optional<double> expected = expectedSeconds(planned, plan, span);
+        // A container that writes sound only beside the pictures ends each
+        // sound with them.
+        if (planned.kind == Kind::Sound && plan.soundEndsWithPicture && picture && expected) {
+            const std::optional<double> pictureExpected =
+                expectedSeconds(*picture->planned, plan, sourceSpanOf(*picture->planned, read));
+            if (pictureExpected && *pictureExpected < *expected)
+                expected = pictureExpected;
+        }
         const std::optional<double> stated = statedSeconds(read, *m.at);
         const std::optional<double> decoded = decodedSeconds(got, plan, read, stated);
         // Longer than asked, as decoded or as its file states it: a last

@@ -74,6 +74,19 @@ void refuseWhileBuilding()
         throw CommandLineBuildError(QStringLiteral("Another command line is being built; try again."));
 }
 
+// The notes a row shows before Start of how its trim, its copies and its
+// container write the span otherwise than stored, those that apply.
+QStringList spanAndCopyNotes(const BatchItem& item)
+{
+    QStringList notes;
+    for (const QString& note :
+         {copiedTrimNote(item), copiedTrimEndNote(item), keptTimestampsNote(item), soundCutAtPictureNote(item)}) {
+        if (!note.isEmpty())
+            notes << note;
+    }
+    return notes;
+}
+
 QString twoDigits(qint64 n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -644,10 +657,7 @@ public:
                        m_item.checkCropAutoType,   m_item.checkCropModulus, m_item.checkCropThreshold,
                        m_item.checkCropReset};
         m_plan.mendNotes = m_build.WrittenOtherwiseNotes;
-        for (const QString& note : {copiedTrimNote(m_item), copiedTrimEndNote(m_item), keptTimestampsNote(m_item)}) {
-            if (!note.isEmpty())
-                m_plan.mendNotes << note;
-        }
+        m_plan.mendNotes << spanAndCopyNotes(m_item);
         m_plan.trimmingStart = m_item.EncodeTrimmingStart;
         m_plan.trimmingLength = m_item.EncodeTrimmingLength;
         m_plan.needsFontconfigPath = m_item.EncodeNeedsFONTCONFIGPATH;
@@ -1607,10 +1617,7 @@ LinePlan codecLinePlan(const BatchItem& item)
     plan.status.video = work.StatusVideoText;
     plan.status.audio = work.StatusAudioText;
     plan.mendNotes = build.WrittenOtherwiseNotes;
-    for (const QString& note : {copiedTrimNote(work), copiedTrimEndNote(work), keptTimestampsNote(work)}) {
-        if (!note.isEmpty())
-            plan.mendNotes << note;
-    }
+    plan.mendNotes << spanAndCopyNotes(work);
     for (const ChoiceProblem& problem : mended.mended())
         plan.mendNotes.append(problem.note());
     plan.notKept = notKeptText(work, keepsTransparency(work, plan.written), pictureLosses(work, plan.written));

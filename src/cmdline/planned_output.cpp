@@ -275,6 +275,36 @@ std::optional<qint64> picturesInSpan(const BatchItem& item, const CommandLineBui
 
 } // namespace
 
+bool soundEndsWithPicture(const BatchItem& item)
+{
+    if (!sameText(item.EncodeFileExtension, QStringLiteral(".dv"))
+        && !sameText(item.EncodeContainer, QStringLiteral("MXF")))
+        return false;
+    return !item.EncodeAudioStreamsObjects.empty() && item.video() && !item.VideoStreams.trimmed().isEmpty()
+        && !pictureIsOnlyACover(item);
+}
+
+QString soundCutAtPictureNote(const BatchItem& item)
+{
+    if (!item.sourcePictureEnd || !soundEndsWithPicture(item) || item.AudioStreams.trimmed().isEmpty())
+        return {};
+    const WrittenSpan span = writtenSpan(item);
+    const double from = std::max(0.0, span.start.value_or(0.0));
+    const double whole = timeTextSeconds(item.PlayTime);
+    const double to = span.length ? std::min(from + *span.length, whole) : whole;
+    const double frame = sourcePictureSeconds(item);
+    const double cut = to - std::max(from, *item.sourcePictureEnd);
+    // A sound a frame or so longer than the picture is every recorder's.
+    if (!(cut > std::max(0.1, 2 * frame)))
+        return {};
+    const auto endSeconds = qint64(*item.sourcePictureEnd);
+    const QString clock = QStringLiteral("%1:%2").arg(endSeconds / 60).arg(endSeconds % 60, 2, 10, QLatin1Char('0'));
+    const QString container =
+        sameText(item.EncodeFileExtension, QStringLiteral(".dv")) ? QStringLiteral("DV") : item.EncodeContainer;
+    return QStringLiteral("%1 writes sound only beside the picture: the %2 s of sound after its end at %3 are left out")
+        .arg(container, QString::number(std::round(cut * 10) / 10, 'f', 1), clock);
+}
+
 QString copiedTrimNote(const BatchItem& item)
 {
     const std::optional<double> start = copiedTrimStart(item);
@@ -376,6 +406,9 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         picture.codec = storedCodec(
             planned.container, picture.copied ? source.codec : codecOfEncoder(videoEncoderName(*video, *advanced)));
         picture.writtenAs = picture.copied ? QStringLiteral("PassThru of ") + source.codec.toUpper() : video->codec;
+        if (picture.copied && item.sourceEditListCuts)
+            picture.copyPlaysOtherwise =
+                QStringLiteral("the source's edit list leaves out a part of it after its start");
         picture.sourceStream = source.index;
         picture.size = written.videoSize;
         picture.cover = pictureIsOnlyACover(item);
@@ -456,6 +489,14 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
             sound.codec = storedCodec(planned.container, sound.copied ? source.codec : encoded);
             sound.writtenAs = sound.copied ? QStringLiteral("PassThru of ") + source.codec.toUpper() : record->codec;
             sound.sourceStream = record->ExternalFile ? -1 : source.index;
+            if (sound.copied && !record->ExternalFile && item.sourceEditListCuts)
+                sound.copyPlaysOtherwise =
+                    QStringLiteral("the source's edit list leaves out a part of it after its start");
+            else if (sound.copied && !record->ExternalFile && record->streamID == 0 && item.sourceSoundRates.size() > 1)
+                sound.copyPlaysOtherwise = QStringLiteral("the source's sound changes its rate midway, from %1 Hz")
+                                               .arg(item.sourceSoundRates.front());
+            if (!record->ExternalFile && record->streamID == 0 && item.sourceSoundRates.size() > 1)
+                sound.sourcePlaysSeconds = item.sourceSoundPlays;
             // The channels the sound's graph leaves, as the codec codes them.
             const int channels = sound.copied
                 ? source.channels
@@ -470,6 +511,7 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
     }
     planSubtitleStreams(build, planned);
     planned.leadInPadded = padsSoundLeadIn(item);
+    planned.soundEndsWithPicture = soundEndsWithPicture(item);
     planned.copyFromKeyFrame = !build.CopyCutAtKeyFrame && copiedTrimStart(item).has_value();
     if (build.CopyCutAtKeyFrame)
         planned.copyStart = planned.trimStart;

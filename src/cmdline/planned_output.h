@@ -53,6 +53,16 @@ QString copiedTrimEndNote(const BatchItem& item);
 // in trimmed_span.h), the note the row shows of it; empty otherwise.
 QString keptTimestampsNote(const BatchItem& item);
 
+// MXF and DV write each sound only beside the pictures, and end it with the
+// last of them: whether the item's output is written so (a picture written
+// beside its sound, into MXF or a DV file).
+bool soundEndsWithPicture(const BatchItem& item);
+// The note the row shows where the source's sound runs on past its last
+// picture within the span (its packets read at the import), in such a
+// container: "MXF writes sound only beside the picture: the 2.0 s of sound
+// after its end at 0:03 are left out"; empty otherwise.
+QString soundCutAtPictureNote(const BatchItem& item);
+
 // Which of the source's pictures the output's picture starts and ends
 // with, on the source's time line: the span's first picture (the span of
 // `spanStart` and `spanLength` seconds; the source's start and end where

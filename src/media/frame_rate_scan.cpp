@@ -196,6 +196,81 @@ std::vector<double> pictureTimes(const QString& framecrcOutput)
     return seconds;
 }
 
+bool mayCutByEditList(const QString& probeText)
+{
+    static const QRegularExpression iso(QStringLiteral("^Input #0, mov,"), QRegularExpression::MultilineOption);
+    return iso.match(probeText).hasMatch();
+}
+
+bool editListCuts(const QString& framecrcOutput)
+{
+    // AV_PKT_FLAG_DISCARD.
+    constexpr uint kDiscard = 0x4;
+    std::optional<qint64> firstShown;
+    std::optional<qint64> lastDropped;
+    for (const QStringView line : QStringView(framecrcOutput).split(u'\n')) {
+        // "0,  dts,  pts,  duration,  size, checksum[, F=0x…]"
+        const QList<QStringView> fields = line.split(u',');
+        if (fields.size() < 6 || fields[0].trimmed() != u"0")
+            continue;
+        bool timed = false;
+        const qint64 pts = fields[2].trimmed().toLongLong(&timed);
+        if (!timed)
+            continue;
+        bool flagged = false;
+        const uint flags = fields.size() > 6 && fields[6].trimmed().startsWith(u"F=0x")
+            ? fields[6].trimmed().mid(4).toUInt(&flagged, 16)
+            : 0;
+        if (flagged && (flags & kDiscard) != 0)
+            lastDropped = std::max(lastDropped.value_or(pts), pts);
+        else
+            firstShown = std::min(firstShown.value_or(pts), pts);
+    }
+    return firstShown && lastDropped && *lastDropped > *firstShown;
+}
+
+bool mayChangeSoundRate(const QString& probeText)
+{
+    static const QRegularExpression bare(QStringLiteral("^Input #0, (aac|mp3),"), QRegularExpression::MultilineOption);
+    return bare.match(probeText).hasMatch();
+}
+
+QStringList soundRateScanArguments(const QString& path)
+{
+    return QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-nostats"),
+                       QStringLiteral("-v"), QStringLiteral("verbose")}
+    + ffmpeg::inputArguments(path)
+        + QStringList{QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-f"), QStringLiteral("null"),
+                      QStringLiteral("-")};
+}
+
+std::vector<int> decodedSoundRates(const QString& verboseReport)
+{
+    static const QRegularExpression graph(
+        QStringLiteral("^\\[graph_\\d+_in_\\d+_\\d+ @ [^\\]]*\\] tb:\\S+ samplefmt:\\S+ samplerate:(\\d+) "),
+        QRegularExpression::MultilineOption);
+    std::vector<int> rates;
+    for (QRegularExpressionMatchIterator it = graph.globalMatch(verboseReport); it.hasNext();) {
+        const int rate = it.next().captured(1).toInt();
+        if (rate > 0 && (rates.empty() || rates.back() != rate))
+            rates.push_back(rate);
+    }
+    if (rates.size() < 2)
+        rates.clear();
+    return rates;
+}
+
+std::optional<double> decodedSoundSeconds(const QString& verboseReport, int rate)
+{
+    static const QRegularExpression written(
+        QStringLiteral("^\\s*Output stream #0:0 \\(audio\\): \\d+ frames encoded \\((\\d+) samples\\)"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = written.match(verboseReport);
+    if (!m.hasMatch() || rate <= 0)
+        return std::nullopt;
+    return m.captured(1).toDouble() / rate;
+}
+
 bool statesAverageFrameRate(const QString& videoStreamLine)
 {
     static const QRegularExpression average(QStringLiteral("\\b\\d+(?:\\.\\d+)?k? fps\\b"));

@@ -52,6 +52,33 @@ std::vector<double> pictureTimes(const QString& framecrcOutput);
 // ahead of it, beyond the few a decoder puts in order. ffmpeg drops such
 // pictures where the output keeps each picture's time.
 bool timesStepBack(const QString& framecrcOutput);
+// Whether the source is an MP4 or QuickTime file (its report's input line
+// names ffmpeg's mov reader), whose edit list may leave out a part of its
+// picture: its packets are listed for editListCuts.
+bool mayCutByEditList(const QString& probeText);
+// Whether a packet listed that is marked to be dropped (framecrc's "F="
+// flags with the discard bit, which ffmpeg's mov reader sets on the
+// packets an edit list leaves out) comes after the first picture shown:
+// an edit list that cuts out a part of the middle or the end. A trim of the
+// start drops the pictures before its first shown one only (those decoded
+// from the key frame before it), which ffmpeg's copy leaves out too.
+bool editListCuts(const QString& framecrcOutput);
+// Whether the source is a bare stream of sound frames (ADTS AAC, MP3), each
+// with a header of its own that may give another rate than the first's.
+bool mayChangeSoundRate(const QString& probeText);
+// ffmpeg's arguments that decode the first sound stream to nothing, telling
+// (at the verbose level) each rate its frames come at as its graph is set
+// up for it.
+QStringList soundRateScanArguments(const QString& path);
+// The rates that run's report tells, in turn ("[graph_0_in_0_0 @ …]
+// tb:1/44100 samplefmt:fltp samplerate:44100 …", a line for the first
+// frames and one for each change); empty where it tells one rate only.
+std::vector<int> decodedSoundRates(const QString& verboseReport);
+// How long that run's sound plays: the samples its end tells it wrote
+// ("Output stream #0:0 (audio): 271 frames encoded (264704 samples)"), all
+// made `rate` Hz (the first frames', to which ffmpeg makes the later ones),
+// in seconds; nullopt where it tells none.
+std::optional<double> decodedSoundSeconds(const QString& verboseReport, int rate);
 // Whether a video stream's report line states its average rate ("26.89
 // fps"), not only ffmpeg's guess of its base rate ("120 tbr", which a clip
 // of 24 then 30 fps in Matroska gets).

@@ -276,6 +276,8 @@ private:
         const bool video = gathered_.facts.accepted() && gathered_.facts.videoFound;
         if (gathered_.facts.accepted())
             next_ = GatherGuess{std::nullopt, video};
+        if (gathered_.facts.audioFound && mayChangeSoundRate(gathered_.probe.text))
+            startSoundRateScan();
         // A source without a video stream has no frame to show, and needs no
         // report: the report gives the colour facts of the video.
         if (!video) {
@@ -283,8 +285,9 @@ private:
             ignoreMediaInfo();
             return finishWhenDone();
         }
-        if (mayVaryFrameRate(gathered_.probe.text, gathered_.facts.videoLine))
-            startRateScan();
+        const bool mayVary = mayVaryFrameRate(gathered_.probe.text, gathered_.facts.videoLine);
+        if (mayVary || mayCutByEditList(gathered_.probe.text))
+            startRateScan(mayVary);
         const qint64 seek = thumbnailSeekPosition(timeTextWholeSeconds(gathered_.facts.duration));
         next_->framePosition = seek;
         if (grabbedAt == seek) {
@@ -305,14 +308,21 @@ private:
     }
 
     // The times of the video's packets, for the highest rate of a source
-    // whose rate varies; a scan that does not end in its time gives none.
-    void startRateScan()
+    // whose rate varies (`rates`), and their flags, for an edit list that
+    // cuts an MP4's or QuickTime file's middle; a scan that does not end in
+    // its time gives none.
+    void startRateScan(bool rates)
     {
         rateOpen_ = true;
         rate_ = std::make_unique<platform::AsyncRun>(
             ffmpeg::pathArgument(in_.executable), frameRateScanArguments(ffmpeg::pathArgument(in_.path)),
-            ffmpeg::MediaInfoTimeoutMs, [this](const platform::RunResult& run) {
+            ffmpeg::MediaInfoTimeoutMs, [this, rates](const platform::RunResult& run) {
                 if (!run.timedOut) {
+                    gathered_.facts.editListCuts = editListCuts(run.output);
+                    if (const std::optional<PictureTimesSpan> span = pictureTimesSpan(run.output))
+                        gathered_.facts.listedLastPicture = span->last;
+                }
+                if (!run.timedOut && rates) {
                     gathered_.facts.highestFrameRate = highestFrameRate(run.output).value_or(0);
                     gathered_.facts.averageFrameRate = averageFrameRate(run.output).value_or(0);
                     gathered_.facts.timesStepBack = timesStepBack(run.output);
@@ -323,6 +333,25 @@ private:
                     gathered_.facts.pictureTimes = pictureTimes(run.output);
                 }
                 rateOpen_ = false;
+                finishWhenDone();
+            });
+    }
+
+    // The rates a bare sound stream's frames decode at, for one that changes
+    // its rate midway; a scan that does not end in its time gives none.
+    void startSoundRateScan()
+    {
+        soundOpen_ = true;
+        sound_ = std::make_unique<platform::AsyncRun>(
+            ffmpeg::pathArgument(in_.executable), soundRateScanArguments(ffmpeg::pathArgument(in_.path)),
+            ffmpeg::MediaInfoTimeoutMs, [this](const platform::RunResult& run) {
+                if (!run.timedOut) {
+                    gathered_.facts.soundRates = decodedSoundRates(run.output);
+                    if (!gathered_.facts.soundRates.empty())
+                        gathered_.facts.soundPlays =
+                            decodedSoundSeconds(run.output, gathered_.facts.soundRates.front());
+                }
+                soundOpen_ = false;
                 finishWhenDone();
             });
     }
@@ -359,7 +388,7 @@ private:
 
     void finishWhenDone()
     {
-        if (ready_ || !probeDone_ || frameOpen_ || mediaInfoOpen_ || rateOpen_)
+        if (ready_ || !probeDone_ || frameOpen_ || mediaInfoOpen_ || rateOpen_ || soundOpen_)
             return;
         ready_ = true;
         onReady_(next_);
@@ -374,6 +403,7 @@ private:
     std::unique_ptr<platform::AsyncRun> frame_;
     std::unique_ptr<platform::AsyncRun> mediaInfo_;
     std::unique_ptr<platform::AsyncRun> rate_;
+    std::unique_ptr<platform::AsyncRun> sound_;
     // The frame file of the run going on (empty: none).
     QString framePath_;
     std::unique_ptr<QFutureWatcher<CompactPicture>> pictureWatcher_;
@@ -381,6 +411,7 @@ private:
     bool frameOpen_ = false;
     bool mediaInfoOpen_ = false;
     bool rateOpen_ = false;
+    bool soundOpen_ = false;
     bool mediaInfoWanted_ = true;
     bool ready_ = false;
 };

@@ -120,6 +120,11 @@ void fillNewItem(BatchItem& item, const ProbeFacts& f, const File& source, const
     item.sourceAlphaPlane = f.alphaPlane;
     item.sourceTimecodeTracks = f.timecodeTracks;
     item.sourceTimesStepBack = f.timesStepBack;
+    item.sourceEditListCuts = f.editListCuts;
+    item.sourceSoundRates = f.soundRates;
+    item.sourceSoundPlays = f.soundPlays;
+    if (const double rate = frameRate.section(QLatin1Char(' '), 0, 0).toDouble(); f.listedLastPicture && rate > 0)
+        item.sourcePictureEnd = *f.listedLastPicture + 1.0 / rate;
     item.sourceFirstPicture = f.firstPictureSeconds;
     item.sourceLastPicture = f.lastPictureSeconds;
     // Times that do not follow the rate are kept, to count a trim's

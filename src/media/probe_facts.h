@@ -51,8 +51,20 @@ struct ProbeFacts {
     // time line (pictureTimesSpan); nullopt unread.
     std::optional<double> firstPictureSeconds;
     std::optional<double> lastPictureSeconds;
+    // The last picture's time there, from every listing of the packets (a
+    // listing for an edit list's cut as well as one for the rate).
+    std::optional<double> listedLastPicture;
     // Every picture's time there (pictureTimes); empty unread.
     std::vector<double> pictureTimes;
+    // The edit list of an MP4 or QuickTime file leaves out a part of its
+    // picture after its start (editListCuts); false unread.
+    bool editListCuts = false;
+    // The rates the first sound decodes at, in turn, where they change
+    // (decodedSoundRates); empty unread or where it keeps one.
+    std::vector<int> soundRates;
+    // How long that sound plays, its samples each at its own rate
+    // (decodedSoundSeconds); nullopt unread or where it keeps one rate.
+    std::optional<double> soundPlays;
     // The first video stream carries an alpha plane beside its pictures:
     // its tag "alpha_mode" is 1 (a VP8 or VP9 picture in Matroska or WebM,
     // whose alpha the file keeps apart from the picture).

@@ -168,6 +168,28 @@ struct BatchItem {
     // steps): how many of them a trim's span holds. Null where they follow
     // it, or were not read; shared by the item's copies.
     std::shared_ptr<const std::vector<double>> sourcePictureTimes;
+    // Not a field either: the source's edit list leaves out a part of its
+    // media after the first picture it shows (a phone's or an editor's cut
+    // of its middle or its end, the media whole under it), read from its
+    // picture's packets at the import: pictures it marks to be dropped that
+    // come after one it shows. ffmpeg's copy of such a file keeps the
+    // dropped pictures and sound.
+    bool sourceEditListCuts = false;
+    // Not a field either: the rates (Hz) the source's first sound decodes
+    // at, in turn, where its frames change their rate (a radio recording
+    // across a programme change), read at the import; empty where it keeps
+    // one. A copy holds every frame under the first rate's header.
+    std::vector<int> sourceSoundRates;
+    // Not a field either: how long such a sound plays, its samples each at
+    // its frame's rate (read with its rates); nullopt where it keeps one.
+    std::optional<double> sourceSoundPlays;
+    // Not a field either: where the source's last picture ends on its time
+    // line (its time and one frame at its rate), read from its packets at
+    // the import where they were listed (an MP4 or QuickTime file, a source
+    // whose rate may vary); nullopt where they were not. A sound that runs
+    // on past it is cut there by a container that writes sound only beside
+    // its pictures.
+    std::optional<double> sourcePictureEnd;
     // Not a field either: the source's first video stream carries an alpha
     // plane beside its pictures (a VP8 or VP9 WebM's "alpha_mode" tag, read
     // at the import). ffmpeg's own decoders of those codecs leave it out.

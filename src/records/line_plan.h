@@ -99,6 +99,15 @@ struct PlannedStream {
     // How the item writes it, for the messages: "PassThru of VP9", "H264".
     QString writtenAs;
     bool copied = false;
+    // Why a copy of it plays otherwise than its source, for what the
+    // source's packets told at the import (an edit list that leaves out a
+    // part of its middle, a sound whose rate changes midway): such a copy is
+    // never the source as it plays. Empty for the others.
+    QString copyPlaysOtherwise;
+    // How long the source sound plays where its frames change their rate
+    // (its samples each at its frame's rate, read at the import), in
+    // seconds: what an encode reads of it at one rate is no length of it.
+    std::optional<double> sourcePlaysSeconds;
     // The source stream it comes from ("0:1" gives 1); -1 for a stream of
     // another input (an audio file of its own).
     int sourceStream = -1;
@@ -196,6 +205,10 @@ struct PlannedOutput {
     std::optional<double> pictureTimeScale = 1.0;
     std::optional<double> soundTimeScale = 1.0;
     std::optional<double> soundSampleScale = 1.0;
+    // The container writes each sound only beside the pictures (MXF, DV):
+    // a sound of the span ends with the picture, however far its source's
+    // runs on.
+    bool soundEndsWithPicture = false;
     // The line pads a late sound with silence from the picture's start,
     // where the container holds no offset of its own.
     bool leadInPadded = false;

@@ -37,5 +37,11 @@ inline constexpr double kRealMediaBufferKbits = 480;
 // RealVideo codes grain at its least quantiser in about 1.7 bytes a pixel
 // (176x144 in 42 kB, 240x176 in 68 kB).
 inline constexpr qint64 kRealMediaAnyPicturePixels = 30000;
+// A picture of more pixels than this may not fit it at any rate: RV20 at
+// its largest quantiser codes a film's heaviest grain (changing in every
+// picture and every place) in 39 kB at 768x576 and 53 kB at 1024x576, a
+// film's grain at 1280x720 within the packet, and the heaviest grain at
+// 1440x1080 in 138 kB; no rate buffer makes it code one smaller.
+inline constexpr qint64 kRealMediaLargestPicturePixels = qint64(1280) * 720;
 
 } // namespace kestrova

@@ -392,6 +392,9 @@ std::vector<TableSource> tableSources()
         sound("adpcm_ms", 2, {{"adpcm_ms", {}}}, ".wav", 44100),
         sound("adpcm_yamaha", 2, {{"adpcm_yamaha", {}}}, ".wav", 44100),
         sound("adpcm_ima_qt", 2, {{"adpcm_ima_qt", {}}}, ".mov", 44100),
+        // A mono QuickTime film's, whose copy CAF holds whole where the
+        // stereo one decodes with errors.
+        sound("adpcm_ima_qt", 1, {{"adpcm_ima_qt", {}}}, ".mov", 44100),
         sound("adpcm_ima_qt", 2, {{"adpcm_ima_qt", {}}}, ".aiff", 44100),
         sound("adpcm_swf", 1, {{"adpcm_swf", {}}}, ".flv", 22050),
         sound("adpcm_g722", 1, {{"g722", {}}}, ".wav", 16000),

@@ -352,6 +352,92 @@ TEST(PlannedOutputCheck, EachStreamIsHeldToItsOwnSpanInItsPlace)
 
 // `s` with its first frame at `first` s of the file's time line, and its
 // last ending `seconds` later.
+// What the source's packets told at the import, held both ways: a copy of
+// a source whose edit list cuts it, or of a sound whose rate changes, is
+// never the source as it plays, whatever it decodes to; the same streams
+// encoded are held to their spans, a sound of changing rates to what it
+// plays (not to its samples at its first rate); and MXF and DV end a
+// longer sound with the picture, a sound short of the picture still red.
+TEST(PlannedOutputCheck, WhatTheSourcesPacketsToldHoldsCopiesSpansAndSoundsEnds)
+{
+    const auto cut = [](PlannedStream s) {
+        s.copyPlaysOtherwise = QStringLiteral("the source's edit list leaves out a part of it after its start");
+        return s;
+    };
+    // 3 s of picture beside 5 s of sound.
+    const auto longerSound = [](std::vector<DecodedStream> got) { return read(std::move(got), 3.0, 5.0); };
+    const auto endsWithPicture = [](PlannedOutput p) {
+        p.soundEndsWithPicture = true;
+        return p;
+    };
+    // 3 s at 44.1 kHz, then 3 s at 48 kHz: 6.27 s of samples at the first.
+    const auto changingRate = [](std::vector<DecodedStream> got) {
+        return with(read(std::move(got), 0.0, 6.0), [](PlannedReadings& r) {
+            r.source = {std::nullopt, std::nullopt};
+            r.sourceRead = {std::nullopt, 6.27};
+        });
+    };
+    PlannedStream radio = sound("aac", "AAC", 1);
+    radio.sourceStream = 1;
+    radio.sourcePlaysSeconds = 6.0;
+    PlannedStream radioCopy = sound("aac", "PassThru of AAC", 1, true);
+    radioCopy.sourceStream = 1;
+    radioCopy.sourcePlaysSeconds = 6.0;
+    radioCopy.copyPlaysOtherwise = QStringLiteral("the source's sound changes its rate midway, from 44100 Hz");
+    PlannedStream radioAtOneRate = radio;
+    radioAtOneRate.sourcePlaysSeconds.reset();
+    const std::vector<Row> rows{
+        {"a copy of a picture its edit list cuts",
+         plan("out.mp4", "MP4", {cut(picture("h264", "PassThru of H264", true)), sound("aac", "AAC", 2)}),
+         read({decodedPicture("h264", 50), decodedSound("aac", 2.0, 2)}),
+         {"^the picture written as PassThru of H264 in out\\.mp4 does not play as its source: the source's edit "
+          "list leaves out a part of it after its start, which the copy keeps as it is$"},
+         false},
+        {"the same source encoded",
+         plan("out.mp4", "MP4", {picture("h264", "H264"), sound("aac", "AAC", 2)}),
+         read({decodedPicture("h264", 50), decodedSound("aac", 2.0, 2)}),
+         {},
+         true},
+        {"a copy of a sound whose rate changes",
+         plan("out.mkv", "MKV", {radioCopy}),
+         changingRate({decodedSound("aac", 6.27, 1)}),
+         {"^the sound written as PassThru of AAC in out\\.mkv does not play as its source: the source's sound "
+          "changes its rate midway, from 44100 Hz, which the copy keeps as it is$"},
+         false},
+        {"that sound encoded, as long as it plays",
+         plan("out.mkv", "MKV", {radio}),
+         changingRate({decodedSound("aac", 6.0, 1)}),
+         {},
+         true},
+        {"that sound encoded, held to its samples at one rate",
+         plan("out.mkv", "MKV", {radioAtOneRate}),
+         changingRate({decodedSound("aac", 6.0, 1)}),
+         {"^the sound written as AAC is 6\\.0 s of the 6\\.3 s asked"},
+         false},
+        {"that sound encoded short of what it plays",
+         plan("out.mkv", "MKV", {radio}),
+         changingRate({decodedSound("aac", 5.0, 1)}),
+         {"^the sound written as AAC is 5\\.0 s of the 6\\.0 s asked"},
+         false},
+        {"a longer sound ended with the picture in MXF",
+         endsWithPicture(plan("out.mxf", "MXF", {picture("mpeg2video", "MPEG2VIDEO"), sound("pcm_s16le", "PCM", 2)})),
+         longerSound({decodedPicture("mpeg2video", 75), decodedSound("pcm_s16le", 3.0, 2)}),
+         {},
+         true},
+        {"a sound short of the picture in MXF",
+         endsWithPicture(plan("out.mxf", "MXF", {picture("mpeg2video", "MPEG2VIDEO"), sound("pcm_s16le", "PCM", 2)})),
+         longerSound({decodedPicture("mpeg2video", 75), decodedSound("pcm_s16le", 2.0, 2)}),
+         {"^the sound written as PCM is 2\\.0 s of the 3\\.0 s asked for in out\\.mxf"},
+         false},
+        {"a longer sound cut with the picture where the container keeps it",
+         plan("out.mkv", "MKV", {picture("h264", "H264"), sound("aac", "AAC", 2)}),
+         longerSound({decodedPicture("h264", 75), decodedSound("aac", 3.0, 2)}),
+         {"^the sound written as AAC is 3\\.0 s of the 5\\.0 s asked for in out\\.mkv"},
+         false},
+    };
+    expectVerdicts(rows);
+}
+
 DecodedStream from(DecodedStream s, double first, double seconds)
 {
     s.firstSeconds = first;

@@ -25,6 +25,7 @@
 #include "prefs/working_folders.h"
 #include "presets/builtin_presets.h"
 #include "presets/fake_presets_host.h"
+#include "support/recorded_media.h"
 
 #include <sys/stat.h>
 
@@ -36,6 +37,7 @@
 #include <QScopeGuard>
 #include <QTemporaryFile>
 
+#include <functional>
 #include <iostream>
 #include <map>
 
@@ -127,6 +129,73 @@ TEST_F(ImportTest, AGeneratedMp4BecomesAnItemWithItsFacts)
     EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibvorbis); // the import refreshed the flags
     EXPECT_FALSE(importIsRunning());
+}
+
+// What the import reads of a source's packets beside its probe: an edit
+// list that cuts out a part of an MP4's middle (a phone's editor's cut),
+// not a trim's edit list nor a plain file; the rates a bare sound stream
+// decodes at where they change (a radio recording across a programme
+// change); and where the picture ends, which a sound that runs on past it
+// does not move.
+TEST_F(ImportTest, ThePacketsTellAnEditListsCutASoundsRatesAndThePicturesEnd)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString whole = path(QStringLiteral("whole.mp4"));
+    ASSERT_TRUE(makeRecorderClip(whole, 6));
+    struct Case {
+        const char* name;
+        std::function<bool(const QString&)> make;
+        bool cut;
+        std::vector<int> rates;
+        std::optional<double> pictureEnd;
+    };
+    const Case cases[] = {
+        {"cut.mp4", [](const QString& p) { return makeMiddleCutMp4(p, 6, 2, 4); }, true, {}, std::nullopt},
+        {"trimmed.mp4", [&](const QString& p) { return makeEditListedCopy(whole, p, 3); }, false, {}, std::nullopt},
+        // Its end cut by an edit list of one piece: a copy keeps the end.
+        {"end cut.mp4", [](const QString& p) { return makeMiddleCutMp4(p, 6, 4, 6); }, true, {}, std::nullopt},
+        {"plain.mp4", [](const QString& p) { return makeRecorderClip(p, 2); }, false, {}, 2.0},
+        {"longer sound.mp4",
+         [](const QString& p) {
+             return media_detail::ffmpegRun(
+                 {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("testsrc2=size=320x180:rate=25:duration=3"), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=sample_rate=48000:duration=5"),
+                  QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                  QStringLiteral("ultrafast"), QStringLiteral("-c:a"), QStringLiteral("aac"), p});
+         },
+         false,
+         {},
+         3.0},
+        {"radio.aac", [](const QString& p) { return makeRateChangingAdts(p, 1); }, false, {44100, 48000}, std::nullopt},
+        {"tone.aac",
+         [](const QString& p) {
+             return makeToneFile(p, 1, {QStringLiteral("-c:a"), QStringLiteral("aac")});
+         },
+         false,
+         {},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QLatin1String(c.name));
+        ASSERT_TRUE(c.make(file));
+        BatchItems.clear();
+        importFiles({file});
+        ASSERT_EQ(BatchItems.count(), 1);
+        const BatchItemPtr item = lastItem();
+        EXPECT_EQ(item->sourceEditListCuts, c.cut);
+        EXPECT_EQ(item->sourceSoundRates, c.rates);
+        // Each second at its own rate.
+        if (!c.rates.empty()) {
+            ASSERT_TRUE(item->sourceSoundPlays);
+            EXPECT_NEAR(*item->sourceSoundPlays, 2.0, 0.1);
+        }
+        if (c.pictureEnd) {
+            ASSERT_TRUE(item->sourcePictureEnd);
+            EXPECT_NEAR(*item->sourcePictureEnd, *c.pictureEnd, 0.05);
+        }
+    }
 }
 
 TEST_F(ImportTest, ColourFactsComeFromMediaInfo)

@@ -16,7 +16,10 @@
 #include <QMap>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
+#include <vector>
 
 namespace kestrova::test {
 
@@ -218,6 +221,154 @@ inline bool makeLateSoundClip(const QString& path, double seconds, double late)
          QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + QString::number(seconds - late),
          QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"), path});
+}
+
+namespace media_detail {
+
+inline quint32 readBig32(const QByteArray& data, qsizetype at)
+{
+    return (quint32(quint8(data[at])) << 24) | (quint32(quint8(data[at + 1])) << 16)
+        | (quint32(quint8(data[at + 2])) << 8) | quint32(quint8(data[at + 3]));
+}
+
+inline QByteArray big32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char((value >> (24 - 8 * i)) & 0xFF);
+    return bytes;
+}
+
+inline QByteArray isoBox(const char* type, const QByteArray& body)
+{
+    return big32(quint32(body.size() + 8)) + QByteArray(type, 4) + body;
+}
+
+// The boxes of data[from, to): their type, start and end.
+struct IsoBoxAt {
+    QByteArray type;
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+inline std::vector<IsoBoxAt> isoBoxes(const QByteArray& data, qsizetype from, qsizetype to)
+{
+    std::vector<IsoBoxAt> boxes;
+    for (qsizetype at = from; at + 8 <= to;) {
+        const qsizetype size = qsizetype(readBig32(data, at));
+        if (size < 8 || at + size > to)
+            return {};
+        boxes.push_back({data.mid(at + 4, 4), at, at + size});
+        at += size;
+    }
+    return boxes;
+}
+
+} // namespace media_detail
+
+// A phone's or an editor's cut of a clip of `seconds`: the part from `from`
+// to `to` s left out by an edit list of two pieces on every track (one
+// where the cut runs to the end), the
+// media whole under it (as the editors of phones save a cut without
+// coding the film again). A key frame every 1.2 s, so that the second
+// piece starts between key frames.
+inline bool makeMiddleCutMp4(const QString& path, double seconds, double from, double to)
+{
+    using namespace media_detail;
+    const QString whole = path + QStringLiteral(".whole.mp4");
+    const QString length = QString::number(seconds);
+    if (!ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("testsrc2=size=320x180:rate=25:duration=") + length, QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + length, QStringLiteral("-c:v"),
+                    QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
+                    QStringLiteral("-g"), QStringLiteral("30"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                    QStringLiteral("-c:a"), QStringLiteral("aac"), whole}))
+        return false;
+    QFile in(whole);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = in.readAll();
+    in.close();
+    QFile::remove(whole);
+    const std::vector<IsoBoxAt> top = isoBoxes(data, 0, data.size());
+    const auto moov = std::find_if(top.begin(), top.end(), [](const IsoBoxAt& b) { return b.type == "moov"; });
+    // The index after the media, as ffmpeg writes it: the chunks' offsets
+    // stay where they are however long the index grows.
+    const auto mdat = std::find_if(top.begin(), top.end(), [](const IsoBoxAt& b) { return b.type == "mdat"; });
+    if (moov == top.end() || mdat == top.end() || mdat->start > moov->start)
+        return false;
+    quint32 movieScale = 0;
+    QByteArray movie;
+    for (const IsoBoxAt& box : isoBoxes(data, moov->start + 8, moov->end)) {
+        if (box.type == "mvhd")
+            movieScale = readBig32(data, box.start + 8 + 12);
+        if (box.type != "trak") {
+            movie += data.mid(box.start, box.end - box.start);
+            continue;
+        }
+        const std::vector<IsoBoxAt> parts = isoBoxes(data, box.start + 8, box.end);
+        quint32 trackScale = 0;
+        qint32 shift = 0; // the media time ffmpeg's own edit list starts at (a sound's priming)
+        for (const IsoBoxAt& part : parts) {
+            if (part.type == "mdia") {
+                for (const IsoBoxAt& m : isoBoxes(data, part.start + 8, part.end))
+                    if (m.type == "mdhd")
+                        trackScale = readBig32(data, m.start + 8 + 12);
+            }
+            if (part.type == "edts") {
+                for (const IsoBoxAt& e : isoBoxes(data, part.start + 8, part.end))
+                    if (e.type == "elst" && readBig32(data, e.start + 12) >= 1)
+                        for (quint32 i = 0; i < readBig32(data, e.start + 12); ++i)
+                            if (const auto t = qint32(readBig32(data, e.start + 16 + 12 * qsizetype(i) + 4)); t >= 0)
+                                shift = t;
+            }
+        }
+        if (movieScale == 0 || trackScale == 0)
+            return false;
+        const auto entry = [&](double shown, double at) {
+            return big32(quint32(std::lround(shown * movieScale)))
+                + big32(quint32(qint32(std::lround(at * trackScale)) + shift)) + big32(0x10000);
+        };
+        // A cut to the end leaves the first piece alone.
+        const QByteArray list = to >= seconds ? big32(0) + big32(1) + entry(from, 0)
+                                              : big32(0) + big32(2) + entry(from, 0) + entry(seconds - to, to);
+        QByteArray track;
+        for (const IsoBoxAt& part : parts) {
+            if (part.type == "edts")
+                continue;
+            track += data.mid(part.start, part.end - part.start);
+            if (part.type == "tkhd")
+                track += isoBox("edts", isoBox("elst", list));
+        }
+        movie += isoBox("trak", track);
+    }
+    QByteArray out;
+    for (const IsoBoxAt& box : top)
+        out += box.type == "moov" ? isoBox("moov", movie) : data.mid(box.start, box.end - box.start);
+    return media_detail::writeText(path, out);
+}
+
+// A radio recording across a programme change: `seconds` of a 660 Hz tone
+// in ADTS AAC at 44.1 kHz, then as long at 48 kHz, one stream of frames
+// as a recorder that keeps the broadcast's frames writes it.
+inline bool makeRateChangingAdts(const QString& path, double seconds)
+{
+    QByteArray joined;
+    for (const char* rate : {"44100", "48000"}) {
+        const QString part = path + QStringLiteral(".%1.aac").arg(QLatin1String(rate));
+        if (!media_detail::ffmpegRun(
+                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("sine=frequency=660:sample_rate=%1:duration=%2").arg(QLatin1String(rate)).arg(seconds),
+                 QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("adts"), part}))
+            return false;
+        QFile file(part);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        joined += file.readAll();
+        file.close();
+        QFile::remove(part);
+    }
+    return media_detail::writeText(path, joined);
 }
 
 } // namespace kestrova::test

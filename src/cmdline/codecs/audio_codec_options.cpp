@@ -474,12 +474,26 @@ private:
                 m_build.SoundPacketFilter = QStringLiteral("asetnsamples=n=96:p=0");
     }
 
+    // ffmpeg's SMPTE 302M encoder codes each frame it is given whole, in at
+    // most 65,535 bytes (13,107 samples of two 16-bit channels), and sets no
+    // frame size of its own: the decoders of A-law and µ-law hand it 4,096
+    // samples a packet, 24,576 once an 8 kHz sound is made 48 kHz ("number
+    // of samples in frame too big"). The line hands it 40 ms at a time, as
+    // broadcast carries it.
+    void sizeSmpte302mFrames(const AudioObject& r)
+    {
+        if (sameText(r.codec, QStringLiteral("SMPTE 302M")))
+            m_build.SoundPacketFilter = QStringLiteral("asetnsamples=n=1920:p=0");
+    }
+
     void channels(AudioRecordContext& c)
     {
         const AudioObject& r = c.record;
         checkRow(c, AudioList::Channels, r.channels);
-        if (!r.EncodeAudioSaveSeperate)
+        if (!r.EncodeAudioSaveSeperate) {
             sizeProgramStreamPackets(r);
+            sizeSmpte302mFrames(r);
+        }
         // The channels that reach the row: outside files' merged, the
         // audio filters', else the source's.
         const QString files = mergedFilesLayout(m_item);

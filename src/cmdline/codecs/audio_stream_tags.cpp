@@ -8,6 +8,9 @@
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "records/general_record.h"
+#include "rules/audio_codec_limits.h"
+
+#include <QRegularExpression>
 
 namespace kestrova {
 
@@ -149,10 +152,31 @@ void refuseAudioRow(const AudioRecordContext& c, const QString& field, const QSt
                                     .arg(field, reason, intText(c.recordIndex + 1), c.record.codec));
 }
 
+// ffmpeg's Yamaha ADPCM encoder leaves its stream's bitrate unset, so that
+// the WAV files it writes state ffmpeg's default of 128 kbit/s in place of
+// the 4 bits its samples take: AVI, which states its sound's length by that
+// rate, would hold 2 s of a 44.1 kHz mono recording as 2.8 s. The copy is
+// given the bitrate of its samples (the muxers of the other containers
+// read none).
+void appendYamahaCopyBitrate(AudioRecordContext& c)
+{
+    const QString line = audioRecordSourceLine(c);
+    if (!contains(line, QStringLiteral("adpcm_yamaha")))
+        return;
+    static const QRegularExpression shape(QStringLiteral("(\\d+) Hz, ([^,]+)"));
+    const QRegularExpressionMatch m = shape.match(line);
+    const int channels = m.hasMatch() ? audioLayoutChannels(m.captured(2).trimmed()) : 0;
+    const qint64 rate = m.hasMatch() ? m.captured(1).toLongLong() : 0;
+    if (channels <= 0 || rate <= 0)
+        return;
+    c.piece += audioStreamOption(c, " -b:a ", " -b:a:") + intText(rate * channels * 4);
+}
+
 void appendAudioStreamTags(AudioRecordContext& c)
 {
     if (isCopy(c)) {
         appendBitstreamFilter(c);
+        appendYamahaCopyBitrate(c);
         appendTitle(c);
         appendLanguage(c);
     } else {

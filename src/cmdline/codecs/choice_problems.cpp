@@ -711,10 +711,12 @@ constexpr int kStandardHeights[] = {480, 512, 576, 608};
 // source: the MPEG program stream's muxer marks PCM with one of four rates
 // and stops at the header on another (a QuickTime film's 22.05 kHz); FLV
 // marks a PCM stream's rate with one of three flags, and ffmpeg reads
-// another rate (a phone's 8 kHz) back as 5512 Hz; ffmpeg's AVI reader
-// stamps G.726 and G.722 sound by its bytes, so that a copy of it into any
-// file that keeps the stamps runs hundreds of seconds for two. Empty where
-// the copy is written as it is.
+// another rate (a phone's 8 kHz) back as 5512 Hz, while it marks A-law and
+// µ-law as telephone sound of 8 kHz, read back so at any rate; ffmpeg's AVI
+// reader stamps G.726 and G.722 sound by its bytes, so that a copy of it
+// into any file that keeps the stamps runs hundreds of seconds for two (a
+// WAV or AIFF file keeps none, and holds G.722 whole). Empty where the copy
+// is written as it is.
 QString copiedSoundWrittenWrongly(const BatchItem& item, const QString& codec, int rate, const QString& sourceKind)
 {
     static const int mpegRates[] = {32000, 44100, 48000, 96000};
@@ -727,13 +729,24 @@ QString copiedSoundWrittenWrongly(const BatchItem& item, const QString& codec, i
                               "%1 Hz")
             .arg(rate);
     static const int flvRates[] = {44100, 22050, 11025};
-    if (sameText(item.EncodeContainer, QStringLiteral("FLV")) && codec.startsWith(QLatin1String("pcm_")) && rate > 0
+    const bool flv = sameText(item.EncodeContainer, QStringLiteral("FLV"));
+    const bool telephone = sameText(codec, QStringLiteral("pcm_alaw")) || sameText(codec, QStringLiteral("pcm_mulaw"));
+    if (flv && telephone && rate > 0 && rate != 8000)
+        return QStringLiteral("FLV takes A-law and µ-law sound at 8000 Hz only, and the source's is at %1 Hz")
+            .arg(rate);
+    if (flv && !telephone && codec.startsWith(QLatin1String("pcm_")) && rate > 0
         && std::find(std::begin(flvRates), std::end(flvRates), rate) == std::end(flvRates))
         return QStringLiteral("FLV takes PCM at 44100, 22050 or 11025 Hz, and the source's is at %1 Hz").arg(rate);
-    if ((sameText(codec, QStringLiteral("adpcm_g726")) || sameText(codec, QStringLiteral("adpcm_g722")))
-        && sameText(sourceKind, QStringLiteral(".avi")) && !sameText(item.EncodeContainer, QStringLiteral("AVI")))
-        return QStringLiteral("ffmpeg reads the times of such sound in an AVI file wrongly, so that its copy would "
-                              "run far past its length (AVI alone takes it as it is)");
+    const bool wave = sameText(item.EncodeContainer, QStringLiteral("WAV"))
+        && (sameText(item.EncodeFileExtension, QStringLiteral(".wav"))
+            || sameText(item.EncodeFileExtension, QStringLiteral(".aiff")));
+    const bool g722 = sameText(codec, QStringLiteral("adpcm_g722"));
+    if ((sameText(codec, QStringLiteral("adpcm_g726")) || g722) && sameText(sourceKind, QStringLiteral(".avi"))
+        && !sameText(item.EncodeContainer, QStringLiteral("AVI")) && !(g722 && wave))
+        return g722 ? QStringLiteral("ffmpeg reads the times of such sound in an AVI file wrongly, so that its copy "
+                                     "would run far past its length (AVI and WAV alone take it as it is)")
+                    : QStringLiteral("ffmpeg reads the times of such sound in an AVI file wrongly, so that its copy "
+                                     "would run far past its length (AVI alone takes it as it is)");
     return {};
 }
 
@@ -869,6 +882,54 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
                             "audio stream %4 cannot be copied into it (PassThru in the audio "
                             "settings). Choose an audio codec to encode.")
                  .arg(named, codec, cell->reason(), intText(qint64(i) + 1))});
+    }
+}
+
+// Copies that ffmpeg writes whole and that still play otherwise than their
+// source, for what the source's packets tell (read at the import): an MP4
+// or QuickTime file whose edit list leaves out a part of its middle or its
+// end (a phone's or an editor's cut) is copied with the part it leaves
+// out, and the pictures it decodes from the key frame before a later part
+// piled onto one instant; a sound whose frames change their rate midway (a
+// radio recording across a programme change) is copied under the first
+// rate's header, its later part played slow or fast and out of tune.
+// Encoded, either plays as its source.
+void checkCopiesThatPlayOtherwise(const BatchItem& item, std::vector<ChoiceProblem>& problems)
+{
+    const QString named = writtenContainerName(item.EncodeContainer, item.EncodeFileExtension);
+    const QString cut = QStringLiteral("the source's edit list leaves out a part of its pictures after its start, "
+                                       "which a copy would show (the pictures after a cut piled onto one instant)");
+    if (const auto video = item.video(); item.sourceEditListCuts && video && isPassThru(video->codec)
+        && !item.VideoStreams.trimmed().isEmpty() && !(pictureIsOnlyACover(item) && !keepsCoverPicture(item)))
+        problems.push_back({ChoiceField{ChoiceRecord::Video, "codec"},
+                            QStringLiteral("A copy of the video does not play as the source: %1").arg(cut),
+                            QStringLiteral("The source's video cannot be copied as it is (PassThru in the video "
+                                           "settings): %1. Choose a video codec to encode.")
+                                .arg(cut)});
+    const auto& records = item.EncodeAudioStreamsObjects;
+    for (size_t i = 0; i < records.size() && !containerHoldsNoSound(item); ++i) {
+        const auto& record = records[i];
+        if (!record || !isPassThru(record->codec) || record->ExternalFile)
+            continue;
+        QString why;
+        if (item.sourceEditListCuts)
+            why = QStringLiteral("the source's edit list leaves out a part of its sound after its start, which a copy "
+                                 "would play");
+        else if (item.sourceSoundRates.size() > 1 && record->streamID == 0) {
+            QStringList rates;
+            for (const int rate : item.sourceSoundRates)
+                rates << QStringLiteral("%1 Hz").arg(rate);
+            why = QStringLiteral("the source's sound changes its rate midway (%1), and %2 would hold every frame under "
+                                 "the first rate, playing the rest at the wrong speed and pitch")
+                      .arg(rates.join(QStringLiteral(", then ")), named);
+        }
+        if (why.isEmpty())
+            continue;
+        problems.push_back({ChoiceField{ChoiceRecord::Audio, "codec", int(i)},
+                            QStringLiteral("A copy of the sound does not play as the source: %1").arg(why),
+                            QStringLiteral("Audio stream %1 cannot be copied as it is (PassThru in the audio "
+                                           "settings): %2. Choose an audio codec to encode.")
+                                .arg(intText(qint64(i) + 1), why)});
     }
 }
 
@@ -1288,6 +1349,7 @@ void collectStreamChoiceProblems(const BatchItem& item, std::vector<ChoiceProble
     checkEncoderSides(item, problems);
     checkFiltersBesideCopy(item, problems);
     checkTableCopies(item, problems);
+    checkCopiesThatPlayOtherwise(item, problems);
     // Codecs that ffmpeg puts into these containers without a complaint,
     // where players then find no readable stream, or that its muxer does
     // not take there at all (8-bit PCM has no tag in Matroska or AVI, FLAC

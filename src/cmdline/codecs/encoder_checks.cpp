@@ -430,12 +430,26 @@ ChoiceField bitrateField(const BatchItem& item, const VideoObject& video)
 // packet's; a preset's or a target size's bitrate refuses the start.
 void checkRealMediaPackets(const BatchItem& item, const VideoObject& video, const QString& encoder)
 {
-    if (!sameText(item.EncodeContainer, QStringLiteral("RealMedia")) || videoCodesAtQuality(video, encoder))
+    if (!sameText(item.EncodeContainer, QStringLiteral("RealMedia")))
         return;
     const std::optional<EncodedPicture> picture = encodedPicture(item);
-    if (!picture || picture->size.width * picture->size.height <= double(kRealMediaAnyPicturePixels))
-        return;
     const QString packet = QStringLiteral("RealMedia carries a picture in a packet of at most 64 kB");
+    // Past the largest picture RealVideo codes within the packet whatever
+    // it shows, at any rate and quality.
+    if (picture && picture->size.width * picture->size.height > double(kRealMediaLargestPicturePixels)) {
+        const QString reason = QStringLiteral("%1: RealVideo codes a grainy %2 picture in more at its largest "
+                                              "quantiser, and takes pictures of at most 1280x720 (921,600 pixels)")
+                                   .arg(packet, picture->size.text());
+        const QString from = picture->from == PictureSizeFrom::Filters ? QStringLiteral(" (the video filters)")
+            : picture->from == PictureSizeFrom::Source                 ? QStringLiteral(" (the source's size)")
+                                                                       : QStringLiteral(" (video settings)");
+        problem({ChoiceRecord::Video, "resolution"}, reason,
+                QStringLiteral("Video Size %1%2: %3. Choose a smaller size.").arg(picture->size.text(), from, reason));
+        return;
+    }
+    if (videoCodesAtQuality(video, encoder) || !picture
+        || picture->size.width * picture->size.height <= double(kRealMediaAnyPicturePixels))
+        return;
     const double rate = encoderGivenFrameRate(item, video, encoder);
     const double kbps = passesBitrate(item, video, video.bitratePreset);
     if (rate > 0 && kbps / rate > kRealMediaBufferKbits) {

@@ -1,9 +1,11 @@
 // The encoded rows that depend on what the source brings beside the
-// container: two sound tracks of other lengths into MXF and DV, a
+// container: two sound tracks of other lengths into MXF and DV, a sound
+// longer than its picture into them (cut at the picture's end, as the row
+// tells), a
 // camera's 25 and 29.97 fps clips at each rate row of GXF and at its
 // 720x480 row, a 5.1 film at AC-3's and E-AC-3's "4.0" row, MPEG-2's
 // sizes, WMA from a single picture, RealMedia from a grainy 1080p film
-// and SMPTE 302M from 8 kHz and 5.1 sound. Each source is imported as Add Files
+// and SMPTE 302M from 8 kHz (A-law and µ-law among it) and 5.1 sound. Each source is imported as Add Files
 // does, the container's rules and the rows picked as the windows pick
 // them. A row offered is started with Start and run by the scheduler to
 // its end: the job ends green and the file decodes whole, every picture
@@ -51,7 +53,9 @@ struct Source {
     };
     std::vector<Track> tracks;
     const char* size = "320x240";
-    bool grain = false; // the noise of a high ISO over every picture
+    // The noise of a high ISO over every picture, its strength (0: none).
+    int grain = 0;
+    const char* soundCodec = nullptr; // the sound's; null: AAC, PCM in a WAV
 };
 
 const Source kTwoSoundsSecondShort{"two sounds second short.mkv", "25", 3.0, {{3.0, "stereo"}, {1.8, "stereo"}}};
@@ -64,7 +68,17 @@ const Source kPhoneCall8k{"call 8k.mp4", "25", 1.0, {{1.0, "mono", 8000}}};
 const Source kStereo8k{"stereo 8k.mp4", "25", 1.0, {{1.0, "stereo", 8000}}};
 const Source kShortClip{"short clip.mp4", "25", 0.2, {{0.2, "stereo"}}};
 // A grainy 1080p film, as a camera at a high ISO records it.
-const Source kGrain1080{"grain 1080p.mp4", "25", 0.2, {{0.2, "stereo"}}, "1920x1080", true};
+const Source kGrain1080{"grain 1080p.mp4", "25", 0.2, {{0.2, "stereo"}}, "1920x1080", 60};
+// A film at the highest ISO: grain as strong as the picture, changing in
+// every picture and every place.
+const Source kHeavyGrain1080{"heavy grain 1080p.mp4", "25", 0.4, {{0.4, "stereo"}}, "1920x1080", 100};
+// A clip whose sound runs on 2 s past its picture (a camera stopped while
+// its recorder went on).
+const Source kSoundLongerMkv{"sound longer.mkv", "25", 3.0, {{5.0, "stereo"}}};
+const Source kSoundLongerMp4{"sound longer.mp4", "25", 3.0, {{5.0, "stereo"}}};
+// A telephone system's recordings: 8 kHz mono A-law and µ-law WAVs.
+const Source kAlaw8k{"call alaw.wav", nullptr, 1.0, {{1.0, "mono", 8000}}, "320x240", 0, "pcm_alaw"};
+const Source kMulaw8k{"call mulaw.wav", nullptr, 1.0, {{1.0, "mono", 8000}}, "320x240", 0, "pcm_mulaw"};
 // A single picture with its share of sound, as a clip cut to one frame.
 const Source kOneFrame{"one frame.mp4", "25", 0.04, {{0.04, "stereo"}}};
 const Source kRecording8k{"recording 8k.wav", nullptr, 1.0, {{1.0, "mono", 8000}}};
@@ -77,7 +91,11 @@ bool makeSource(const QString& path, const Source& s)
              << QStringLiteral("testsrc2=s=%3:r=%1:d=%2%4")
                     .arg(QLatin1String(s.rate))
                     .arg(s.seconds)
-                    .arg(QLatin1String(s.size), s.grain ? QStringLiteral(",noise=alls=60:allf=t") : QString());
+                    .arg(QLatin1String(s.size),
+                         s.grain > 0 ? QStringLiteral(",noise=alls=%1:allf=t%2")
+                                           .arg(s.grain)
+                                           .arg(s.grain > 60 ? QStringLiteral("+u") : QString())
+                                     : QString());
     for (size_t t = 0; t < s.tracks.size(); ++t)
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
              << QStringLiteral("sine=f=%1:r=%4:d=%2,aformat=channel_layouts=%3")
@@ -92,7 +110,10 @@ bool makeSource(const QString& path, const Source& s)
              << QStringLiteral("ultrafast") << QStringLiteral("-crf") << QStringLiteral("16")
              << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
     args << QStringLiteral("-c:a")
-         << (path.endsWith(QLatin1String(".wav")) ? QStringLiteral("pcm_s16le") : QStringLiteral("aac")) << path;
+         << (s.soundCodec                               ? QLatin1String(s.soundCodec)
+                 : path.endsWith(QLatin1String(".wav")) ? QStringLiteral("pcm_s16le")
+                                                        : QStringLiteral("aac"))
+         << path;
     return media_detail::ffmpegRun(args);
 }
 
@@ -111,6 +132,11 @@ struct Case {
     // The built-in preset picked after the import ("DV PAL [.dv]"); null
     // for the container's own rules alone.
     const char* preset = nullptr;
+    // A note the row shows before Start, a part of one of its notes; null
+    // for none asked.
+    const char* told = nullptr;
+    // Settings of the item's beside the row judged, stored first.
+    std::function<void(BatchItem&)> also = {};
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -124,9 +150,54 @@ std::vector<Case> allCases()
     for (const Source* s : {&kTwoSoundsSecondShort, &kTwoSoundsFirstShort}) {
         const QString which =
             s == &kTwoSoundsSecondShort ? QStringLiteral("SecondShort") : QStringLiteral("FirstShort");
-        cases.push_back({caseName("MXF_" + which), s, QStringLiteral("MXF"), {}, {}, {}, {}, true});
-        cases.push_back({caseName("DVPAL_" + which), s, QStringLiteral("MOV"), {}, {}, {}, {}, true, "DV PAL [.dv]"});
-        cases.push_back({caseName("DVNTSC_" + which), s, QStringLiteral("MOV"), {}, {}, {}, {}, true, "DV NTSC [.dv]"});
+        cases.push_back({caseName(QStringLiteral("MXF_") + which), s, QStringLiteral("MXF"), {}, {}, {}, {}, true});
+        cases.push_back({caseName(QStringLiteral("DVPAL_") + which),
+                         s,
+                         QStringLiteral("MOV"),
+                         {},
+                         {},
+                         {},
+                         {},
+                         true,
+                         "DV PAL [.dv]"});
+        cases.push_back({caseName(QStringLiteral("DVNTSC_") + which),
+                         s,
+                         QStringLiteral("MOV"),
+                         {},
+                         {},
+                         {},
+                         {},
+                         true,
+                         "DV NTSC [.dv]"});
+    }
+    // A sound longer than the picture is cut at the picture's end, as the
+    // row tells: MXF and DV write sound only beside the picture.
+    for (const Source* s : {&kSoundLongerMkv, &kSoundLongerMp4}) {
+        const QString which =
+            s == &kSoundLongerMkv ? QStringLiteral("SoundLongerMkv") : QStringLiteral("SoundLongerMp4");
+        const char* told = "writes sound only beside the picture: the 2.0 s of sound after its end at 0:03";
+        cases.push_back(
+            {caseName(QStringLiteral("MXF_") + which), s, QStringLiteral("MXF"), {}, {}, {}, {}, true, nullptr, told});
+        cases.push_back({caseName(QStringLiteral("DVPAL_") + which),
+                         s,
+                         QStringLiteral("MOV"),
+                         {},
+                         {},
+                         {},
+                         {},
+                         true,
+                         "DV PAL [.dv]",
+                         told});
+        cases.push_back({caseName(QStringLiteral("DVNTSC_") + which),
+                         s,
+                         QStringLiteral("MOV"),
+                         {},
+                         {},
+                         {},
+                         {},
+                         true,
+                         "DV NTSC [.dv]",
+                         told});
     }
     // GXF plays 720x576 at 25 a second; its other rows play at another speed.
     const ChoiceField fps{ChoiceRecord::Video, "fps"};
@@ -189,6 +260,29 @@ std::vector<Case> allCases()
     // RealMedia's rows from a grainy 1080p film (a camera's high ISO): its
     // own size runs; at the source's size its Bitrate Preset is past what
     // a 64 kB packet carries, which Start refuses.
+    // The source's size of a film at the heaviest grain, at a bitrate whose
+    // share of a picture fits the packet, or at the largest quantiser: no
+    // rate makes RealVideo code such a picture within it.
+    const std::pair<const char*, std::function<void(BatchItem&)>> lowRates[] = {
+        {"Bitrate2048",
+         [](BatchItem& item) {
+             item.video()->bitratePreset = 0;
+             item.video()->bitrateManual = QStringLiteral("2048");
+         }},
+        {"Quantiser31", [](BatchItem& item) { item.video()->QVideo = 31; }},
+    };
+    for (const auto& [name, also] : lowRates)
+        cases.push_back({caseName(QStringLiteral("RealMedia_RV20_HeavyGrain1080_Original_") + name),
+                         &kHeavyGrain1080,
+                         QStringLiteral("RealMedia"),
+                         QStringLiteral("RV20"),
+                         {},
+                         size,
+                         QStringLiteral("Original"),
+                         false,
+                         nullptr,
+                         nullptr,
+                         also});
     for (const char* codec : {"RV20", "RV10"})
         for (const auto& [row, offered] : {std::pair{"720x576 (PAL)", true}, {"Original", false}})
             cases.push_back({caseName(QStringLiteral("RealMedia_") + codec + "_Grain1080_" + row),
@@ -204,6 +298,8 @@ std::vector<Case> allCases()
         for (const auto& [s, name] : {std::pair{&kPhoneCall8k, "Call8k"},
                                       {&kStereo8k, "Stereo8k"},
                                       {&kRecording8k, "Recording8k"},
+                                      {&kAlaw8k, "Alaw8k"},
+                                      {&kMulaw8k, "Mulaw8k"},
                                       {&kFilm51, "Film51"}})
             cases.push_back({caseName(QStringLiteral("TS_S302M_") + video + "_" + name),
                              s,
@@ -278,6 +374,8 @@ TEST_P(EncodedRows, AnOfferedRowRunsWholeAndAGreyedOneFailsByHand)
         ASSERT_GE(rows.indexOf(c.audioCodec), 0) << rows.join(',').toStdString();
         model.pickAudioCodec(rows.indexOf(c.audioCodec));
     }
+    if (c.also)
+        c.also(*item);
     bool taken = true;
     QString reason;
     if (c.field.name && *c.field.name) {
@@ -324,6 +422,10 @@ TEST_P(EncodedRows, AnOfferedRowRunsWholeAndAGreyedOneFailsByHand)
 
     ASSERT_TRUE(startAndWait(item)) << m_host.messages.join('\n').toStdString();
     const QString line = item->plan.encodeLine;
+    if (c.told) {
+        EXPECT_TRUE(item->plan.mendNotes.join('\n').contains(QLatin1String(c.told)))
+            << "the row does not tell \"" << c.told << "\": " << item->plan.mendNotes.join('\n').toStdString();
+    }
     batchScheduler().start(item);
     ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 300000)) << line.toStdString();
     ASSERT_TRUE(item->IsConverted) << line.toStdString() << "\n"
@@ -349,6 +451,10 @@ TEST_P(EncodedRows, AnOfferedRowRunsWholeAndAGreyedOneFailsByHand)
         const std::optional<DecodedStream> sound = decodedStream(output, QStringLiteral("a:%1").arg(a));
         ASSERT_TRUE(sound) << line.toStdString();
         EXPECT_GE(sound->seconds, sourceSeconds - 0.1) << "sound " << a << ": " << line.toStdString();
+        // A sound longer than the picture ends with it, as the row says.
+        if (c.told) {
+            EXPECT_LE(sound->seconds, sourceSeconds + 0.1) << "sound " << a << ": " << line.toStdString();
+        }
     }
     if (c.field.is(ChoiceRecord::Audio, "channels")) {
         // The layout the row names.

@@ -211,5 +211,74 @@ TEST_F(RealMediaPackets, PicturesFitThePacketAtEveryOfferedQuality)
     EXPECT_TRUE(log.contains(QLatin1String("Muxing packets larger than 64 kB"))) << log.right(600).toStdString();
 }
 
+// A film's grain at 1280x720, the largest picture RealVideo codes within
+// the packet however grainy its film, fits at every quality row and
+// bitrate the rows leave offered, and the file decodes whole; past it
+// every row of the size is greyed with the bound, whatever the rate, and
+// by hand, at its largest quantiser, the muxer refuses a picture of the
+// heaviest grain (changing in every picture and every place).
+TEST_F(RealMediaPackets, PicturesPastTheLargestThatFitsAreRefusedAtEveryRate)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const struct {
+        QSize size;
+        int grain;
+        bool fits;
+    } sizes[] = {{QSize(1280, 720), 40, true}, {QSize(1440, 1080), 100, false}, {QSize(1920, 1080), 100, false}};
+    const QString largest = QStringLiteral("RealMedia carries a picture in a packet of at most 64 kB: RealVideo codes "
+                                           "a grainy %1 picture in more at its largest quantiser");
+    for (const auto& [size, grainStrength, fits] : sizes) {
+        const QString text = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(text.toStdString());
+        const QString grain = m_dir.filePath(QStringLiteral("grain %1.mkv").arg(text));
+        ASSERT_EQ(runTool(ffmpegPath(),
+                          {"-v", "error", "-y", "-f", "lavfi", "-i",
+                           QStringLiteral("testsrc2=s=%1:r=25:d=0.2,noise=alls=%2:allf=t%3")
+                               .arg(text)
+                               .arg(grainStrength)
+                               .arg(fits ? QString() : QStringLiteral("+u")),
+                           "-c:v", "ffv1", grain}),
+                  0);
+        // At the largest quantiser, and at the least bitrate row.
+        for (const bool atQuality : {true, false}) {
+            SCOPED_TRACE(atQuality ? "quantiser 31" : "256 kb/s");
+            BatchItemPtr item = sideItem({QStringLiteral("RealMedia"), QStringLiteral("RV20"), QString()}, size);
+            ASSERT_TRUE(item);
+            item->sourcePath = makeFile(grain);
+            item->PlayTime = QStringLiteral("00:00:00.20");
+            item->video()->fps = QStringLiteral("25fps PAL");
+            if (atQuality) {
+                item->video()->QVideo = 31;
+            } else {
+                item->video()->bitratePreset = 0;
+                item->video()->bitrateManual = QStringLiteral("256");
+            }
+            const std::vector<RowVerdict> verdicts = choiceRowVerdicts(*item, {ChoiceRecord::Video, "resolution"},
+                                                                       {QVariant(QStringLiteral("Original"))}, true);
+            EXPECT_EQ(verdicts.front().taken, fits) << verdicts.front().reason.toStdString();
+            if (!fits) {
+                EXPECT_TRUE(verdicts.front().reason.startsWith(largest.arg(text)))
+                    << verdicts.front().reason.toStdString();
+                setChoiceMendsForTesting(false);
+            }
+            const QString built = build(item);
+            setChoiceMendsForTesting(true);
+            ASSERT_EQ(built, QString());
+            QString log;
+            const int ran = runLine(item->plan.encodeLine, &log);
+            if (fits) {
+                EXPECT_EQ(ran, 0) << log.right(600).toStdString();
+                EXPECT_EQ(decoded(item->outputFile->path()), text + QStringLiteral(" 5"));
+            } else if (atQuality) {
+                EXPECT_NE(ran, 0) << item->plan.encodeLine.toStdString();
+                EXPECT_TRUE(log.contains(QLatin1String("Muxing packets larger than 64 kB")))
+                    << log.right(600).toStdString();
+            }
+            QFile::remove(item->outputFile->path());
+            BatchItems.clear();
+        }
+    }
+}
+
 } // namespace
 } // namespace kestrova::test

@@ -8,7 +8,11 @@
 // kinds that ffmpeg writes wrongly or refuses (16-bit PCM of QuickTime at
 // 22.05 kHz into MPEG, 8-bit PCM at a phone's 8 kHz into FLV,
 // G.726 and G.722 from a surveillance camera's AVI, a palette GIF into
-// Matroska). Each row is run as a user runs it (Add Files, a preset, the
+// Matroska), and those it writes whole (A-law and µ-law at 8 kHz into FLV,
+// G.722 into WAV), and the copies ffmpeg writes whole that play otherwise
+// than their source: a phone's clip whose edit list cuts out its middle,
+// and a radio recording whose sound changes its rate midway, which
+// encoded play as their sources. Each row is run as a user runs it (Add Files, a preset, the
 // row's settings, Start All); its output is decoded to its end against
 // what the row asks and says before Start. A row the windows refuse is
 // greyed with its reason, and the copy it stands for, made by hand with
@@ -17,6 +21,7 @@
 #include "ui/main/source_matrix/source_matrix_fixture.h"
 
 #include "controls/control_layer.h"
+#include "support/recorded_media.h"
 
 namespace kestrova::test {
 namespace {
@@ -219,16 +224,37 @@ CopiedRow copiedSound(const char* preset)
 }
 
 // A copy of the source's sound into the preset, greyed for `reason`; by
-// hand its file decodes wrong.
-CopiedRow refusedSoundCopy(const char* preset, const char* reason, const char* extension)
+// hand its file decodes wrong: to another length than 2 s, or than the
+// source plays (`plays`) where that is told.
+CopiedRow refusedSoundCopy(const char* preset, const char* reason, const char* extension, Ask plays = {})
 {
     return {preset,
             [](CopiedRows& t, int row, BatchItem&) { t.select(row); },
-            {},
+            std::move(plays),
             false,
-            QLatin1String(reason),
+            QString::fromUtf8(reason),
             args({"-map", "0:a", "-c", "copy"}),
             extension};
+}
+
+// A copy of the source's picture and sound into the preset, the picture's
+// greyed for `reason`; by hand its file holds other pictures than the
+// source plays (`plays`).
+CopiedRow refusedPictureCopy(const char* preset, const char* reason, const char* extension, Ask plays)
+{
+    return {preset,
+            [](CopiedRows& t, int row, BatchItem&) { t.select(row); },
+            std::move(plays),
+            true,
+            QString::fromUtf8(reason),
+            args({"-c", "copy"}),
+            extension};
+}
+
+// The row as its preset sets it, encoding every stream.
+CopiedRow encodedRow(const char* preset, Ask ask)
+{
+    return {preset, [](CopiedRows& t, int row, BatchItem&) { t.select(row); }, std::move(ask)};
 }
 
 // The camera's timecode, in the file and not told as lost.
@@ -321,7 +347,41 @@ const std::vector<CopiedCase>& copiedCases()
         {"SurveillanceCameraG722",
          "camera.avi",
          aviWithSound("g722", 16000),
-         {refusedSoundCopy("MATROSKA Container [.mkv]", "AVI", ".mkv")}},
+         // A WAV file keeps no times of its own: it holds the copy whole.
+         {refusedSoundCopy("MATROSKA Container [.mkv]", "AVI", ".mkv"),
+          {"WAV [.wav]", [](CopiedRows& t, int row, BatchItem&) { t.passThru(row, false); }, {0, -1, 2.0}}}},
+        // FLV marks A-law and µ-law as telephone sound of 8 kHz.
+        {"DoorPhoneAlawAt8k", "door.avi", aviWithSound("pcm_alaw", 8000), {copiedSound("FLV Container [.flv]")}},
+        {"DoorPhoneMulawAt8k", "door.avi", aviWithSound("pcm_mulaw", 8000), {copiedSound("FLV Container [.flv]")}},
+        {"DoorPhoneAlawAt16k",
+         "door.avi",
+         aviWithSound("pcm_alaw", 16000),
+         {refusedSoundCopy("FLV Container [.flv]", "A-law and µ-law sound at 8000 Hz only", ".flv")}},
+        // A phone's editor cut 2-4 s out of a 6 s clip by its edit list: a
+        // copy shows the part cut out, and the pictures decoded from the key
+        // frame before the second piece piled onto one instant; encoded, the
+        // clip plays as the phone shows it, 4 s of 100 pictures.
+        {"PhoneClipWithItsMiddleCutByAnEditList",
+         "phone.mp4",
+         [](const QString& path) { return makeMiddleCutMp4(path, 6, 2, 4); },
+         {encodedRow("MP4 Container [.mp4]", {4.0, 100, 4.0}), encodedRow("MATROSKA Container [.mkv]", {4.0, 100, 4.0}),
+          refusedPictureCopy("MP4 Container [.mp4]", "edit list leaves out a part of its", ".mp4", {4.0, 100, 4.0}),
+          refusedPictureCopy("MATROSKA Container [.mkv]", "edit list leaves out a part of its", ".mkv",
+                             {4.0, 100, 4.0}),
+          refusedPictureCopy("MPEG TS Container [.ts]", "edit list leaves out a part of its", ".ts", {4.0, 100, 4.0}),
+          refusedSoundCopy("MATROSKA Container [.mkv]", "edit list leaves out a part of its", ".mka", {0, -1, 4.0})}},
+        // A radio recording across a programme change: 3 s of a 660 Hz
+        // tone at 44.1 kHz, then 3 s at 48 kHz. A copy holds every frame
+        // under the first rate, its second half slow and flat; encoded, it
+        // plays 6 s.
+        {"RadioRecordingWhoseRateChangesMidway",
+         "radio.aac",
+         [](const QString& path) { return makeRateChangingAdts(path, 3); },
+         {encodedRow("MATROSKA Container [.mkv]", {0, -1, 6.0}), encodedRow("AAC [.m4a]", {0, -1, 6.0}),
+          refusedSoundCopy("MATROSKA Container [.mkv]", "changes its rate midway (44100 Hz, then 48000 Hz)", ".mka",
+                           {0, -1, 6.0}),
+          refusedSoundCopy("MP4 Container [.mp4]", "changes its rate midway", ".mp4", {0, -1, 6.0}),
+          refusedSoundCopy("AAC [.m4a]", "changes its rate midway", ".m4a", {0, -1, 6.0})}},
         {"PaletteGif",
          "animation.gif",
          makePaletteGif,
@@ -367,9 +427,15 @@ TEST_P(CopiedRows, RunWholeAsTheRowSaysOrAreGreyedForWhatTheyWouldWrite)
                 ffmpegMakes(QStringList{QStringLiteral("-i"), files[int(row)]} + r.byHand + QStringList{byHand});
             const Decoded decoded = made ? decodeToEnd(byHand) : Decoded{};
             const DecodedStream* stream = decoded.firstOf(r.refusedPicture ? "video" : "audio");
+            const DecodedStream* sound = decoded.firstOf("audio");
+            // As the source plays, where the row tells it.
+            const bool plays = r.ask.pictures >= 0 || r.ask.soundSeconds > 0;
             const bool whole = stream
-                && (r.refusedPicture ? stream->frames >= 49
-                                     : std::abs(stream->soundSeconds() - 2.0) < 0.1
+                && (plays ? (r.ask.pictures < 0 || std::abs(stream->frames - r.ask.pictures) <= 1)
+                            && (r.ask.soundSeconds <= 0
+                                || (sound && std::abs(sound->soundSeconds() - r.ask.soundSeconds) < 0.1))
+                        : r.refusedPicture ? stream->frames >= 49
+                                           : std::abs(stream->soundSeconds() - 2.0) < 0.1
                             && std::abs(stream->pictureSeconds() - 2.0) < 0.2);
             EXPECT_FALSE(whole) << "the copy by hand is whole: " << decoded.facts().toStdString();
             continue;

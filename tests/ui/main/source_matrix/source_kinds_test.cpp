@@ -2,8 +2,8 @@
 // hold them, or hold more than an output can keep: a browser's WebM
 // recording written to a pipe (no Duration, no Cues), one-key-frame HEVC
 // copied with a trim from between its key frames, ADPCM and PCM kinds in
-// AVI copied into AVI, Yamaha's ADPCM and QuickTime's in AIFF-C copied
-// from their own files, a 16-channel WAV of a named layout, a ProRes 4444
+// AVI copied into AVI, Yamaha's ADPCM (into AVI among others) and QuickTime's in
+// AIFF-C and a mono MOV copied from their own files, a 16-channel WAV of a named layout, a ProRes 4444
 // with alpha, a 32-bit PCM WAV, an animated GIF with a final pause and a
 // podcast's three chapter pictures through AVI. Each row runs as a user
 // runs it (Add Files, a preset, the row's settings, Start All, "Send
@@ -39,6 +39,9 @@ struct KindRow {
     // reason the red row gives (the decode then finds it so, the source
     // kept); empty for a green row.
     QString red = {};
+    // The file states the length it holds (as players read it: ffprobe's
+    // duration of the file), not only decodes to it.
+    bool statesItsLength = false;
 };
 
 struct SourceKindCase {
@@ -221,19 +224,24 @@ SourceKindCase soundInAvi(const char* name, const char* file, const char* codec)
         {{"AVI Container [.avi]", [](SourceKinds& t, int row, BatchItem&) { t.passThru(row, false); }, 2.0, 50, 2}}};
 }
 
-// A sound file of `codec` (2 s of a stereo 44.1 kHz tone) copied as it is
-// into each preset.
+// A sound file of `codec` (2 s of a 44.1 kHz tone on `channels` channels)
+// copied as it is into each preset.
 SourceKindCase soundFileCopied(const char* name, const char* file, const char* codec,
-                               const std::vector<const char*>& presets)
+                               const std::vector<const char*>& presets, int channels = 2, bool stated = false)
 {
     SourceKindCase kind{name,
                         file,
-                        [codec](const QString& path) {
-                            return makeUserSound(path, 2, args({"-c:a", codec}));
+                        [codec, channels](const QString& path) {
+                            return makeUserSound(path, 2,
+                                                 QStringList{QStringLiteral("-ac"), QString::number(channels)}
+                                                     + args({"-c:a", codec}));
                         },
                         {}};
-    for (const char* preset : presets)
-        kind.rows.push_back({preset, [](SourceKinds& t, int row, BatchItem&) { t.passThru(row, false); }, 2.0, 0, 2});
+    for (const char* preset : presets) {
+        KindRow row{preset, [](SourceKinds& t, int row, BatchItem&) { t.passThru(row, false); }, 2.0, 0, channels};
+        row.statesItsLength = stated;
+        kind.rows.push_back(row);
+    }
     return kind;
 }
 
@@ -309,12 +317,17 @@ const std::vector<SourceKindCase>& sourceKinds()
         soundInAvi("Pcm24InAvi", "pcm24.avi", "pcm_s24le"),
         soundInAvi("AlawInAvi", "alaw.avi", "pcm_alaw"),
         soundInAvi("MulawInAvi", "mulaw.avi", "pcm_mulaw"),
-        // A phone's Yamaha ADPCM WAV, and a Mac's AIFF-C of IMA ADPCM into
-        // CAF (whose copy from a QuickTime file decodes with errors).
+        // A phone's Yamaha ADPCM WAV (whose header states ffmpeg's 128
+        // kbit/s, which AVI would state its length by), and a Mac's AIFF-C
+        // of IMA ADPCM into CAF, and a QuickTime film's mono one (whose
+        // stereo copy from a QuickTime file decodes with errors).
         soundFileCopied(
             "AdpcmYamahaWav", "yamaha.wav", "adpcm_yamaha",
             {"MATROSKA Container [.mkv]", "ASF Container [.asf]", "WMV2 [.wmv]", "WAV [.wav]", "WMA2 [.wma]"}),
+        soundFileCopied("AdpcmYamahaIntoAvi", "yamaha.wav", "adpcm_yamaha", {"AVI Container [.avi]"}, 2, true),
+        soundFileCopied("AdpcmYamahaMonoIntoAvi", "yamaha mono.wav", "adpcm_yamaha", {"AVI Container [.avi]"}, 1, true),
         soundFileCopied("AdpcmImaQtAiff", "ima4.aiff", "adpcm_ima_qt", {"CAF [.caf]"}),
+        soundFileCopied("AdpcmImaQtMonoMov", "ima4 mono.mov", "adpcm_ima_qt", {"CAF [.caf]"}, 1),
         {"SixteenChannelWav",
          "sixteen.wav",
          makeSixteenChannelWav,
@@ -439,6 +452,16 @@ TEST_P(SourceKinds, AreWholeAndToldThroughTheirPresets)
         QStringList faults = shortfalls(decoded, e);
         faults.removeAll(QStringLiteral("sound where none was asked for"));
         wrong << faults;
+        if (r.statesItsLength) {
+            const double stated = probe(outputOf(item))
+                                      .value(QStringLiteral("format"))
+                                      .toObject()
+                                      .value(QStringLiteral("duration"))
+                                      .toString()
+                                      .toDouble();
+            if (std::abs(stated - r.seconds) > 0.1)
+                wrong << QStringLiteral("the file states %1 s").arg(stated, 0, 'f', 3);
+        }
         if (r.alpha) {
             const QJsonArray streams = probe(outputOf(item)).value(QStringLiteral("streams")).toArray();
             const QString format =

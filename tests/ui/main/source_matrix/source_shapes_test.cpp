@@ -9,9 +9,11 @@
 // Add Files, preset, Start All, trash on). The test decodes each output,
 // every stream, and hears where the tone of its sound starts and ends
 // against the first picture: every stream there, of its channels, as long
-// as its source stream's part and in its place beside the others. The
-// row's verdict must agree both ways, and a red row names the stream and
-// the cause, never the source, which is whole.
+// as its source stream's part and in its place beside the others (MXF and
+// DV, which write sound only beside the picture, end a longer sound with
+// it where the row says so before Start). The row's verdict must agree
+// both ways, and a red row names the stream and the cause, never the
+// source, which is whole.
 
 #include "ui/main/source_matrix/source_matrix_fixture.h"
 
@@ -352,7 +354,11 @@ protected:
         if (channels > 0 && sound->channels != channels)
             wrong << QStringLiteral("%1 channels of %2").arg(sound->channels).arg(channels);
         const double toneFrom = std::max(from, shape.toneFrom);
-        const double toneSpan = (std::min(to, shape.toneTo) - toneFrom) * slow;
+        double toneSpan = (std::min(to, shape.toneTo) - toneFrom) * slow;
+        // MXF and DV write sound only beside the picture: a longer sound
+        // ends with it where the row tells so before Start.
+        if (item.plan.mendNotes.join(QLatin1Char('\n')).contains(QLatin1String("writes sound only beside the picture")))
+            toneSpan = std::max(0.0, std::min({to, shape.toneTo, shape.pictureSeconds}) - toneFrom) * slow;
         if (shape.doubledSoundTimes) {
             // Its samples are the sound, every one of them; a line that
             // lays the sound on the clock fills the gaps its times now
