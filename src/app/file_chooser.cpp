@@ -936,8 +936,12 @@ void FileChooser::renameNewFolder(QTreeWidgetItem* item, int column)
                     QStringLiteral("The folder cannot be named \"%1\": %2.")
                         .arg(to, error == EEXIST ? QStringLiteral("that name stands already") : reasonOf(error)));
             // Listed again, the folder is selected under the name it has.
+            // A look the user asked for meanwhile (Choose, clicked on the
+            // new name before this answer came) stays theirs.
             m_newFolderName = error != 0 ? from : to;
+            const int look = m_lookSerial;
             goToFolder(folder, false);
+            m_lookSerial = look;
         },
         [this, serial](const QString& heldOn) {
             if (serial == m_listingSerial)
