@@ -1,7 +1,9 @@
 // An arrow key held down in the batch list of the real main window, as the
 // window system delivers it: 1000 items imported through "Add Files" by the
-// real import, the window maximised (1920x1080 without a window manager, or
-// offscreen), the first row clicked. Each run presses Home, then holds Down:
+// real import, the first row clicked, in each of four cases: the window
+// maximised (1920x1080 without a window manager, or offscreen) and at
+// 1280x720, each with the large rows and with the compact ones (the row
+// height button of the list's header). Each run presses Home, then holds Down:
 // the press, the display's repeat delay, then a repeat every 40 ms (25 a
 // second) as a released and pressed key marked as repeats, and the release.
 // The keys go in through the window system's own entry (the top-level
@@ -21,7 +23,9 @@
 // Run it under the display the window is meant for (QT_QPA_PLATFORM=xcb,
 // e.g. Xvfb 1920x1080 with openbox): without one it runs offscreen.
 //
-//   bench_batch_list_held_key [steps] [runs]   (default 100 steps, 5 runs)
+//   bench_batch_list_held_key [steps] [runs] [case]
+//   (default 100 steps, 5 runs a case, every case; a case by its number,
+//   1-4, alone)
 
 #include "import_support.h"
 #include "window_support.h"
@@ -207,44 +211,82 @@ int main(int argc, char** argv)
     bench::runEventsFor(500);
     if (!bench::addFilesThroughTheWindow(window, dialogs, clips, 600000))
         return 1;
-    window.BatchListBox->scrollToTop();
-    bench::runEventsFor(500);
-    bench::click(window.BatchListBox->viewport(), QPoint(260, window.BatchListBox->rowTop(0) + 40));
-    window.BatchListBox->setFocus();
-    // The thumbnails and the film strips the import and the click start.
-    bench::runEventsFor(3000);
 
+    struct Case {
+        const char* name;
+        bool maximised;
+        int rowHeight;
+    };
+    const Case cases[] = {
+        {"maximised, large rows", true, 180},
+        {"maximised, compact rows", true, 68},
+        {"1280x720, large rows", false, 180},
+        {"1280x720, compact rows", false, 68},
+    };
+    const int only = argc > 3 ? atoi(argv[3]) : 0;
     PaintCounter counter;
     app.installEventFilter(&counter);
-    std::printf("Down held for %d steps in the batch list of %lld items, window %dx%d%s, list %dx%d, %s; load before: "
-                "%s\n",
-                steps, BatchItems.count(), window.width(), window.height(), window.isMaximized() ? " (maximised)" : "",
-                window.BatchListBox->width(), window.BatchListBox->height(),
-                qPrintable(QGuiApplication::platformName()), qPrintable(bench::loadAverages(3)));
-    std::vector<double> perStep;
-    std::vector<double> panes;
-    for (int r = 0; r < runs; ++r) {
-        const Run run = heldDown(window, counter, steps);
-        perStep.push_back(run.cpuPerStep);
-        panes.push_back(run.paneMs);
-        std::printf("  run %d: processor time per step %.2f ms (the repeats alone %.2f ms); stopped on row %lld; "
-                    "the pane %.1f ms after the release; repeats taken in up to %.1f ms late, %d a whole repeat "
-                    "late or more; load %s\n",
-                    r + 1, run.cpuPerStep, run.repeatCpuPerStep, run.stoppedOn + 1, run.paneMs, run.lateMs,
-                    run.lateSteps, qPrintable(bench::loadAverages()));
+    std::vector<std::pair<const char*, std::pair<double, double>>> medians;
+    for (int c = 0; c < int(std::size(cases)); ++c) {
+        if (only > 0 && only != c + 1)
+            continue;
+        const Case& shown = cases[c];
+        if (shown.maximised) {
+            window.showMaximized();
+            bench::waitForMaximised(window);
+            if (!window.isMaximized())
+                window.resize(1920, 1080);
+        } else {
+            window.showNormal();
+            window.resize(1280, 720);
+        }
+        // The row height button of the list's header switches between the two.
+        if (batchListView().BatchRowHeight != shown.rowHeight)
+            window.CanvasListboxHeight_MouseDown(0, 0);
+        bench::runEventsFor(500);
+        window.BatchListBox->scrollToTop();
+        bench::runEventsFor(500);
+        bench::click(window.BatchListBox->viewport(), QPoint(260, window.BatchListBox->rowTop(0) + 20));
+        window.BatchListBox->setFocus();
+        // The thumbnails and the film strips the import and the click start.
+        bench::runEventsFor(3000);
+
+        counter.paints.clear();
+        std::printf("%s: Down held for %d steps in the batch list of %lld items, window %dx%d%s, list %dx%d, rows "
+                    "%d high, %s; load before: %s\n",
+                    shown.name, steps, BatchItems.count(), window.width(), window.height(),
+                    window.isMaximized() ? " (maximised)" : "", window.BatchListBox->width(),
+                    window.BatchListBox->height(), int(batchListView().BatchRowHeight),
+                    qPrintable(QGuiApplication::platformName()), qPrintable(bench::loadAverages(3)));
+        std::vector<double> perStep;
+        std::vector<double> panes;
+        for (int r = 0; r < runs; ++r) {
+            const Run run = heldDown(window, counter, steps);
+            perStep.push_back(run.cpuPerStep);
+            panes.push_back(run.paneMs);
+            std::printf("  run %d: processor time per step %.2f ms (the repeats alone %.2f ms); stopped on row "
+                        "%lld; the pane %.1f ms after the release; repeats taken in up to %.1f ms late, %d a whole "
+                        "repeat late or more; load %s\n",
+                        r + 1, run.cpuPerStep, run.repeatCpuPerStep, run.stoppedOn + 1, run.paneMs, run.lateMs,
+                        run.lateSteps, qPrintable(bench::loadAverages()));
+        }
+        std::sort(perStep.begin(), perStep.end());
+        std::sort(panes.begin(), panes.end());
+        medians.push_back({shown.name, {perStep[perStep.size() / 2], panes[panes.size() / 2]}});
+        std::printf("  median: processor time per step %.2f ms, the pane %.1f ms after the release\n",
+                    perStep[perStep.size() / 2], panes[panes.size() / 2]);
+        const double repeats = double(runs) * double(steps - 1);
+        std::printf("  paints per step during the repeats:\n");
+        std::vector<std::pair<int, QString>> byCount;
+        for (const auto& [name, count] : counter.paints)
+            byCount.emplace_back(count, name);
+        std::sort(byCount.rbegin(), byCount.rend());
+        for (const auto& [count, name] : byCount)
+            std::printf("    %6.2f  %s\n", double(count) / repeats, qPrintable(name));
     }
-    std::sort(perStep.begin(), perStep.end());
-    std::sort(panes.begin(), panes.end());
-    std::printf("median: processor time per step %.2f ms, the pane %.1f ms after the release\n",
-                perStep[perStep.size() / 2], panes[panes.size() / 2]);
-    const double repeats = double(runs) * double(steps - 1);
-    std::printf("paints per step during the repeats:\n");
-    std::vector<std::pair<int, QString>> byCount;
-    for (const auto& [name, count] : counter.paints)
-        byCount.emplace_back(count, name);
-    std::sort(byCount.rbegin(), byCount.rend());
-    for (const auto& [count, name] : byCount)
-        std::printf("  %6.2f  %s\n", double(count) / repeats, qPrintable(name));
+    std::printf("medians (processor time per step, the pane after the release):\n");
+    for (const auto& [name, median] : medians)
+        std::printf("  %-26s %6.2f ms  %6.1f ms\n", name, median.first, median.second);
     app.removeEventFilter(&counter);
     delete MainWindow::existing();
     setDialogsForTesting(nullptr);

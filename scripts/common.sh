@@ -5,6 +5,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${KESTROVA_BUILD_DIR:-$ROOT/build}"
 FUZZ_BUILD_DIR="${KESTROVA_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
+RELEASE_BUILD_DIR="${KESTROVA_RELEASE_BUILD_DIR:-$ROOT/build-release}"
 
 # How many jobs run at once: the compilers of the build, those of the fuzz
 # build, and the tests CTest runs side by side. Every processor, unless
@@ -58,6 +59,20 @@ configure_and_build() {
   local targets=()
   [ $# -eq 0 ] || targets=(--target "$@")
   cmake --build "$BUILD_DIR" --parallel "$JOBS" "${targets[@]}"
+}
+
+# The program (its libraries, the executable and the check's decoder) in
+# the Release build type, in a folder of its own: the optimiser of -O3 sees
+# through calls that the build type of the tests keeps apart and warns where
+# it does not, and warnings fail the build. No tests, no benchmarks.
+build_release_program() {
+  local generator=()
+  if [ ! -f "$RELEASE_BUILD_DIR/CMakeCache.txt" ]; then
+    command -v ninja >/dev/null && generator=(-G Ninja)
+    cmake -S "$ROOT" -B "$RELEASE_BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+          -DKESTROVA_BUILD_TESTS=OFF -DKESTROVA_BUILD_BENCH=OFF
+  fi
+  cmake --build "$RELEASE_BUILD_DIR" --parallel "$JOBS" --target kestrova kestrova_decode
 }
 
 # The fuzz targets, built with clang as the README gives it, in a folder of

@@ -477,6 +477,7 @@ void FileChooser::goToFolder(const QString& folder, bool orAbove, Reached how)
         m_historyAt = m_history.size() - 1;
     }
     m_folder = target;
+    closeCompletions();
     PathField->setText(shownPath(target));
     m_entries.clear();
     m_editedFolder = nullptr;
@@ -935,8 +936,12 @@ void FileChooser::renameNewFolder(QTreeWidgetItem* item, int column)
                     QStringLiteral("The folder cannot be named \"%1\": %2.")
                         .arg(to, error == EEXIST ? QStringLiteral("that name stands already") : reasonOf(error)));
             // Listed again, the folder is selected under the name it has.
+            // A look the user asked for meanwhile (Choose, clicked on the
+            // new name before this answer came) stays theirs.
             m_newFolderName = error != 0 ? from : to;
+            const int look = m_lookSerial;
             goToFolder(folder, false);
+            m_lookSerial = look;
         },
         [this, serial](const QString& heldOn) {
             if (serial == m_listingSerial)
@@ -956,6 +961,7 @@ void FileChooser::showListMenu(const QPoint& at)
 void FileChooser::offerCompletion(QLineEdit* field)
 {
     const QString text = field->text();
+    m_completing = field;
     if (text.isEmpty() || text.contains(QLatin1Char('"')))
         return;
     // The folder of what is typed, as it is typed, and as a path.
@@ -1001,7 +1007,9 @@ void FileChooser::fillCompletion(QLineEdit* field, const QString& typedFolder,
     QCompleter* completer = field == PathField ? m_pathCompleter : m_nameCompleter;
     if (model->stringList() != offered)
         model->setStringList(offered);
-    if (!field->hasFocus())
+    // A list that comes after Return, or after the chooser went elsewhere,
+    // would take the next click and the keys typed next.
+    if (field != m_completing || !field->hasFocus())
         return;
     completer->setCompletionPrefix(field->text());
     if (completer->completionCount() > 0)
@@ -1010,12 +1018,20 @@ void FileChooser::fillCompletion(QLineEdit* field, const QString& typedFolder,
         completer->popup()->hide();
 }
 
+void FileChooser::closeCompletions()
+{
+    m_completing = nullptr;
+    m_pathCompleter->popup()->hide();
+    m_nameCompleter->popup()->hide();
+}
+
 void FileChooser::done(int result)
 {
     // Whatever still comes of a listing or a look is no one's now.
     ++m_listingSerial;
     ++m_lookSerial;
     ++m_completionSerial;
+    closeCompletions();
     if (result == QDialog::Accepted && !m_folder.isEmpty())
         kindFolders()[m_kind].last = m_folder;
     QDialog::done(result);
@@ -1034,8 +1050,9 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event)
         if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             || completer->popup()->currentIndex().isValid())
             return false;
-        completer->popup()->hide();
-        if (completer == m_pathCompleter)
+        const bool path = completer == m_pathCompleter;
+        closeCompletions();
+        if (path)
             goToTyped();
         else
             accept();
@@ -1047,8 +1064,7 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event)
             // The field's own text is taken: the path field's folder is gone
             // to, the name field's names taken. (A Return in a completion
             // list completes the text first, as the list's.)
-            m_pathCompleter->popup()->hide();
-            m_nameCompleter->popup()->hide();
+            closeCompletions();
             if (watched == PathField)
                 goToTyped();
             else

@@ -144,6 +144,9 @@ private:
     void offerCompletion(QLineEdit* field);
     void fillCompletion(QLineEdit* field, const QString& typedFolder,
                         const std::vector<platform::ListedEntry>& entries);
+    // Hides the completion lists; a listing that answers what was typed
+    // before fills its list without showing it, until the next key typed.
+    void closeCompletions();
 
     Mode m_mode;
     QString m_kind; // the kind of choice, whose last folder is remembered
@@ -184,6 +187,9 @@ private:
     QString m_completedFolder;
     std::vector<platform::ListedEntry> m_completedEntries;
     int m_completionSerial = 0;
+    // The field whose typed text is being completed; none once Return took
+    // it or the chooser went to another folder.
+    QLineEdit* m_completing = nullptr;
 };
 
 } // namespace kestrova

@@ -100,18 +100,20 @@ qint64 DeleteFolderTree(const File& folder, bool continueAfterError)
     return deleteTree(folder->path(), continueAfterError);
 }
 
-void showInFolder(const File& file)
+void showInFolder(const File& file, std::function<void(const QString& why)> notShown)
 {
     if (!file)
         return;
-    // Whether it is there is asked beside the window: the file manager is
-    // shown once the folder answers.
+    // Whether it is there, and the file manager's showing of it (the
+    // session bus, the program that opens its folder), are work beside the
+    // window; what could not show it is told on a later turn.
     const QString path = file->path();
-    platform::valueBeside<bool>(
-        QCoreApplication::instance(), {path}, [file] { return file->exists(); },
-        [path](bool found) {
-            if (found)
-                platform::fileManager().reveal(path);
+    platform::valueBeside<QString>(
+        QCoreApplication::instance(), {path},
+        [file, path] { return file->exists() ? platform::fileManager().reveal(path) : QString(); },
+        [notShown = std::move(notShown)](const QString& why) {
+            if (!why.isEmpty() && notShown)
+                notShown(why);
         });
 }
 

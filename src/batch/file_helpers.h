@@ -2,6 +2,8 @@
 
 #include "records/records_fwd.h"
 
+#include <functional>
+
 namespace kestrova {
 
 // The output file name ending of an extension written with or without its dot.
@@ -23,9 +25,11 @@ public:
 };
 void setEntryRemoverForTesting(EntryRemover* remover); // nullptr restores the disk's
 
-// Shows a file selected in its folder in the desktop's file manager. Does
-// nothing for a null or missing file; where its folder does not answer in a
-// moment, the file manager is shown once it does.
-void showInFolder(const File& file);
+// Shows a file selected in its folder in the desktop's file manager, beside
+// the window. Does nothing for a null or missing file; where its folder does
+// not answer in a moment, the file manager is shown once it does. Where
+// nothing could show it, `notShown` is called on the main thread, on a
+// later turn, with why.
+void showInFolder(const File& file, std::function<void(const QString& why)> notShown = {});
 
 } // namespace kestrova

@@ -694,17 +694,18 @@ public:
         const std::optional<double> length = m_build.SpanLength;
         if (!length)
             return;
-        // A span decoded from ahead of it is cut by the graphs themselves.
+        // A span decoded from ahead of it is cut by the graphs themselves:
+        // their scales do not count then.
         const bool lead = spanLead(m_build).has_value();
-        const std::optional<double> video = lead ? std::nullopt : m_build.VideoGraph.timeScale();
-        const std::optional<double> audio = lead ? std::nullopt : m_build.SoundGraph.timeScale();
+        const std::optional<double> video = m_build.VideoGraph.timeScale();
+        const std::optional<double> audio = m_build.SoundGraph.timeScale();
         const bool keptTimes = copiesTimestamps();
-        if (video == 1.0 && audio == 1.0 && !keptTimes)
+        if (!lead && video == 1.0 && audio == 1.0 && !keptTimes)
             return;
         m_build.SeekPiece += m_build.DurationPiece;
         m_build.DurationPiece.clear();
         m_lengthBeforeInput = true;
-        if (video && audio && !keptTimes)
+        if (!lead && video && audio && !keptTimes)
             m_build.DurationPiece = QLatin1String(" -t ") + numText(*length * std::max(*video, *audio));
     }
 

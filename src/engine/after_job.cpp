@@ -1,5 +1,6 @@
 #include "engine/after_job.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_state.h"
 #include "batch/output_reservations.h"
 #include "engine/engine_host.h"
@@ -208,13 +209,16 @@ void keepSourceInPlace(BatchItem& item, const QString& why)
 void runAfterFinishedAction(const BatchItem& item)
 {
     EngineHost& host = engineHost();
+    // The row that tells where the file could not be shown.
+    const qint64 row = BatchItems.indexOf(&item);
+    const BatchItemPtr held = row >= 0 ? BatchItems.at(row) : nullptr;
     switch (prefs().PrefAfterFinished) {
     case AfterFinishedShowFile:
-        ignoringFailures([&] { host.revealFile(item.outputFile); });
+        ignoringFailures([&] { host.revealFile(held, item.outputFile); });
         break;
     case AfterFinishedShowAll:
         if (!AnyItemConvertingOrQueued())
-            ignoringFailures([&] { host.revealFile(item.outputFile); });
+            ignoringFailures([&] { host.revealFile(held, item.outputFile); });
         break;
     case AfterFinishedQuit:
         if (nothingLeftToDo())

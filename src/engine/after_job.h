@@ -82,6 +82,12 @@ inline QString sourceKeptText(const QString& why)
 {
     return QStringLiteral("Source not sent to the Trash: ") + why;
 }
+// What the row of an item says whose converted file nothing could show
+// (the after-finish action's show-file rows).
+inline QString outputNotShownText(const QString& why)
+{
+    return QStringLiteral("The converted file could not be shown: ") + why;
+}
 
 // The action of the selected row of PrefAfterFinished.
 void runAfterFinishedAction(const BatchItem& item);

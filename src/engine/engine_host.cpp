@@ -4,6 +4,7 @@
 #include "platform/desktop_services.h"
 #include "platform/user_folders.h"
 #include "prefs/settings_file.h"
+#include "records/batch_item.h"
 
 #include <QCoreApplication>
 
@@ -27,9 +28,16 @@ void EngineHost::showNotification(const File& outputFile)
                                            platform::programResourcesFolder() + QStringLiteral("/AboutIcon.png"));
 }
 
-void EngineHost::revealFile(const File& file)
+void EngineHost::revealFile(const BatchItemPtr& item, const File& file)
 {
-    showInFolder(file);
+    const std::weak_ptr<BatchItem> held = item;
+    showInFolder(file, [held](const QString& why) {
+        const BatchItemPtr shown = held.lock();
+        if (!shown)
+            return;
+        shown->outputNotShown = why;
+        engineHost().repaintItemRow(shown);
+    });
 }
 
 platform::TrashMove EngineHost::moveToTrash(const QString& path)

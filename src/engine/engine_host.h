@@ -98,8 +98,10 @@ public:
     // The "Finished Processing" notification for an output file; the
     // headless host hands it to the desktop's notification service.
     virtual void showNotification(const File& outputFile);
-    // Shows the file selected in the file manager.
-    virtual void revealFile(const File& file);
+    // Shows `file`, the output of `item`'s job, selected in the file
+    // manager, beside the window; where nothing can show it, the item's
+    // row says why (BatchItem::outputNotShown).
+    virtual void revealFile(const BatchItemPtr& item, const File& file);
     // Moves a file to the trash; where it stays where it is, the refusal
     // says why.
     virtual platform::TrashMove moveToTrash(const QString& path);

@@ -74,7 +74,7 @@ public:
         events.push_back("notification");
         notified.push_back(outputFile ? outputFile->path() : QString());
     }
-    void revealFile(const File& file) override
+    void revealFile(const BatchItemPtr&, const File& file) override
     {
         events.push_back("reveal");
         revealed.push_back(file ? file->path() : QString());

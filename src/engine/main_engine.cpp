@@ -115,6 +115,7 @@ void MainEngine::Initialize()
     item.IsConverted = false;
     item.failure.clear();
     item.sourceKept.clear();
+    item.outputNotShown.clear();
     // The earlier file under the output's name is kept as the work begins
     // (FFmpegEngine::beginBody), before any ffmpeg runs.
     host.initTerminal(item_, item.outputFile ? item.outputFile->name() : QString(), batchNumber());

@@ -147,6 +147,10 @@ struct BatchItem {
     // refused it, or the check could not decode the output to its end);
     // its row says so. Empty otherwise; cleared as its job starts.
     QString sourceKept;
+    // Not a field either: why nothing could show this item's converted file
+    // after its job ("When Finished" shows it); its row says so. Empty
+    // otherwise; cleared as its job starts.
+    QString outputNotShown;
     // Not a field either: the highest frame rate of a source whose rate
     // varies, where it is above the rate the probe gives (read at the
     // import); 0 otherwise.

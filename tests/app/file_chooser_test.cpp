@@ -339,7 +339,9 @@ TEST_F(FileChooserTest, ANewFolderIsMadeAndNamedInTheList)
             return current && current->text(0) == QStringLiteral("Clips")
                 && !chooserRow(*chooser, QStringLiteral("New Folder"));
         })) << listedNames(*chooser).join(u'|').toStdString();
-        EXPECT_TRUE(QFileInfo(in("Clips")).isDir());
+        // The list shows the name as it is typed; the rename itself is done
+        // beside the window.
+        EXPECT_TRUE(runEventsUntil([&] { return QFileInfo(in("Clips")).isDir(); }));
         EXPECT_FALSE(QFileInfo::exists(in("New Folder")));
         if (mode == FileChooser::Mode::Folder) {
             chooser->AcceptButton->click();
@@ -417,6 +419,27 @@ TEST_F(FileChooserTest, TypedNamesAndPathsAreCompleted)
     pressChooserKey(completions, Qt::Key_Return);
     EXPECT_TRUE(listed(*chooser, in("sub")));
     EXPECT_FALSE(completions->isVisible());
+
+    // Return before the listing of the typed path's folder has answered:
+    // the chooser goes there, and the list that answer fills stays shut, as
+    // it would take the next click and the keys typed next.
+    ASSERT_TRUE(QDir().mkdir(in("sub/deeper")) && makeFile(in("sub/deeper/deep.mkv")));
+    const auto model = qobject_cast<QStringListModel*>(chooser->PathField->completer()->model());
+    ASSERT_TRUE(model);
+    chooser->goTo(media);
+    ASSERT_TRUE(runEventsUntil([&] { return chooser->folder() == media; }));
+    // The window the list closed in is the active one again.
+    QApplication::setActiveWindow(chooser.get());
+    typeIntoChooserField(chooser->PathField, in("sub/deeper"));
+    pressChooserKey(chooser->PathField, Qt::Key_Return);
+    ASSERT_TRUE(listed(*chooser, in("sub/deeper")));
+    ASSERT_TRUE(runEventsUntil([&] { return model->stringList().contains(in("sub/deeper/")); }))
+        << model->stringList().join(u'|').toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(completions->isVisible());
+    // The next key typed completes again.
+    typeIntoChooserField(chooser->PathField, in("sub/d"));
+    EXPECT_TRUE(runEventsUntil([&] { return completions->isVisible(); }));
 }
 
 TEST_F(FileChooserTest, HiddenFilesShowOnRequest)

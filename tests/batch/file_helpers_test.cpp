@@ -138,8 +138,8 @@ TEST_F(FileHelpers, RevealGoesToTheFileManagerWhole)
     showInFolder(makeFile(path(QStringLiteral("a & b; $(x) `y`.mkv"))));
     // Each file is looked for beside the window, the file manager shown
     // once it is found.
-    EXPECT_TRUE(runEventsUntil([&fake] { return !fake.revealed.isEmpty(); }));
+    EXPECT_TRUE(runEventsUntil([&fake] { return !fake.revealed().isEmpty(); }));
     platform::setFileManagerForTesting(nullptr);
-    ASSERT_EQ(fake.revealed.size(), 1);
-    EXPECT_EQ(fake.revealed[0], path(QStringLiteral("a & b; $(x) `y`.mkv")));
+    ASSERT_EQ(fake.revealed().size(), 1);
+    EXPECT_EQ(fake.revealed()[0], path(QStringLiteral("a & b; $(x) `y`.mkv")));
 }

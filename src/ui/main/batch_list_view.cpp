@@ -712,11 +712,17 @@ void MainWindow::followRowSoon(qint64 row)
     if (!selectRowForPane(row, item))
         return;
     m_followedItem = item;
+    m_lastFollowedMove.start();
     if (!m_followPause) {
         m_followPause = new QTimer(this);
         m_followPause->setSingleShot(true);
         m_followPause->setInterval(kFollowPause);
-        connect(m_followPause, &QTimer::timeout, this, [this] { showFollowedRow(); });
+        connect(m_followPause, &QTimer::timeout, this, [this] {
+            if (m_listKeyHeld && m_lastFollowedMove.isValid() && m_lastFollowedMove.elapsed() < kHeldKeyPause)
+                m_followPause->start();
+            else
+                showFollowedRow();
+        });
     }
     m_followPause->start();
     if (!m_followInputs) {

@@ -898,6 +898,8 @@ QString rowSourceNotice(const BatchItem& item, quint64 paint)
         notices << engine::sourceInTrashText();
     else if (!item.sourceKept.isEmpty())
         notices << platform::shownName(engine::sourceKeptText(item.sourceKept));
+    if (!item.outputNotShown.isEmpty())
+        notices << platform::shownName(engine::outputNotShownText(item.outputNotShown));
     if (const QString reset = presetResetText(item); !reset.isEmpty())
         notices << reset;
     // What the line leaves out, as the build tells it (the transparency

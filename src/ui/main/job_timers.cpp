@@ -17,6 +17,7 @@
 #include "ui/main/settings_list.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -46,6 +47,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == CanvasAnimation && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
         followAnimationCanvas();
+    if (watched == BatchListBox) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<const QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Meta)
+                m_listKeyHeld = true;
+        } else if ((event->type() == QEvent::KeyRelease && !static_cast<const QKeyEvent*>(event)->isAutoRepeat())
+                   || event->type() == QEvent::FocusOut) {
+            // Let go, or gone to another widget (which takes the release).
+            m_listKeyHeld = false;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

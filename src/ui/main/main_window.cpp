@@ -340,6 +340,8 @@ void MainWindow::createPanesAndTimers()
             [this] { followBatchSelection(); });
     connect(BatchListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { followBatchSelection(); });
+    // Whether a key is held in it (m_listKeyHeld).
+    BatchListBox->installEventFilter(this);
 
     DropMediaCanvas = makeCanvas("DropMediaCanvas");
     place(DropMediaCanvas, PagePanelCentre->page(DropMediaPage), 130, 48, 870, 515, L | T | R | B);

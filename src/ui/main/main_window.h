@@ -8,6 +8,7 @@
 #include "app/image_assets.h"
 #include "records/records_fwd.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
@@ -563,6 +564,16 @@ private:
     bool selectRowForPane(qint64 row, const BatchItemPtr& item);
     static constexpr int kFollowPause = 60; // ms; longer than a held key's repeat
     QTimer* m_followPause = nullptr;
+    // A key other than a modifier is held down in the batch list: pressed
+    // there and not let go yet (its repeats come as presses and releases
+    // marked as repeats). The pause does not end its burst then: on a busy
+    // machine a repeat may come later than the pause, and the pane built
+    // between two repeats would hold the key. Its release shows the row; a
+    // key held without moving the selection for kHeldKeyPause (at the end
+    // of the list, a release lost) no longer holds the pane back.
+    bool m_listKeyHeld = false;
+    static constexpr int kHeldKeyPause = 1000; // ms
+    QElapsedTimer m_lastFollowedMove;
     std::weak_ptr<BatchItem> m_followedItem;
     // Shows the waiting row before a press outside the list acts on it.
     QObject* m_followInputs = nullptr;

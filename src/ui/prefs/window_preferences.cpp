@@ -8,10 +8,10 @@
 #include "app/shown_title.h"
 #include "app/theme.h"
 #include "batch/batch_list.h"
+#include "batch/file_helpers.h"
 #include "controls/list_box.h"
 #include "controls/page_panel.h"
 #include "platform/checked_read.h"
-#include "platform/file_manager.h"
 #include "platform/path_look.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
@@ -764,7 +764,8 @@ bool WindowPreferences::UserPresetList_KeyDown(const QString& key)
 
 void WindowPreferences::OpenPresetFolderButton_Action()
 {
-    platform::fileManager().reveal(platform::userDataFolder());
+    // The file manager is asked beside the window.
+    showInFolder(makeFile(platform::userDataFolder()));
 }
 
 bool WindowPreferences::UserPresetList_CellBackgroundPaint(QPainter& g, int row, int column)

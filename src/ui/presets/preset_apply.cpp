@@ -11,6 +11,9 @@
 #include "presets/builtin_presets.h"
 #include "presets/preset_loader.h"
 #include "presets/preset_resets.h"
+#include "records/audio_record.h"
+#include "records/general_record.h"
+#include "records/subtitle_record.h"
 #include "rules/container_rules.h"
 #include "rules/rule_frames.h"
 #include "rules/stream_rules.h"
@@ -22,6 +25,7 @@
 #include "ui/settings/window_stream_settings.h"
 #include "ui/tools/window_passthru_wizard.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -202,12 +206,66 @@ void PresetApplySteps::buildSettingsList()
     mainWindowHost().rebuildSettingsList();
 }
 
-QString presetForOneFileMessage(const QString& presetName, const QString& fileName)
+namespace {
+
+// "1", "1 and 3", "1, 2 and 4".
+QString numberList(QList<qint64> numbers)
+{
+    std::sort(numbers.begin(), numbers.end());
+    QStringList texts;
+    for (const qint64 number : numbers)
+        texts << QString::number(number);
+    if (texts.size() < 2)
+        return texts.join(QString());
+    const QString last = texts.takeLast();
+    return texts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+QString countedTracks(const QList<qint64>& numbers, const char* one, const char* several, const char* none)
+{
+    if (numbers.isEmpty())
+        return QLatin1String(none);
+    return QLatin1String(numbers.size() == 1 ? one : several) + QLatin1Char(' ') + numberList(numbers);
+}
+
+} // namespace
+
+QString streamsAPasteGives(const BatchItem& item)
+{
+    const auto general = item.general();
+    if (general && general->EncodeOption_AllwayAllStream)
+        return QStringLiteral("every stream of the source");
+    // The sound tracks and subtitles of the source the paste takes along,
+    // numbered as the source holds them; outside files stay this file's.
+    QList<qint64> sounds;
+    for (const auto& record : item.EncodeAudioStreamsObjects) {
+        if (record && !record->ExternalFile && record->streamID >= 0 && !sounds.contains(record->streamID + 1))
+            sounds << record->streamID + 1;
+    }
+    QList<qint64> subtitles;
+    for (const auto& record : item.EncodeSubtitleObjects) {
+        if (!record)
+            continue;
+        qint64 stream = -1;
+        if (sameText(record->Type, QStringLiteral("Soft")) && !record->SoftUseExternalFile)
+            stream = record->StreamCopy;
+        else if (sameText(record->Type, QStringLiteral("Hard")) && !record->HardburningUseExternalFile)
+            stream = record->StreamHardBurnStreamID + 1;
+        if (stream >= 1 && !subtitles.contains(stream))
+            subtitles << stream;
+    }
+    return countedTracks(sounds, "sound track", "sound tracks", "no sound track") + QStringLiteral(" and ")
+        + countedTracks(subtitles, "subtitle track", "subtitle tracks", "no subtitles");
+}
+
+QString presetForOneFileMessage(const QString& presetName, const QString& fileName, const QString& streamsGiven)
 {
     return QStringLiteral("Several files are selected. The preset \"%1\" was given to %2 only, the file whose "
                           "settings are shown on the right.\n\nTo give the same settings to the other files, copy "
-                          "this file's settings (Ctrl+C) and paste them onto the other files (Ctrl+V).")
-        .arg(presetName, fileName);
+                          "this file's settings (Ctrl+C) and paste them onto the other files (Ctrl+V).\n\n"
+                          "A paste gives the other files this file's streams too: %3. Their other sound tracks and "
+                          "subtitles are then left out of their outputs.")
+        .arg(presetName, fileName, streamsGiven);
 }
 
 QString builtinPresetUnreadableMessage(const QString& presetName)

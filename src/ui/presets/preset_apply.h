@@ -63,6 +63,13 @@ bool applyPresetChoice(const PresetChoice& choice, const QStringList& userPreset
 
 // The message shown when a preset was chosen while several rows of the
 // batch list were selected: it went to the one file the right pane shows.
-QString presetForOneFileMessage(const QString& presetName, const QString& fileName);
+// It tells that a paste of that file's settings gives the other files its
+// streams too (`streamsGiven`, as streamsAPasteGives says them).
+QString presetForOneFileMessage(const QString& presetName, const QString& fileName, const QString& streamsGiven);
+
+// The source streams a paste of `item`'s settings gives the rows it is
+// pasted onto: "sound track 1 and no subtitles", "sound tracks 1 and 2 and
+// subtitle track 1", "every stream of the source".
+QString streamsAPasteGives(const BatchItem& item);
 
 } // namespace kestrova

@@ -104,7 +104,8 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y, ToolSettings* tool)
         mainWindowHost().repaintPresetSelector();
         showMessageBox(presetForOneFileMessage(target->EncodePresetName,
                                                QStringLiteral("#%1 ").arg(row + 1)
-                                                   + (target->sourcePath ? target->sourcePath->name() : QString())));
+                                                   + (target->sourcePath ? target->sourcePath->name() : QString()),
+                                               streamsAPasteGives(*target)));
     });
     QPoint at{int(x), int(y)};
     if (!atPosition)

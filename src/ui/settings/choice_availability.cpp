@@ -15,10 +15,11 @@
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_video_settings.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
 
 #include <cstring>
 
@@ -515,16 +516,63 @@ void takeSettingsAsStored(const BatchItemPtr& item)
     scheduleChoiceRefresh();
 }
 
+namespace {
+
+// The refresh comes after the repaints the change asked for (the summary of
+// the row the batch list moved to, say): it is posted at the low priority
+// Qt posts a window's repaint at, behind it, and once more from there, so
+// that a repaint asked for after the request is painted first as well.
+class RefreshPoster : public QObject {
+public:
+    explicit RefreshPoster(QObject* parent) : QObject(parent) {}
+    void post(bool last)
+    {
+        QCoreApplication::postEvent(this, new QEvent(last ? lastHop() : firstHop()), Qt::LowEventPriority);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == firstHop()) {
+            post(true);
+            return true;
+        }
+        if (event->type() == lastHop()) {
+            state().scheduled = false;
+            refreshChoicesNow();
+            return true;
+        }
+        return QObject::event(event);
+    }
+
+private:
+    static QEvent::Type firstHop()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    static QEvent::Type lastHop()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+};
+
+} // namespace
+
 void scheduleChoiceRefresh()
 {
     State& s = state();
     if (s.scheduled)
         return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    static QPointer<RefreshPoster> poster;
+    if (!poster)
+        poster = new RefreshPoster(app);
     s.scheduled = true;
-    QTimer::singleShot(0, [] {
-        state().scheduled = false;
-        refreshChoicesNow();
-    });
+    poster->post(false);
 }
 
 std::vector<ShownChoice> shownChoices()

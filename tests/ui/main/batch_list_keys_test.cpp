@@ -10,6 +10,7 @@
 #include "support/start_support.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QWindow>
@@ -388,6 +389,43 @@ TEST_F(BatchListKeysTest, AHeldKeyShowsThePaneOnceForTheRowItStopsOn)
         EXPECT_FALSE(window->followedRowWaits());
         EXPECT_EQ(shownCodec(), QStringLiteral("DNXHD"));
     }
+
+    // On a busy machine a repeat comes later than the pause after a move:
+    // the key still down, the row passed is not built meanwhile.
+    list().scrollToTop();
+    clickAt(list(), 40, 60);
+    ASSERT_TRUE(runEventsUntil([&] { return !window->followedRowWaits(); }));
+    ASSERT_EQ(shownCodec(), QStringLiteral("H264"));
+    const auto held = [&](QEvent::Type type, bool autoRepeat) {
+        QKeyEvent event(type, Qt::Key_Down, Qt::NoModifier, QString(), autoRepeat);
+        QApplication::sendEvent(&list(), &event);
+    };
+    for (int i = 0; i < 2; ++i) {
+        if (i > 0)
+            held(QEvent::KeyRelease, true);
+        QElapsedTimer late;
+        late.start();
+        held(QEvent::KeyPress, i > 0);
+        // A pause of the event loop two pauses long, as a late repeat leaves
+        // (unless the machine stood still for the second a held key that
+        // moves nothing is given).
+        while (late.elapsed() < 150)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (late.elapsed() >= 900)
+            continue;
+        EXPECT_TRUE(window->followedRowWaits());
+        EXPECT_EQ(shownCodec(), QStringLiteral("H264")) << "the row passed was built between two repeats";
+    }
+    held(QEvent::KeyRelease, false);
+    EXPECT_FALSE(window->followedRowWaits());
+    EXPECT_EQ(shownCodec(), QStringLiteral("PRORES"));
+    // A key that stays down without moving the selection (the list's end,
+    // a release that went elsewhere) holds the pane back a moment only.
+    held(QEvent::KeyPress, false);
+    ASSERT_TRUE(window->followedRowWaits());
+    EXPECT_TRUE(runEventsUntil([&] { return !window->followedRowWaits(); }));
+    EXPECT_EQ(shownCodec(), QStringLiteral("DNXHD"));
+    held(QEvent::KeyRelease, false);
 
     // A press on the pane right after a move, the key still down, acts on
     // the row it left.

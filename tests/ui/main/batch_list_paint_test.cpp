@@ -894,13 +894,20 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
 // changed status does not wait for the beat.
 TEST_F(BatchListPaintTest, ABusyRowTakesItsNewFiguresOnceEachBeat)
 {
-    // The paints of the list, each with the beat it came in.
+    // The paints of the busy row, each with the beat it came in. Another
+    // row is painted when a look beside the window answers for it (its
+    // output's name), which on a busy machine comes late; that is no paint
+    // of the busy row's.
     struct BeatPaints : QObject {
+        QRect row;
         std::vector<std::pair<quint64, QRegion>> paints;
         bool eventFilter(QObject*, QEvent* event) override
         {
-            if (event->type() == QEvent::Paint)
-                paints.emplace_back(secondBeat().beats(), static_cast<QPaintEvent*>(event)->region());
+            if (event->type() != QEvent::Paint)
+                return false;
+            const QRegion region = static_cast<QPaintEvent*>(event)->region();
+            if (region.intersects(row))
+                paints.emplace_back(secondBeat().beats(), region & row);
             return false;
         }
     };
@@ -927,6 +934,7 @@ TEST_F(BatchListPaintTest, ABusyRowTakesItsNewFiguresOnceEachBeat)
         window->ProgressUpdateTimer_Action();
         letPaintsHappen();
         BeatPaints painted;
+        painted.row = QRect(0, list().rowTop(1), list().viewport()->width(), list().defaultRowHeight());
         list().viewport()->installEventFilter(&painted);
         encoder.start(300);
         const quint64 first = secondBeat().beats();

@@ -167,7 +167,9 @@ TEST_F(DamagedSourceTest, ACutSourceEndsFailedWithItsOutputAndItsSourceKept)
     EXPECT_FALSE(done.failure.isSet());
     EXPECT_EQ(trash.moved(), QStringList{whole});
     ASSERT_TRUE(done.outputFile);
-    EXPECT_EQ(fileManager.revealed, QStringList{done.outputFile->path()});
+    // Shown beside the window.
+    EXPECT_TRUE(runEventsUntil([&] { return !fileManager.revealed().isEmpty(); }));
+    EXPECT_EQ(fileManager.revealed(), QStringList{done.outputFile->path()});
     EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("3 Files 0 Queues 2 Failed"));
 }
 

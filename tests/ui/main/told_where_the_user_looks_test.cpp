@@ -250,5 +250,42 @@ TEST_F(ToldWhereTheUserLooksTest, WhatAnOutputCannotKeepIsToldBeforeAndAfterItsJ
     EXPECT_NEAR(meanAlpha(kept, QStringLiteral("libvpx"), 160, 120), 128, 8) << "half transparent, as the source";
 }
 
+// "When Finished" at its first row shows each converted file: the file
+// manager is asked beside the window, and where nothing can show the file,
+// the row of its job says why, once; a job that shows it says nothing, and
+// a new start of the job takes the notice away.
+TEST_F(ToldWhereTheUserLooksTest, AConvertedFileThatNothingCanShowIsToldOnItsRow)
+{
+    prefs().PrefSendtoTrash = false;
+    prefs().PrefAfterFinished = AfterFinishedShowFile;
+    const QString why = QStringLiteral("no file manager answers, and there is no xdg-open to open its folder with");
+    struct Case {
+        const char* what;
+        QString notShown;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"nothing can show it", why, engine::outputNotShownText(why)},
+        {"the file manager shows it", QString(), QString()},
+    };
+    addByHand({clip(QStringLiteral("a.mp4"))});
+    ASSERT_EQ(BatchItems.count(), 1);
+    int reveals = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fileManager.setNotShown(c.notShown);
+        BatchItems.at(0)->IsConverted = false;
+        startAllAndWait();
+        const BatchItem& item = *BatchItems.at(0);
+        ASSERT_TRUE(item.IsConverted) << item.EncodeTerminalOutput.right(600).toStdString();
+        ++reveals;
+        ASSERT_TRUE(runEventsUntil([&] { return fileManager.revealed().size() == reveals; }));
+        EXPECT_EQ(fileManager.revealed().last(), item.outputFile->path());
+        ASSERT_TRUE(runEventsUntil([&] { return item.outputNotShown == c.notShown; }));
+        EXPECT_EQ(drawnNotice(*window, 0), c.notice);
+    }
+    EXPECT_FALSE(fileManager.askedOnTheMainThread()) << "the file manager was asked on the window's thread";
+}
+
 } // namespace
 } // namespace kestrova::test

@@ -10,6 +10,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/remembered_settings.h"
+#include "cmdline/common/kept_streams.h"
 #include "cmdline/common/output_naming.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
@@ -264,7 +265,9 @@ TEST_F(UserChoicesTest, APresetChosenWithSeveralRowsSelectedGoesToOneFileAndSays
     pickPreset(QStringLiteral("Containers/Format    "), QStringLiteral("MP4 Container [.mp4]"));
     EXPECT_EQ(rows(), (QStringList{MP4, MOV, MOV}));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], presetForOneFileMessage(QStringLiteral("MP4 Container [.mp4]"), QStringLiteral("#1 a.mp4")));
+    EXPECT_EQ(messages[0],
+              presetForOneFileMessage(QStringLiteral("MP4 Container [.mp4]"), QStringLiteral("#1 a.mp4"),
+                                      QStringLiteral("sound track 1 and no subtitles")));
     EXPECT_EQ(window->BatchListBox->selectedCount(), 1);
     EXPECT_TRUE(window->BatchListBox->isSelected(0));
 
@@ -274,6 +277,72 @@ TEST_F(UserChoicesTest, APresetChosenWithSeveralRowsSelectedGoesToOneFileAndSays
     pickPreset(QStringLiteral("Containers/Format    "), QStringLiteral("MP4 Container [.mp4]"));
     EXPECT_EQ(rows(), (QStringList{MP4, MP4, MOV}));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// The advice of a preset chosen with several rows selected says what a
+// paste of the first row's settings would give the others of their
+// streams; followed, the row of four sound tracks and subtitles is written
+// with what the advice named, and its row says what it leaves out.
+TEST_F(UserChoicesTest, ThePresetAdviceForSeveralRowsNamesTheStreamsAPasteGives)
+{
+    const QString subtitles = dir.filePath(QStringLiteral("words.srt"));
+    {
+        QFile file(subtitles);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:00,000 --> 00:00:00,800\nWords\n");
+    }
+    // A second sound track in the first file, four and two subtitles in the
+    // second.
+    const auto tracks = [&](const QString& name, int sounds, int subtitleTracks) {
+        QStringList args;
+        for (int i = 0; i < subtitleTracks; ++i)
+            args << QStringLiteral("-i") << subtitles;
+        args << QStringLiteral("-map") << QStringLiteral("0:v");
+        for (int i = 0; i < sounds; ++i)
+            args << QStringLiteral("-map") << QStringLiteral("1:a");
+        for (int i = 0; i < subtitleTracks; ++i)
+            args << QStringLiteral("-map") << QStringLiteral("%1:s").arg(2 + i);
+        args << QStringLiteral("-c:s") << QStringLiteral("mov_text") << QStringLiteral("-s")
+             << QStringLiteral("160x120");
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(makeTestClip(path, 1.0, true, args));
+        return path;
+    };
+    addByHand({tracks(QStringLiteral("two.mp4"), 2, 0), tracks(QStringLiteral("four.mp4"), 4, 2)});
+    ASSERT_EQ(BatchItems.count(), 2);
+    clickRow(0);
+    window->BatchListBox->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    QApplication::sendEvent(window->BatchListBox, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    QApplication::sendEvent(window->BatchListBox, &release);
+    ASSERT_EQ(window->BatchListBox->selectedCount(), 2);
+
+    pickPreset(QStringLiteral("Containers/Format    "), QStringLiteral("MP4 Container [.mp4]"));
+    ASSERT_EQ(messages.size(), 1);
+    const QString given = streamsAPasteGives(*BatchItems.at(0));
+    EXPECT_EQ(messages[0],
+              presetForOneFileMessage(QStringLiteral("MP4 Container [.mp4]"), QStringLiteral("#1 two.mp4"), given));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("A paste gives the other files this file's streams too: ")))
+        << messages[0].toStdString();
+    EXPECT_EQ(given, QStringLiteral("sound track 1 and no subtitles"));
+
+    // Followed: Ctrl+C on the first row, Ctrl+V on the second.
+    const auto keyOnList = [&](int key, const char* text) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::ControlModifier, QString::fromLatin1(text));
+        QApplication::sendEvent(window->BatchListBox, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::ControlModifier, QString::fromLatin1(text));
+        QApplication::sendEvent(window->BatchListBox, &up);
+    };
+    clickRow(0);
+    keyOnList(Qt::Key_C, "\x03");
+    clickRow(1);
+    keyOnList(Qt::Key_V, "\x16");
+    const BatchItem& pasted = *BatchItems.at(1);
+    EXPECT_EQ(streamsAPasteGives(pasted), given);
+    const QString notKept = notKeptText(pasted);
+    EXPECT_TRUE(notKept.contains(QStringLiteral("3 audio"))) << notKept.toStdString();
+    EXPECT_TRUE(notKept.contains(QStringLiteral("2 subtitle tracks"))) << notKept.toStdString();
 }
 
 // "Split Audio Channels into separate files", kept by a user preset saved

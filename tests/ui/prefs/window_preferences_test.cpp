@@ -401,8 +401,12 @@ TEST_F(PreferencesWindowTest, BackspaceAndDeleteRemoveTheSelectedPreset)
 
 TEST_F(PreferencesWindowTest, OpenPresetFolderShowsTheUserFolder)
 {
+    ASSERT_TRUE(platform::ensureUserDataFolder());
     window().OpenPresetFolderButton_Action();
-    EXPECT_EQ(m_fileManager.revealed, QStringList{platform::userDataFolder()});
+    // The file manager is asked beside the window.
+    EXPECT_TRUE(runEventsUntil([&] { return !m_fileManager.revealed().isEmpty(); }));
+    EXPECT_EQ(m_fileManager.revealed(), QStringList{platform::userDataFolder()});
+    EXPECT_FALSE(m_fileManager.askedOnTheMainThread());
 }
 
 TEST_F(PreferencesWindowTest, EvenPresetRowsTakeTheListBackground)

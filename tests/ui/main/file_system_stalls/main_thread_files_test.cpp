@@ -261,11 +261,11 @@ TEST_P(MainThreadFilesTest, AJobThroughTheWindowTouchesNoneOfItsPathsOnTheMainTh
         ASSERT_TRUE(runUntil([&] { return stallingFileSystemHeldCount() > heldBefore; }))
             << "the click did not look at the output";
         ASSERT_TRUE(beat.beatsOn()) << "the event loop stood still";
-        EXPECT_TRUE(fileManager.revealed.isEmpty());
+        EXPECT_TRUE(fileManager.revealed().isEmpty());
         expectNoWait();
         stallingFileSystemHold(0, 0);
-        EXPECT_TRUE(runUntil([&] { return !fileManager.revealed.isEmpty(); }));
-        EXPECT_EQ(fileManager.revealed, QStringList{item->outputFile ? item->outputFile->path() : QString()});
+        EXPECT_TRUE(runUntil([&] { return !fileManager.revealed().isEmpty(); }));
+        EXPECT_EQ(fileManager.revealed(), QStringList{item->outputFile ? item->outputFile->path() : QString()});
     }
     const QStringList calls = takeMainThreadCalls();
     stallingFileSystemWatch(nullptr);
