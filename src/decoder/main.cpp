@@ -11,10 +11,16 @@
 //   kestrova-decode --key-frame-before <microseconds> <file>
 //
 // it answers one question and ends: the key frame a trim of the file from
-// that time is decoded from (decoder/key_frames.h), as one line of JSON.
+// that time is decoded from (decoder/key_frames.h), as one line of JSON;
+// started as
+//
+//   kestrova-decode --packet-times <file>
+//
+// it reads the file's packets for its import (decoder/packet_times.h).
 
 #include "decoder/file_decode.h"
 #include "decoder/key_frames.h"
+#include "decoder/packet_times.h"
 #include "decoder/picture_fingerprints.h"
 #include "decoder/request.h"
 
@@ -50,13 +56,18 @@ bool allDigits(const std::string& text, size_t from, size_t to)
 int answerArguments(int argc, char** argv)
 {
     const std::string option = argv[1];
-    if (argc != 4 || option != "--key-frame-before")
-        return 2;
-    const std::string at = argv[2];
-    if (at.size() > 15 || !allDigits(at, 0, at.size()))
-        return 2;
-    const std::string answer =
-        kestrova::decoder::keyFrameAnswerLine(kestrova::decoder::keyFrameBefore(argv[3], std::stoll(at))) + '\n';
+    std::string answer;
+    if (argc == 3 && option == "--packet-times") {
+        answer = kestrova::decoder::packetTimesAnswerLine(kestrova::decoder::readPacketTimes(argv[2])) + '\n';
+    } else {
+        if (argc != 4 || option != "--key-frame-before")
+            return 2;
+        const std::string at = argv[2];
+        if (at.size() > 15 || !allDigits(at, 0, at.size()))
+            return 2;
+        answer =
+            kestrova::decoder::keyFrameAnswerLine(kestrova::decoder::keyFrameBefore(argv[3], std::stoll(at))) + '\n';
+    }
     return std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size() && std::fflush(stdout) == 0 ? 0 : 1;
 }
 

@@ -1,0 +1,65 @@
+#pragma once
+
+// What a source's packets hold, read at its import without decoding any of
+// them: the times its first picture stream shows its pictures at (and
+// which of them are key frames), and what each sound stream's packets
+// span and hold. The times are on the file's time line from its start
+// time, as ffmpeg counts them when it plays the file (a picture that
+// starts after its sound on negative stamps starts after 0), whatever the
+// headers say of rates, lengths and counts: a joined MP3 lasts all of its
+// frames, an AVI without a usable index is timed by its chunks, a WAV
+// whose last chunk claims more than the file holds by its samples.
+//
+// ffmpeg itself closes the jumps of a clock in the containers whose times
+// may jump (transport and program streams: a jump of more than ten
+// seconds, or a step back, is laid on after the packet before); the reader
+// does not, and says where such a jump lies, so that its reader takes
+// ffmpeg's own listing there.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrova::decoder {
+
+struct PacketStream {
+    enum class Kind { Picture, Sound, Other };
+    Kind kind = Kind::Other;
+    // A picture stream: the first one's pictures, each once, in the order
+    // they are shown (microseconds); those that are key frames, where not
+    // every picture is one (allKeys then).
+    std::vector<int64_t> times;
+    std::vector<int64_t> keyTimes;
+    bool allKeys = false;
+    // The stream's tick, in seconds (its time base).
+    double tick = 0;
+    // A picture shown at or before one shown ahead of it in decoding
+    // order, beyond the few a decoder holds back to put them in order.
+    bool stepsBack = false;
+    // A sound stream: where its first packet starts and its last ends
+    // (microseconds), and what its packets' own lengths add up to.
+    std::optional<int64_t> from;
+    std::optional<int64_t> to;
+    int64_t held = 0;
+};
+
+struct PacketFindings {
+    bool opened = false;
+    std::string error;
+    // A container whose clock ffmpeg corrects where it jumps, and a jump
+    // was met: the times above are not ffmpeg's.
+    bool jumps = false;
+    std::vector<PacketStream> streams; // in the file's order
+};
+
+// Reads every packet of the file at `path`.
+PacketFindings readPacketTimes(const std::string& path);
+
+// The findings as one line of JSON (ASCII), without its line end:
+// {"opened":true,"jumps":false,"streams":[{"kind":"picture","times":[..],
+// "keys":[..],"allKeys":false,"stepsBack":false,"tick":1e-05},{"kind":"sound","from":0,
+// "to":10000000,"held":10000000},{"kind":"other"}]}.
+std::string packetTimesAnswerLine(const PacketFindings& findings);
+
+} // namespace kestrova::decoder
