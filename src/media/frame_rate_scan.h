@@ -32,6 +32,10 @@ std::optional<double> highestFrameRate(const QString& framecrcOutput);
 // The average rate of the packets listed, first to last, a common rate
 // where it is within half a percent of one; nullopt as above.
 std::optional<double> averageFrameRate(const QString& framecrcOutput);
+// The same of pictures shown at `times` (seconds, in order, each once),
+// stamped in ticks of `tick` seconds.
+std::optional<double> highestFrameRate(const std::vector<double>& times, double tick);
+std::optional<double> averageFrameRate(const std::vector<double>& times, double tick);
 // The times of the first and the last picture of the packets listed, in
 // seconds on the source's time line as ffmpeg counts it (from the file's
 // start time: a picture that starts after a sound on negative stamps, or

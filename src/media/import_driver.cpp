@@ -14,6 +14,7 @@
 #include "media/new_item.h"
 #include "media/probe_facts.h"
 #include "media/probe_run.h"
+#include "media/source_facts_read.h"
 #include "media/thumbnail.h"
 #include "platform/checked_read.h"
 #include "platform/checked_save.h"
@@ -190,6 +191,7 @@ public:
 
     FileGathering(GatherInput in, Ready ready) : in_(std::move(in)), onReady_(std::move(ready))
     {
+        startPacketRead();
         if (in_.guess.framePosition)
             framePath_ = in_.frameFiles->next();
         if (!framePath_.isEmpty()) {
@@ -266,6 +268,8 @@ private:
         const bool video = gathered_.facts.accepted() && gathered_.facts.videoFound;
         if (gathered_.facts.accepted())
             next_ = GatherGuess{std::nullopt, video};
+        if (gathered_.facts.accepted() && !video)
+            listPacketsWhereAsked();
         // A source without a video stream has no frame to show, and needs no
         // report: the report gives the colour facts of the video.
         if (!video) {
@@ -273,8 +277,7 @@ private:
             ignoreMediaInfo();
             return finishWhenDone();
         }
-        if (mayVaryFrameRate(gathered_.probe.text, gathered_.facts.videoLine))
-            startRateScan();
+        listPacketsWhereAsked();
         const qint64 seek = thumbnailSeekPosition(timeTextWholeSeconds(gathered_.facts.duration));
         next_->framePosition = seek;
         if (grabbedAt == seek) {
@@ -294,27 +297,82 @@ private:
         finishWhenDone();
     }
 
-    // The times of the video's packets, for the highest rate of a source
-    // whose rate varies; a scan that does not end in its time gives none.
-    void startRateScan()
+    // The times of the source's packets, read by the check's decoder from
+    // the import's start, beside the probe.
+    void startPacketRead()
     {
+        packetsOpen_ = true;
+        packets_ = std::make_unique<platform::AsyncRun>(
+            ffmpeg::checkDecoderProgram(), packetTimesArguments(in_.path), ffmpeg::MediaInfoTimeoutMs,
+            [this](const platform::RunResult& run) {
+                if (run.started && !run.timedOut && !run.crashed && run.exitCode == 0)
+                    packetAnswer_ = run.output;
+                packetsOpen_ = false;
+                listPacketsWhereAsked();
+                finishWhenDone();
+            });
+    }
+
+    // ffmpeg's own listing of the packets, once the probe and the decoder
+    // have answered, where the decoder's reading leaves the times to it (a
+    // clock that jumps, which ffmpeg closes as it plays the file), or gave
+    // none and the probe leaves the picture's rate untold.
+    void listPacketsWhereAsked()
+    {
+        if (packetsOpen_ || !probeDone_ || listingAsked_ || !gathered_.facts.accepted())
+            return;
+        bool jumps = false;
+        SourceFacts read;
+        const bool answered = !packetAnswer_.isEmpty() && takePacketTimes(read, packetAnswer_, &jumps);
+        const bool untold =
+            gathered_.facts.videoFound && mayVaryFrameRate(gathered_.probe.text, gathered_.facts.videoLine);
+        if (answered ? !jumps : !untold)
+            return;
+        listingAsked_ = true;
         rateOpen_ = true;
         rate_ = std::make_unique<platform::AsyncRun>(
-            ffmpeg::pathArgument(in_.executable), frameRateScanArguments(ffmpeg::pathArgument(in_.path)),
+            ffmpeg::pathArgument(in_.executable), packetListingArguments(ffmpeg::pathArgument(in_.path)),
             ffmpeg::MediaInfoTimeoutMs, [this](const platform::RunResult& run) {
-                if (!run.timedOut) {
-                    gathered_.facts.highestFrameRate = highestFrameRate(run.output).value_or(0);
-                    gathered_.facts.averageFrameRate = averageFrameRate(run.output).value_or(0);
-                    gathered_.facts.timesStepBack = timesStepBack(run.output);
-                    if (const std::optional<PictureTimesSpan> span = pictureTimesSpan(run.output)) {
-                        gathered_.facts.firstPictureSeconds = span->first;
-                        gathered_.facts.lastPictureSeconds = span->last;
-                    }
-                    gathered_.facts.pictureTimes = pictureTimes(run.output);
-                }
+                if (!run.timedOut)
+                    packetListing_ = run.output;
                 rateOpen_ = false;
                 finishWhenDone();
             });
+    }
+
+    // The source's facts, of its listing and its packets, once every run
+    // has ended; the picture's rates and times beside them.
+    void takeSourceFacts()
+    {
+        ProbeFacts& f = gathered_.facts;
+        if (!f.accepted())
+            return;
+        QStringList lines;
+        for (const QString* list :
+             {&f.videoLine, &f.audioStreamList, &f.subtitleStreamList, &f.dataStreamList, &f.otherStreamList})
+            lines += list->split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        f.source = sourceFactsOfListing(lines);
+        bool jumps = false;
+        const bool read = !packetListing_.isEmpty()
+            ? takePacketListing(f.source, packetListing_)
+            : !packetAnswer_.isEmpty() && takePacketTimes(f.source, packetAnswer_, &jumps) && !jumps;
+        if (!read) {
+            f.source.packetsRead = false;
+            return;
+        }
+        const SourceStream* picture = f.source.picture();
+        if (!picture || picture->pictureTimes.empty())
+            return;
+        // The highest and average rates only where the header leaves them
+        // untold; its own rate stands elsewhere.
+        if (mayVaryFrameRate(gathered_.probe.text, f.videoLine)) {
+            f.highestFrameRate = highestFrameRate(picture->pictureTimes, picture->pictureTick).value_or(0);
+            f.averageFrameRate = averageFrameRate(picture->pictureTimes, picture->pictureTick).value_or(0);
+        }
+        f.timesStepBack = !packetListing_.isEmpty() ? timesStepBack(packetListing_) : picture->stepsBack;
+        f.firstPictureSeconds = picture->pictureTimes.front();
+        f.lastPictureSeconds = picture->pictureTimes.back();
+        f.pictureTimes = picture->pictureTimes;
     }
 
     // Reading the grab's picture, packing it for the item and removing the
@@ -349,8 +407,9 @@ private:
 
     void finishWhenDone()
     {
-        if (ready_ || !probeDone_ || frameOpen_ || mediaInfoOpen_ || rateOpen_)
+        if (ready_ || !probeDone_ || frameOpen_ || mediaInfoOpen_ || rateOpen_ || packetsOpen_)
             return;
+        takeSourceFacts();
         ready_ = true;
         onReady_(next_);
     }
@@ -364,6 +423,10 @@ private:
     std::unique_ptr<platform::AsyncRun> frame_;
     std::unique_ptr<platform::AsyncRun> mediaInfo_;
     std::unique_ptr<platform::AsyncRun> rate_;
+    std::unique_ptr<platform::AsyncRun> packets_;
+    // The decoder's answer and ffmpeg's listing of the packets (empty: none).
+    QString packetAnswer_;
+    QString packetListing_;
     // The frame file of the run going on (empty: none).
     QString framePath_;
     std::unique_ptr<QFutureWatcher<CompactPicture>> pictureWatcher_;
@@ -371,6 +434,8 @@ private:
     bool frameOpen_ = false;
     bool mediaInfoOpen_ = false;
     bool rateOpen_ = false;
+    bool packetsOpen_ = false;
+    bool listingAsked_ = false;
     bool mediaInfoWanted_ = true;
     bool ready_ = false;
 };
