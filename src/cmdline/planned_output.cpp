@@ -15,6 +15,7 @@
 #include "cmdline/common/trimmed_span.h"
 #include "cmdline/planned_subtitles.h"
 #include "cmdline/probed_streams.h"
+#include "media/source_facts_read.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
@@ -175,7 +176,8 @@ std::optional<PlannedStream> plannedMergedSound(const CommandLineBuild& build, c
 // states none).
 double sourcePictureSeconds(const BatchItem& item)
 {
-    const double rate = cmdtext::number(item.VideoFPS);
+    const SourceStream* picture = sourceFactsOf(item)->picture();
+    const double rate = picture ? picture->rate : 0.0;
     return rate > 0 ? 1.0 / rate : 0.04;
 }
 
@@ -258,9 +260,10 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
     planned.soundSampleScale = build.SoundGraph.sampleScale();
     const auto video = item.video();
     const auto advanced = item.advanced();
-    const std::vector<ProbedStream> sourcePictures = probedStreams(item.VideoStreams);
-    if (video && advanced && written.video && !sourcePictures.empty()) {
-        const ProbedStream& source = sourcePictures.front();
+    const std::shared_ptr<const SourceFacts> facts = sourceFactsOf(item);
+    const SourceStream* sourcePicture = facts->picture();
+    if (video && advanced && written.video && sourcePicture) {
+        const SourceStream& source = *sourcePicture;
         PlannedStream picture;
         picture.kind = PlannedStream::Kind::Picture;
         picture.copied = isPassThru(video->codec);
@@ -271,7 +274,7 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         picture.size = written.videoSize;
         picture.cover = pictureIsOnlyACover(item);
         // A rate that varies (a phone's clip) counts no trim's pictures.
-        picture.sourceRate = item.sourceHighestFrameRate > 0 ? 0.0 : std::max(0.0, cmdtext::number(item.VideoFPS));
+        picture.sourceRate = item.sourceHighestFrameRate > 0 ? 0.0 : std::max(0.0, source.rate);
         if (item.sourceFirstPicture && item.sourceLastPicture && *item.sourceLastPicture >= *item.sourceFirstPicture) {
             picture.sourcePicturesFrom = *item.sourceFirstPicture;
             picture.sourcePicturesTo = *item.sourceLastPicture + sourcePictureSeconds(item);
@@ -307,7 +310,11 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
     }
     if (written.audio && !build.AudioFilterDidMapping && !item.EncodeAudioSplitChannels) {
         const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
-        const std::vector<ProbedStream> sourceSounds = probedStreams(item.AudioStreams);
+        // The source's sounds as its import read them; an outside file's as
+        // its listing gives them.
+        std::vector<ProbedStream> sourceSounds;
+        for (const SourceStream* sound : facts->ofKind(SourceStream::Kind::Sound))
+            sourceSounds.push_back(ProbedStream{sound->specifier, sound->index, sound->codec, sound->channels});
         for (size_t i = 0; i < item.EncodeAudioStreamsObjects.size(); ++i) {
             const auto& record = item.EncodeAudioStreamsObjects[i];
             if (!record || record->EncodeAudioSaveSeperate)
