@@ -310,11 +310,14 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
     }
     if (written.audio && !build.AudioFilterDidMapping && !item.EncodeAudioSplitChannels) {
         const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
-        // The source's sounds as its import read them; an outside file's as
-        // its listing gives them.
+        // The source's sounds as its import read them, each beside what its
+        // packets hold; an outside file's as its listing gives them.
         std::vector<ProbedStream> sourceSounds;
-        for (const SourceStream* sound : facts->ofKind(SourceStream::Kind::Sound))
+        std::vector<const SourceStream*> sourcePackets;
+        for (const SourceStream* sound : facts->ofKind(SourceStream::Kind::Sound)) {
             sourceSounds.push_back(ProbedStream{sound->specifier, sound->index, sound->codec, sound->channels});
+            sourcePackets.push_back(sound);
+        }
         for (size_t i = 0; i < item.EncodeAudioStreamsObjects.size(); ++i) {
             const auto& record = item.EncodeAudioStreamsObjects[i];
             if (!record || record->EncodeAudioSaveSeperate)
@@ -334,6 +337,13 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
             sound.codec = storedCodec(planned.container, sound.copied ? source.codec : encoded);
             sound.writtenAs = sound.copied ? QStringLiteral("PassThru of ") + source.codec.toUpper() : record->codec;
             sound.sourceStream = record->ExternalFile ? -1 : source.index;
+            if (!record->ExternalFile) {
+                const SourceStream& own = *sourcePackets[size_t(record->streamID)];
+                if (own.soundFrom && own.soundHeld) {
+                    sound.sourceSoundFrom = *own.soundFrom;
+                    sound.sourceSoundHeld = *own.soundHeld;
+                }
+            }
             // The channels the sound's graph leaves, as the codec codes them.
             const int channels = sound.copied
                 ? source.channels

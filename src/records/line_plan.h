@@ -147,6 +147,14 @@ struct PlannedStream {
     // times were read and do not follow the source's rate (pictures
     // dropped, a clock that steps); nullopt otherwise, or for no trim.
     std::optional<qint64> sourcePicturesInSpan;
+    // Where a source sound's packets start on its time line, and what they
+    // hold (their own lengths added up, in the order they play), as the
+    // import read them: a joined MP3 of two rates holds all its frames
+    // whatever its first header counts, a sound whose MP4 starts with an
+    // empty edit starts there, one whose stamps restart plays all it
+    // holds; nullopt where they were not read.
+    std::optional<double> sourceSoundFrom;
+    std::optional<double> sourceSoundHeld;
     // How much longer than its frame the last picture is shown, in seconds:
     // an animated GIF's final pause, which the picture's length holds.
     double lastPictureHeld = 0;
