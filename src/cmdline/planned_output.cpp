@@ -181,6 +181,23 @@ double sourcePictureSeconds(const BatchItem& item)
     return rate > 0 ? 1.0 / rate : 0.04;
 }
 
+// The times of the first and the last of the source's pictures from
+// `from` to `to` seconds, where its packets were read and it holds any
+// there.
+std::optional<std::pair<double, double>> heldPictures(const SourceFacts& facts, double from, double to)
+{
+    const SourceStream* picture = facts.picture();
+    if (!facts.packetsRead || !picture || picture->pictureTimes.empty())
+        return std::nullopt;
+    const std::vector<double>& times = picture->pictureTimes;
+    // A picture within a millisecond of the span's start is its first.
+    const auto first = std::lower_bound(times.begin(), times.end(), from - 0.001);
+    const auto end = std::lower_bound(times.begin(), times.end(), to - 0.001);
+    if (first >= end)
+        return std::nullopt;
+    return std::pair{*first, *(end - 1)};
+}
+
 // How many of the source's pictures a trim's span holds, by their own
 // times where they were kept (they do not follow the source's rate).
 std::optional<qint64> picturesInSpan(const BatchItem& item, const CommandLineBuild& build)
@@ -279,10 +296,32 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
             picture.sourcePicturesFrom = *item.sourceFirstPicture;
             picture.sourcePicturesTo = *item.sourceLastPicture + sourcePictureSeconds(item);
         }
+        // A trim holds the pictures its span holds: one that starts or ends
+        // in a gap of missing pictures, from its first to the end of its
+        // last.
+        if (build.SpanLength || build.SpanStart.value_or(0.0) > 0) {
+            const double from = std::max(0.0, build.SpanStart.value_or(0.0));
+            const double to = build.SpanLength ? from + *build.SpanLength : std::numeric_limits<double>::infinity();
+            if (const std::optional<std::pair<double, double>> held = heldPictures(*facts, from, to)) {
+                picture.sourcePicturesFrom = held->first;
+                picture.sourcePicturesTo = held->second + sourcePictureSeconds(item);
+            }
+        }
+        // A decode of the key frames only holds those of the span: it ends
+        // with the last of them.
+        if (build.KeyFramesOnlyDecoded && picture.sourcePicturesFrom && picture.sourcePicturesTo) {
+            if (const std::optional<double> key =
+                    source.keyFrameAtOrBefore(*picture.sourcePicturesTo - sourcePictureSeconds(item))) {
+                if (*key >= *picture.sourcePicturesFrom)
+                    picture.sourcePicturesTo = *key + sourcePictureSeconds(item);
+            }
+        }
         takePictureCount(picture, build);
         picture.sourcePicturesInSpan = picturesInSpan(item, build);
         picture.lastPictureHeld = build.LastPictureHeld;
-        if (picturesRecognisable(picture, build)) {
+        // A source whose pictures' times step back holds a time twice (two
+        // recordings appended): its pictures are not told apart by it.
+        if (picturesRecognisable(picture, build) && !source.stepsBack) {
             picture.endsNamed = true;
             // The graph tells its ends once the seek is known; before it (or
             // where it does not tell them) they are the span's.
@@ -304,6 +343,12 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
                 const double ticks =
                     std::floor((*picture.lastFromSource - *picture.firstFromSource) * picture.pictureRate + 1e-6);
                 picture.lastFromSource = *picture.firstFromSource + ticks / picture.pictureRate;
+            }
+            // A decode of the key frames only ends with the last of them.
+            if (build.KeyFramesOnlyDecoded && facts->packetsRead && !source.pictureTimes.empty()) {
+                const double last = picture.lastFromSource.value_or(source.pictureTimes.back());
+                if (const std::optional<double> key = source.keyFrameAtOrBefore(last))
+                    picture.lastFromSource = *key;
             }
         }
         planned.streams.push_back(picture);
@@ -385,6 +430,16 @@ std::optional<EndPictureTimes> plannedPictureEnds(const CommandLineBuild& build)
         if (to > from) {
             clock.spanStart = from;
             clock.seconds = to - from;
+        }
+    }
+    // Where the pictures' own times were read, the span's ends are the
+    // first and the last picture it holds: a trim that starts or ends in a
+    // gap of missing pictures starts or ends beside it.
+    if (clock.seconds) {
+        if (const std::optional<std::pair<double, double>> held =
+                heldPictures(*sourceFactsOf(item), clock.spanStart, clock.spanStart + *clock.seconds)) {
+            clock.spanStart = held->first;
+            clock.seconds = held->second - held->first + clock.pictureSeconds;
         }
     }
     return build.VideoGraph.endPictureTimes(clock);

@@ -37,6 +37,8 @@ struct Reading {
     // The pictures shown in turn, for a time that steps back.
     std::vector<int64_t> held;
     std::optional<int64_t> shown;
+    // The pictures' times in the order they are shown.
+    std::vector<int64_t> inTurn;
 
     void show(size_t keep)
     {
@@ -47,7 +49,27 @@ struct Reading {
             if (shown && at <= *shown)
                 found.stepsBack = true;
             shown = shown ? std::max(*shown, at) : at;
+            inTurn.push_back(at);
         }
+    }
+
+    // The times the pictures play at, each laid on after the one before
+    // where its time steps back or jumps (one picture's time, `frame`,
+    // after it), else as far after it as its own time.
+    std::vector<int64_t> laidOn(int64_t frame) const
+    {
+        std::vector<int64_t> played;
+        played.reserve(inTurn.size());
+        for (size_t i = 0; i < inTurn.size(); ++i) {
+            if (i == 0) {
+                played.push_back(inTurn[0]);
+                continue;
+            }
+            const int64_t step = inTurn[i] - inTurn[i - 1];
+            const bool jumps = step <= 0 || step > kJumpMicroseconds;
+            played.push_back(played.back() + (jumps ? frame : step));
+        }
+        return played;
     }
 };
 
@@ -138,10 +160,24 @@ PacketFindings readPacketTimes(const std::string& path)
         reading.held.push_back(shownAt);
         reading.show(kHeldBack);
     }
-    for (Reading& reading : streams) {
+    for (unsigned i = 0; i < streams.size(); ++i) {
+        Reading& reading = streams[i];
         reading.show(0);
         if (reading.firstPicture) {
             std::vector<int64_t>& times = reading.found.times;
+            // A clock that jumps ahead in a container whose clock may jump
+            // (a broadcast's clock change) is closed as a step back is.
+            bool jumpsAhead = false;
+            for (size_t t = 1; mayJump && t < reading.inTurn.size(); ++t)
+                jumpsAhead = jumpsAhead || reading.inTurn[t] - reading.inTurn[t - 1] > kJumpMicroseconds;
+            if (reading.found.stepsBack || jumpsAhead) {
+                const AVRational rate = av_guess_frame_rate(format.get(), format->streams[i], nullptr);
+                const int64_t frame =
+                    rate.num > 0 && rate.den > 0 ? av_rescale(AV_TIME_BASE, rate.den, rate.num) : AV_TIME_BASE / 25;
+                times = reading.laidOn(frame);
+                reading.found.keyTimes.clear();
+                allKeys = false;
+            }
             std::sort(times.begin(), times.end());
             times.erase(std::unique(times.begin(), times.end()), times.end());
             std::vector<int64_t>& keys = reading.found.keyTimes;

@@ -36,6 +36,13 @@ struct PacketStream {
     double tick = 0;
     // A picture shown at or before one shown ahead of it in decoding
     // order, beyond the few a decoder holds back to put them in order.
+    // The times above are then those the pictures play at once each is
+    // laid on after the one before (a step back or a jump of more than ten
+    // seconds taken as one picture's time), as the line that encodes such a
+    // source lays them (two recordings appended, the second's stamps
+    // restarting, are one time line); so are those of a transport or
+    // program stream whose clock jumps ahead by more than ten seconds
+    // where the pictures are shown.
     bool stepsBack = false;
     // A sound stream: where its first packet starts and its last ends
     // (microseconds), and what its packets' own lengths add up to.

@@ -68,6 +68,45 @@ QStringList linesOf(const QString& listing)
     return listing.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
+// ffmpeg lays a picture on after the one before where its time lies this
+// far ahead of it.
+constexpr double kJumpSeconds = 10.0;
+
+// The times of pictures listed in decoding order in the order they are
+// shown: a decoder holds a few back to put them in order.
+std::vector<double> inTurn(const std::vector<double>& decodingOrder)
+{
+    constexpr size_t kHeldBack = 4;
+    std::vector<double> shown;
+    std::vector<double> held;
+    const auto showEarliest = [&] {
+        const auto earliest = std::min_element(held.begin(), held.end());
+        shown.push_back(*earliest);
+        held.erase(earliest);
+    };
+    for (const double at : decodingOrder) {
+        held.push_back(at);
+        if (held.size() > kHeldBack)
+            showEarliest();
+    }
+    while (!held.empty())
+        showEarliest();
+    return shown;
+}
+
+// Pictures shown at `shown` as they play, each laid on after the one
+// before where its time steps back or jumps ahead (`frame` after it).
+std::vector<double> laidOn(const std::vector<double>& shown, double frame)
+{
+    std::vector<double> played;
+    played.reserve(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const double step = i == 0 ? 0.0 : shown[i] - shown[i - 1];
+        played.push_back(i == 0 ? shown[0] : played.back() + (step <= 0 || step > kJumpSeconds ? frame : step));
+    }
+    return played;
+}
+
 std::vector<double> secondsOf(const QJsonArray& micro)
 {
     std::vector<double> seconds;
@@ -229,11 +268,19 @@ bool takePacketListing(SourceFacts& facts, const QString& framecrcOutput)
             stream.soundHeld = held[n];
             continue;
         }
-        std::vector<double>& shown = times[n];
-        std::sort(shown.begin(), shown.end());
-        shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+        std::vector<double> shown = inTurn(times[n]);
+        // ffmpeg closes a jump of its decoding times; a picture shown
+        // ahead of it, or a clock that jumps where they are shown, is
+        // laid on after the picture before, as the line lays it.
+        const bool jumps = std::adjacent_find(shown.begin(), shown.end(),
+                                              [](double a, double b) { return b <= a || b - a > kJumpSeconds; })
+            != shown.end();
+        if (jumps) {
+            shown = laidOn(shown, stream.rate > 0 ? 1.0 / stream.rate : 0.04);
+            keys[n].clear();
+        }
         std::sort(keys[n].begin(), keys[n].end());
-        stream.allKeys = !shown.empty() && keys[n].size() >= shown.size();
+        stream.allKeys = !jumps && !shown.empty() && keys[n].size() >= shown.size();
         stream.keyTimes = stream.allKeys ? std::vector<double>() : keys[n];
         stream.pictureTick = ticks[n];
         stream.pictureTimes = std::move(shown);

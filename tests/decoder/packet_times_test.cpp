@@ -123,12 +123,15 @@ TEST(PacketTimes, EachSourceIsReadAsItsPacketsHoldIt)
              EXPECT_NEAR(seconds(*sound->from), 0.68, 0.03);
          }},
         // Both recordings' packets, their stamps restarting: the picture's
-        // times step back, the sound holds twice the span its stamps cover.
+        // times step back, and its 100 pictures play one after the other
+        // over 4 s; the sound holds twice the span its stamps cover.
         {"restarting.flv", [](const QString& p) { return makeRestartingFlv(p, 2.0); },
          [](const PacketFindings& found) {
              const PacketStream* picture = firstOfKind(found, PacketStream::Kind::Picture);
              ASSERT_TRUE(picture);
              EXPECT_TRUE(picture->stepsBack);
+             ASSERT_EQ(picture->times.size(), 100U);
+             EXPECT_NEAR(seconds(picture->times.back() - picture->times.front()), 3.96, 0.005);
              const PacketStream* sound = firstOfKind(found, PacketStream::Kind::Sound);
              ASSERT_TRUE(sound && sound->from && sound->to);
              EXPECT_NEAR(seconds(sound->held), 4.0, 0.15);
@@ -147,6 +150,15 @@ TEST(PacketTimes, EachSourceIsReadAsItsPacketsHoldIt)
         // own times are asked for.
         {"two recordings.ts", [](const QString& p) { return makeJoinedTs(p, 3.0, 100.0); },
          [](const PacketFindings& found) { EXPECT_TRUE(found.jumps); }},
+        // A broadcast whose clock jumps a minute where its pictures are
+        // shown, its decoding times running on: its pictures play in turn.
+        {"clock change.ts", [](const QString& p) { return makeClockJumpTs(p, 6.0, 3.0, 60.0); },
+         [](const PacketFindings& found) {
+             const PacketStream* picture = firstOfKind(found, PacketStream::Kind::Picture);
+             ASSERT_TRUE(picture);
+             ASSERT_EQ(picture->times.size(), 150U);
+             EXPECT_NEAR(seconds(picture->times.back() - picture->times.front()), 5.96, 0.005);
+         }},
         // The same without the jump reads as one.
         {"one recording.ts", [](const QString& p) { return makeRecorderClip(p, 3.0); },
          [](const PacketFindings& found) { EXPECT_FALSE(found.jumps); }},
