@@ -1,5 +1,6 @@
 // kestrova-decode: the decoder of the program's output check, started once
-// and kept while a batch runs. It reads one request after another on its
+// and kept while a batch runs (and while an import reads its sources'
+// packets, media/packet_readers.h). It reads one request after another on its
 // standard input (decoder/request.h), each ended by a NUL byte (a file's
 // name may hold any other character).
 // Each answer is one line of JSON on its standard output, in the order of
@@ -11,12 +12,7 @@
 //   kestrova-decode --key-frame-before <microseconds> <file>
 //
 // it answers one question and ends: the key frame a trim of the file from
-// that time is decoded from (decoder/key_frames.h), as one line of JSON;
-// started as
-//
-//   kestrova-decode --packet-times <file>
-//
-// it reads the file's packets for its import (decoder/packet_times.h).
+// that time is decoded from (decoder/key_frames.h), as one line of JSON.
 
 #include "decoder/file_decode.h"
 #include "decoder/key_frames.h"
@@ -56,18 +52,13 @@ bool allDigits(const std::string& text, size_t from, size_t to)
 int answerArguments(int argc, char** argv)
 {
     const std::string option = argv[1];
-    std::string answer;
-    if (argc == 3 && option == "--packet-times") {
-        answer = kestrova::decoder::packetTimesAnswerLine(kestrova::decoder::readPacketTimes(argv[2])) + '\n';
-    } else {
-        if (argc != 4 || option != "--key-frame-before")
-            return 2;
-        const std::string at = argv[2];
-        if (at.size() > 15 || !allDigits(at, 0, at.size()))
-            return 2;
-        answer =
-            kestrova::decoder::keyFrameAnswerLine(kestrova::decoder::keyFrameBefore(argv[3], std::stoll(at))) + '\n';
-    }
+    if (argc != 4 || option != "--key-frame-before")
+        return 2;
+    const std::string at = argv[2];
+    if (at.size() > 15 || !allDigits(at, 0, at.size()))
+        return 2;
+    const std::string answer =
+        kestrova::decoder::keyFrameAnswerLine(kestrova::decoder::keyFrameBefore(argv[3], std::stoll(at))) + '\n';
     return std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size() && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -89,6 +80,9 @@ int main(int argc, char** argv)
         const std::optional<kestrova::decoder::Request> request = kestrova::decoder::parseRequest(text);
         if (!request)
             answer = R"({"serial":0,"badRequest":true})";
+        else if (request->packetTimes)
+            answer = kestrova::decoder::packetTimesAnswerLine(request->serial,
+                                                              kestrova::decoder::readPacketTimes(request->file));
         else if (request->fingerprints)
             answer = kestrova::decoder::fingerprintAnswerLine(
                 request->serial,

@@ -244,4 +244,9 @@ std::string packetTimesAnswerLine(const PacketFindings& findings)
     return out.str();
 }
 
+std::string packetTimesAnswerLine(uint64_t serial, const PacketFindings& findings)
+{
+    return "{\"serial\":" + std::to_string(serial) + ',' + packetTimesAnswerLine(findings).substr(1);
+}
+
 } // namespace kestrova::decoder

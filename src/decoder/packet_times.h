@@ -68,5 +68,8 @@ PacketFindings readPacketTimes(const std::string& path);
 // "keys":[..],"allKeys":false,"stepsBack":false,"tick":1e-05},{"kind":"sound","from":0,
 // "to":10000000,"held":10000000},{"kind":"other"}]}.
 std::string packetTimesAnswerLine(const PacketFindings& findings);
+// The same as the answer of a request (decoder/request.h): its serial
+// first, {"serial":7,"opened":true,...}.
+std::string packetTimesAnswerLine(uint64_t serial, const PacketFindings& findings);
 
 } // namespace kestrova::decoder

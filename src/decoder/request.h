@@ -6,6 +6,7 @@
 //   <serial> <p|P|c>[threads] <file>
 //   <serial> f<window>:[<time>[,<time>...]][/threads] <file>
 //   <serial> n<window>:[<time>[,<time>...]][/threads] <file>
+//   <serial> t <file>
 //
 // "p" decodes the file's picture too, "c" counts its picture's packets;
 // "P" decodes it as "p" does and gives the fingerprints of its first and
@@ -15,8 +16,9 @@
 // those shown within `window` of each time (up to 16 times, in
 // microseconds on the file's time line; decoder/picture_fingerprints.h),
 // its picture decoded on that many threads (1 to 64) after a "/" (one
-// without); "n" asks the same without the last picture. The file's name is
-// the rest, whatever it holds.
+// without); "n" asks the same without the last picture; "t" asks for the
+// times of the file's packets (decoder/packet_times.h), for its import.
+// The file's name is the rest, whatever it holds.
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +33,7 @@ struct Request {
     bool ends = false; // of the picture, beside its decode
     int threads = 1;
     bool fingerprints = false;
+    bool packetTimes = false;
     bool lastPicture = true; // of the fingerprints
     int64_t window = 0;
     std::vector<int64_t> times;

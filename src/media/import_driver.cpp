@@ -12,6 +12,7 @@
 #include "media/import_host.h"
 #include "media/mediainfo.h"
 #include "media/new_item.h"
+#include "media/packet_readers.h"
 #include "media/probe_facts.h"
 #include "media/probe_run.h"
 #include "media/source_facts_read.h"
@@ -167,6 +168,7 @@ struct GatherInput {
     QString path;
     qint64 size = 0; // as the look found it
     FrameFiles* frameFiles = nullptr;
+    PacketReaders* packets = nullptr;
     QString mediaInfoTool;
     GatherGuess guess;
 };
@@ -206,6 +208,14 @@ public:
         if (in_.guess.mediaInfoAhead)
             startMediaInfo();
     }
+
+    ~FileGathering()
+    {
+        if (packetRead_)
+            in_.packets->cancel(*packetRead_);
+    }
+    FileGathering(const FileGathering&) = delete;
+    FileGathering& operator=(const FileGathering&) = delete;
 
     bool isReady() const { return ready_; }
     Gathered take() { return std::move(gathered_); }
@@ -297,20 +307,20 @@ private:
         finishWhenDone();
     }
 
-    // The times of the source's packets, read by the check's decoder from
-    // the import's start, beside the probe.
+    // The times of the source's packets, read by the import's readers
+    // from the file's start, beside the probe.
     void startPacketRead()
     {
+        if (!in_.packets)
+            return;
         packetsOpen_ = true;
-        packets_ = std::make_unique<platform::AsyncRun>(
-            ffmpeg::checkDecoderProgram(), packetTimesArguments(in_.path), ffmpeg::MediaInfoTimeoutMs,
-            [this](const platform::RunResult& run) {
-                if (run.started && !run.timedOut && !run.crashed && run.exitCode == 0)
-                    packetAnswer_ = run.output;
-                packetsOpen_ = false;
-                listPacketsWhereAsked();
-                finishWhenDone();
-            });
+        packetRead_ = in_.packets->read(in_.path, ffmpeg::MediaInfoTimeoutMs, [this](const QString& answer) {
+            packetRead_.reset();
+            packetAnswer_ = answer;
+            packetsOpen_ = false;
+            listPacketsWhereAsked();
+            finishWhenDone();
+        });
     }
 
     // ffmpeg's own listing of the packets, once the probe and the decoder
@@ -423,7 +433,8 @@ private:
     std::unique_ptr<platform::AsyncRun> frame_;
     std::unique_ptr<platform::AsyncRun> mediaInfo_;
     std::unique_ptr<platform::AsyncRun> rate_;
-    std::unique_ptr<platform::AsyncRun> packets_;
+    // The read of the packets asked and not answered yet.
+    std::optional<quint64> packetRead_;
     // The decoder's answer and ffmpeg's listing of the packets (empty: none).
     QString packetAnswer_;
     QString packetListing_;
@@ -454,6 +465,8 @@ public:
         input_.mediaInfoTool = mediaInfoToolPath();
         running_ = parallelism();
         lookahead_ = size_t(std::max(2 * running_, 2));
+        packets_ = std::make_unique<PacketReaders>(ffmpeg::checkDecoderProgram(), running_);
+        input_.packets = packets_.get();
     }
 
     bool isReady(size_t index)
@@ -512,6 +525,8 @@ private:
     std::function<void()> onReady_;
     // Before the gatherings: the folder goes after them.
     FrameFiles frameFiles_;
+    // Before the gatherings too: they drop their reads as they go.
+    std::unique_ptr<PacketReaders> packets_;
     GatherInput input_;
     GatherGuess guess_;
     std::map<size_t, std::unique_ptr<FileGathering>> pending_;

@@ -153,11 +153,6 @@ std::shared_ptr<const SourceFacts> sourceFactsOf(const BatchItem& item)
     return std::make_shared<const SourceFacts>(std::move(facts));
 }
 
-QStringList packetTimesArguments(const QString& path)
-{
-    return {QStringLiteral("--packet-times"), path};
-}
-
 bool takePacketTimes(SourceFacts& facts, const QString& answer, bool* jumps)
 {
     const QJsonObject read = QJsonDocument::fromJson(answer.trimmed().toUtf8()).object();

@@ -2,8 +2,8 @@
 
 // The making of an item's source facts (records/source_facts.h): its
 // streams from the probe's listing lines, and the times of its packets
-// from the check's decoder's reading of them (kestrova-decode
-// --packet-times, decoder/packet_times.h) or, where the file's clock
+// from the check's decoder's reading of them (media/packet_readers.h,
+// decoder/packet_times.h) or, where the file's clock
 // jumps, from ffmpeg's own listing of them (its framecrc output of a
 // stream copy), which closes the jumps as ffmpeg does when it plays the
 // file.
@@ -27,9 +27,6 @@ SourceFacts sourceFactsOfListing(const QStringList& streamLines);
 // listing gives (VideoStreams, AudioStreams, SubtitlesStreams, DataStreams,
 // OtherStreams).
 std::shared_ptr<const SourceFacts> sourceFactsOf(const BatchItem& item);
-
-// The arguments of the decoder's reading of a file's packets.
-QStringList packetTimesArguments(const QString& path);
 
 // What the reading's answer tells, taken into `facts` (its streams by
 // their numbers; packetsRead set). False where the answer is none, or the

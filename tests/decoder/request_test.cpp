@@ -25,6 +25,7 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         std::vector<int64_t> times = {};
         int64_t window = 0;
         std::string file = {};
+        bool packetTimes = false;
     };
     const Case cases[] = {
         {"7 c /out/a b.mp4", true, false, false, false, 1, true, {}, 0, "/out/a b.mp4"},
@@ -38,6 +39,8 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         {"9 n100000:0,29960000/4 /in/s.mp4", true, false, false, true, 4, false, {0, 29960000}, 100000, "/in/s.mp4"},
         {"9 f0: /out/o.mov", true, false, false, true, 1, true, {}, 0, "/out/o.mov"},
         {"9 f0:/64 /out/o/1.mov", true, false, false, true, 64, true, {}, 0, "/out/o/1.mov"},
+        // The times of a source's packets, for its import.
+        {"10 t /in/a b.mp4", true, false, false, false, 1, true, {}, 0, "/in/a b.mp4", true},
         // Threads out of range, or where they are not taken.
         {"8 p0 /out/x.mkv", false},
         {"8 p65 /out/x.mkv", false},
@@ -49,6 +52,7 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         {"9 f0:/ /out/o.mov", false},
         {"9 f0:1,/4 /out/o.mov", false},
         {"9 f0:1/4/4 /out/o.mov", false},
+        {"10 t4 /in/a.mp4", false},
         // No file, no mode, no serial.
         {"9 p", false},
         {"9 p ", false},
@@ -69,6 +73,7 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         EXPECT_EQ(request->times, c.times);
         EXPECT_EQ(request->window, c.window);
         EXPECT_EQ(request->file, c.file);
+        EXPECT_EQ(request->packetTimes, c.packetTimes);
     }
 }
 
