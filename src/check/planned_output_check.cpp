@@ -773,14 +773,15 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
         // restart (or overlap), and a player plays only what they span.
         if (planned.kind == Kind::Sound && plan.soundTimeScale && plan.soundTimeScale == plan.soundSampleScale) {
             const std::optional<double> heard = got.soundSeconds();
-            if (heard && got.firstSeconds && got.endSeconds
-                && *heard > *got.endSeconds - *got.firstSeconds
-                        + std::max(kRestartedSoundSeconds, kToleratedShare * *heard)) {
+            // A file that stamps no frame of it after the first (RealMedia's
+            // sound) tells no span at all.
+            const double spanned = got.firstSeconds && got.endSeconds ? *got.endSeconds - *got.firstSeconds : 0.0;
+            if (heard && spanned > kRestartedSoundSeconds
+                && *heard > spanned + std::max(kRestartedSoundSeconds, kToleratedShare * *heard)) {
                 everyHeld = false;
                 verdict.faults << QStringLiteral("%1 holds %2 s of sound in %3, but its stamps restart: it plays %4 s "
                                                  "of it")
-                                      .arg(stream, seconds1(*heard), name,
-                                           seconds1(*got.endSeconds - *got.firstSeconds));
+                                      .arg(stream, seconds1(*heard), name, seconds1(spanned));
                 continue;
             }
         }

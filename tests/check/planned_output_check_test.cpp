@@ -551,6 +551,13 @@ TEST(PlannedOutputCheck, EachSoundStartsBesideThePictureWhereItsSourceDoes)
          {"^the sound written as AAC holds 4\\.0 s of sound in out\\.mp4, but its stamps restart: it plays 2\\.0 s "
           "of it$"},
          false},
+        // RealMedia stamps no frame of its sound after the first: no span
+        // of its times to hold it to.
+        {"a sound whose file stamps one time",
+         withSourcePackets(planOf("out.rm", "RM", "ra_144"), 2.0, 0.0, 2.0),
+         read({from(decodedPicture("h264", 50), 0.0, 2.0), from(decodedSound("ra_144", 2.0, 2), 0.0, 0.0)}, 2.0, 2.0),
+         {},
+         true},
         // An MP4 whose sound starts with an empty edit: its packets from
         // 0.68 s, the lead before them silence. Written there it is in its
         // place; written from the picture's start, as long, it is early.
