@@ -408,6 +408,7 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         planned.copyStart = planned.trimStart;
     else if (planned.copyFromKeyFrame)
         planned.copyStart = copiedKeyFrameAt(item);
+    planned.sourcePacketsOf = facts->packetsRead ? facts->packetsOf : QString();
     return planned;
 }
 

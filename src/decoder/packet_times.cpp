@@ -1,6 +1,7 @@
 #include "decoder/packet_times.h"
 
 #include "decoder/av_handles.h"
+#include "decoder/file_decode.h"
 #include "decoder/stream_read.h"
 
 extern "C" {
@@ -88,6 +89,7 @@ PacketFindings readPacketTimes(const std::string& path)
         return findings;
     }
     findings.opened = true;
+    findings.identity = identityText(st);
     const bool mayJump = (format->iformat->flags & AVFMT_TS_DISCONT) != 0;
     const int64_t start = format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;
     std::vector<Reading> streams(format->nb_streams);
@@ -216,6 +218,7 @@ std::string packetTimesAnswerLine(const PacketFindings& findings)
         out << ",\"error\":\"" << error << "\"}";
         return out.str();
     }
+    out << ",\"identity\":\"" << findings.identity << '"';
     out << ",\"jumps\":" << (findings.jumps ? "true" : "false") << ",\"streams\":[";
     for (size_t i = 0; i < findings.streams.size(); ++i) {
         const PacketStream& stream = findings.streams[i];

@@ -54,6 +54,8 @@ struct PacketStream {
 struct PacketFindings {
     bool opened = false;
     std::string error;
+    // The file read, as identityText (decoder/file_decode.h) writes it.
+    std::string identity;
     // A container whose clock ffmpeg corrects where it jumps, and a jump
     // was met: the times above are not ffmpeg's.
     bool jumps = false;

@@ -363,9 +363,8 @@ private:
             lines += list->split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         f.source = sourceFactsOfListing(lines);
         bool jumps = false;
-        const bool read = !packetListing_.isEmpty()
-            ? takePacketListing(f.source, packetListing_)
-            : !packetAnswer_.isEmpty() && takePacketTimes(f.source, packetAnswer_, &jumps) && !jumps;
+        const bool answered = !packetAnswer_.isEmpty() && takePacketTimes(f.source, packetAnswer_, &jumps);
+        const bool read = !packetListing_.isEmpty() ? takePacketListing(f.source, packetListing_) : answered && !jumps;
         if (!read) {
             f.source.packetsRead = false;
             return;

@@ -160,6 +160,7 @@ bool takePacketTimes(SourceFacts& facts, const QString& answer, bool* jumps)
         *jumps = read.value(QStringLiteral("jumps")).toBool();
     if (!read.value(QStringLiteral("opened")).toBool())
         return false;
+    facts.packetsOf = read.value(QStringLiteral("identity")).toString();
     if (read.value(QStringLiteral("jumps")).toBool())
         return true;
     const QJsonArray streams = read.value(QStringLiteral("streams")).toArray();

@@ -31,7 +31,8 @@ std::shared_ptr<const SourceFacts> sourceFactsOf(const BatchItem& item);
 // What the reading's answer tells, taken into `facts` (its streams by
 // their numbers; packetsRead set). False where the answer is none, or the
 // file did not open; `jumps` set where the file's clock jumps, whose times
-// the reading then leaves to ffmpeg's listing.
+// the reading then leaves to ffmpeg's listing (the file's identity is
+// taken then too).
 bool takePacketTimes(SourceFacts& facts, const QString& answer, bool* jumps);
 
 // ffmpeg's arguments that list every picture and sound packet of a file.

@@ -69,8 +69,11 @@ struct SourceStream {
 
 struct SourceFacts {
     std::vector<SourceStream> streams; // in the order the file numbers them
-    // The packets of the file were read at the import.
+    // The packets of the file were read at the import, of the file this
+    // identity names ("<device>:<inode>:<size>:<seconds>.<nanoseconds>",
+    // platform::FileIdentity::text()).
     bool packetsRead = false;
+    QString packetsOf;
 
     // The first picture stream; null where there is none.
     const SourceStream* picture() const

@@ -177,6 +177,7 @@ TEST(PacketTimes, TheAnswerIsOneLineOfJson)
 {
     PacketFindings found;
     found.opened = true;
+    found.identity = "2049:17:3000:1700000000.000000001";
     PacketStream picture;
     picture.kind = PacketStream::Kind::Picture;
     picture.times = {0, 40000, 80000};
@@ -188,10 +189,11 @@ TEST(PacketTimes, TheAnswerIsOneLineOfJson)
     sound.to = 3000000;
     sound.held = 3021333;
     found.streams = {picture, sound, PacketStream{}};
-    EXPECT_EQ(decoder::packetTimesAnswerLine(found),
-              R"({"opened":true,"jumps":false,"streams":[{"kind":"picture","times":[0,40000,80000],"keys":[0],)"
-              R"("allKeys":false,"stepsBack":false,"tick":0.5},{"kind":"sound","from":-21333,)"
-              R"("to":3000000,"held":3021333},{"kind":"other"}]})");
+    EXPECT_EQ(
+        decoder::packetTimesAnswerLine(found),
+        R"({"opened":true,"identity":"2049:17:3000:1700000000.000000001","jumps":false,"streams":[{"kind":"picture","times":[0,40000,80000],"keys":[0],)"
+        R"("allKeys":false,"stepsBack":false,"tick":0.5},{"kind":"sound","from":-21333,)"
+        R"("to":3000000,"held":3021333},{"kind":"other"}]})");
     PacketFindings missing = decoder::readPacketTimes("/nonexistent/gone.mp4");
     EXPECT_FALSE(missing.opened);
     EXPECT_EQ(decoder::packetTimesAnswerLine(missing), R"({"opened":false,"error":"No such file or directory"})");
