@@ -77,10 +77,22 @@ qint64 JobOutputCheck::decodeBound() const
 
 // ---- A job of one source -----------------------------------------------------
 
+QString sourceChangedNote()
+{
+    return QStringLiteral("The source has changed since it was added: the output is held to the file as it is now, "
+                          "not to the times its packets had then.");
+}
+
 void JobOutputCheck::check(CheckedRun run, const FileIdentities& left, Done done)
 {
     m_run = std::move(run);
     m_end = {};
+    // The times of the source's packets hold the file they were read of.
+    if (!m_plan.sourcePacketsOf.isEmpty()
+        && (!m_run.sourceAtBegin || m_run.sourceAtBegin->text() != m_plan.sourcePacketsOf)) {
+        m_plan.forgetSourcePackets();
+        m_host.log(sourceChangedNote());
+    }
     OutputReadings readings;
     readings.report = m_run.report;
     readings.estimatedLength = lengthIsEstimated(m_run.messages);

@@ -66,6 +66,10 @@ public:
     virtual void repaintRow() = 0;
 };
 
+// What the job's log says of a source that changed since its packets were
+// read at the import: the output is held to the file as it is now.
+QString sourceChangedNote();
+
 // What the job's last run left for its check.
 struct CheckedRun {
     // The item's source as the line reads it, and as it stood when the job
@@ -169,7 +173,9 @@ private:
     OutputCheckHost& m_host;
     CheckDecoders& m_decoders;
     const OutputExpectation m_expected;
-    const PlannedOutput m_plan;
+    // The job's plan; let go of its source's packets where the source
+    // changed since the import read them.
+    PlannedOutput m_plan;
     CheckedRun m_run;
     OutputExpectation m_expectation;
     Done m_done;

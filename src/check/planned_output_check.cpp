@@ -25,6 +25,9 @@ constexpr double kSamePlaceSeconds = 0.1;
 // source's own allowance (output_length.h) to its seek.
 constexpr double kToleratedSeconds = 0.2;
 constexpr double kToleratedShare = 0.02;
+// What a sound's samples may hold beyond the span of its times: the last
+// frame's length, an encoder's priming and padding.
+constexpr double kRestartedSoundSeconds = 0.25;
 
 // "audio 1 decodes with 3 errors in out.mkv"
 QString decodeErrorsFault(const QString& stream, qint64 errors, const QString& name)
@@ -98,8 +101,8 @@ const std::optional<ContainerStream>& sourceStreamOf(const PlannedReadings& read
 
 // The span of the source stream a planned stream comes from: a picture
 // from its first picture to the end of its last where its packets were
-// read; a sound by
-// the samples its file counts (after the lead-in its time line gives it),
+// read; a sound from where its first packet starts, all its packets hold,
+// where the import read them; else by the samples its file counts (after the lead-in its time line gives it),
 // else from its first packet to its end on the file's time line (what a
 // transport stream's timestamps cover, a Matroska track's first block to
 // its stated end); else what the encode read of it; else the source's
@@ -147,6 +150,14 @@ SourceSpan sourceSpanOf(const PlannedStream& planned, const PlannedReadings& rea
         span.length = std::max(0.0, *planned.sourcePicturesTo - span.start);
         return span;
     }
+    // A sound's own packets, as the import read them: from where the
+    // first starts, all they hold.
+    if (planned.kind == Kind::Sound && planned.sourceSoundFrom && planned.sourceSoundHeld
+        && *planned.sourceSoundHeld > 0) {
+        span.start = std::max(0.0, *planned.sourceSoundFrom);
+        span.length = std::max(0.0, *planned.sourceSoundHeld - (span.start - *planned.sourceSoundFrom));
+        return span;
+    }
     if (planned.sourceStream < 0)
         return span;
     const std::optional<double> got = readOf(planned, read);
@@ -181,6 +192,8 @@ std::optional<double> sourceStartOf(const PlannedStream& planned, const PlannedR
 {
     if (planned.kind == Kind::Picture && planned.sourcePicturesFrom)
         return std::max(0.0, *planned.sourcePicturesFrom);
+    if (planned.kind == Kind::Sound && planned.sourceSoundFrom && planned.sourceSoundHeld)
+        return std::max(0.0, *planned.sourceSoundFrom);
     const std::optional<ContainerStream>& own = sourceStreamOf(read, planned.sourceStream);
     if (!own)
         return std::nullopt;
@@ -909,6 +922,22 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
             verdict.faults
                 << QStringLiteral("%1 is %2 in %3, not the %4 the item asks for").arg(stream, size, name, planned.size);
             continue;
+        }
+        // A sound whose samples hold more than its times span: its stamps
+        // restart (or overlap), and a player plays only what they span.
+        if (planned.kind == Kind::Sound && plan.soundTimeScale && plan.soundTimeScale == plan.soundSampleScale) {
+            const std::optional<double> heard = got.soundSeconds();
+            // A file that stamps no frame of it after the first (RealMedia's
+            // sound) tells no span at all.
+            const double spanned = got.firstSeconds && got.endSeconds ? *got.endSeconds - *got.firstSeconds : 0.0;
+            if (heard && spanned > kRestartedSoundSeconds
+                && *heard > spanned + std::max(kRestartedSoundSeconds, kToleratedShare * *heard)) {
+                everyHeld = false;
+                verdict.faults << QStringLiteral("%1 holds %2 s of sound in %3, but its stamps restart: it plays %4 s "
+                                                 "of it")
+                                      .arg(stream, seconds1(*heard), name, seconds1(spanned));
+                continue;
+            }
         }
         if (const std::optional<SoundPlace> place = planned.kind == Kind::Sound && picture
                 ? soundPlaceOf(planned, got, *picture->planned, file.streams[*picture->at], plan, read)

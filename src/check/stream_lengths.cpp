@@ -757,6 +757,15 @@ ContainerStream countedSound(double seconds)
     return stream;
 }
 
+// A chunk id of the kinds written after a WAV's sound.
+bool isTrailingChunk(const QByteArray& id)
+{
+    static const char* const kinds[] = {"LIST", "JUNK", "junk", "PAD ", "id3 ", "ID3 ", "bext", "cue ", "smpl",
+                                        "inst", "acid", "PEAK", "iXML", "axml", "umid", "cart", "DISP", "labl",
+                                        "note", "ltxt", "plst", "fact", "afsp", "FLLR", "_PMX"};
+    return std::any_of(std::begin(kinds), std::end(kinds), [&](const char* kind) { return id == kind; });
+}
+
 // The bytes of a RIFF file from `pos` on that are no chunk: what follows
 // its last whole chunk (a tag chunk, "LIST" or "id3 ", may follow the data)
 // up to its end, 0 when the chunks run to it.
@@ -768,6 +777,12 @@ qint64 bytesPastChunks(QFile& file, qint64 pos)
             break;
         const bool named = std::all_of(head.begin(), head.begin() + 4, [](char c) { return c >= 0x20 && c <= 0x7E; });
         const qint64 size = qint64(littleEndian(head.constData() + 4, 4));
+        // A chunk of a kind the editors write after the sound (tags, cue
+        // points, padding) whose size claims more than the file holds is
+        // that chunk cut off or miscounted, not sound: ffmpeg reads none
+        // of it either way.
+        if (named && pos + 8 + size > file.size() && isTrailingChunk(head.left(4)))
+            return 0;
         if (!named || pos + 8 + size > file.size())
             return file.size() - pos;
         pos += 8 + size + (size & 1);
@@ -924,13 +939,18 @@ std::optional<MpegAudioFrame> mpegAudioHeader(const QByteArray& bytes)
 // one), in seconds of the frames before; nullopt where they run to the
 // end or to its closing tags. Files joined end to end (`cat a.mp3 b.mp3`)
 // are walked through: the tags of each and the header frame of each later
-// one, whose frame count adds to the whole.
+// one, whose frame count adds to the whole; a later file may be of another
+// rate (a radio dump of a 44.1 kHz and a 22.05 kHz recording), which its
+// tags or its header frame start.
 struct MpegAudioWalk {
     std::optional<double> broken;
     int joins = 0;
-    // The frames the later files' headers count, nullopt where one of them
-    // counts none.
-    std::optional<quint64> joinedFrames = 0;
+    // The seconds and the samples the later files' headers count, nullopt
+    // where one of them counts none.
+    std::optional<double> joinedSeconds = 0.0;
+    quint64 joinedSamples = 0;
+    // A later file is of another rate than the first.
+    bool otherRate = false;
 };
 
 // The frame count of the Xing, Info or VBRI header `frame` holds at `bytes`
@@ -959,13 +979,17 @@ MpegAudioWalk mpegAudioWalk(QFile& file, qint64 at, const MpegAudioFrame& first,
     if (!mapped)
         return walk;
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size());
-    qint64 frames = firstHoldsSound ? 1 : 0;
+    double seconds = firstHoldsSound ? double(first.samples) / first.rate : 0.0;
+    int rate = first.rate;
+    // A joined file's tags were met: its frames may be of another rate.
+    bool joinTagged = false;
     for (qint64 pos = at + first.bytes; pos < bytes.size();) {
         // The closing tags: ID3v1 (of a joined file when more follows), APE.
         if (bytes.mid(pos, 3) == QByteArrayLiteral("TAG")) {
             if (pos + 128 >= bytes.size())
                 break;
             pos += 128;
+            joinTagged = true;
             continue;
         }
         if (bytes.mid(pos, 8) == QByteArrayLiteral("APETAGEX"))
@@ -973,21 +997,32 @@ MpegAudioWalk mpegAudioWalk(QFile& file, qint64 at, const MpegAudioFrame& first,
         // The ID3v2 tag at the start of a joined file.
         if (const qint64 tag = bytes.mid(pos, 3) == QByteArrayLiteral("ID3") ? id3TagSize(file, pos) : 0; tag > 0) {
             pos += tag;
+            joinTagged = true;
             continue;
         }
         const std::optional<MpegAudioFrame> frame = mpegAudioHeader(bytes.mid(pos, 4));
-        if (!frame || frame->bytes <= 0 || frame->rate != first.rate || pos + frame->bytes > bytes.size()) {
-            walk.broken = double(frames) * first.samples / first.rate;
+        bool headed = false;
+        const std::optional<quint64> counted = frame && frame->bytes > 0 && pos + frame->bytes <= bytes.size()
+            ? mpegAudioHeaderFrames(bytes.mid(pos, frame->bytes), *frame, &headed)
+            : std::nullopt;
+        // A frame of another rate starts a joined file, or the frames lost
+        // their step.
+        if (!frame || frame->bytes <= 0 || pos + frame->bytes > bytes.size()
+            || (frame->rate != rate && !headed && !joinTagged)) {
+            walk.broken = seconds;
             break;
         }
-        bool headed = false;
-        const std::optional<quint64> counted = mpegAudioHeaderFrames(bytes.mid(pos, frame->bytes), *frame, &headed);
+        rate = frame->rate;
+        walk.otherRate = walk.otherRate || rate != first.rate;
+        joinTagged = false;
         if (headed) {
             ++walk.joins;
-            walk.joinedFrames =
-                counted && walk.joinedFrames ? std::optional<quint64>(*walk.joinedFrames + *counted) : std::nullopt;
+            walk.joinedSeconds = counted && walk.joinedSeconds
+                ? std::optional<double>(*walk.joinedSeconds + double(*counted) * frame->samples / frame->rate)
+                : std::nullopt;
+            walk.joinedSamples += counted.value_or(0) * quint64(frame->samples);
         } else {
-            ++frames;
+            seconds += double(frame->samples) / frame->rate;
         }
         pos += frame->bytes;
     }
@@ -1009,11 +1044,14 @@ std::optional<std::vector<ContainerStream>> readMpegAudioFile(QFile& file, qint6
     MpegAudioWalk walk;
     if (walkFrames)
         walk = mpegAudioWalk(file, at, *frame, !headed);
-    quint64 counted = firstCount;
+    double counted = double(firstCount) * frame->samples / frame->rate;
     if (walk.joins > 0)
-        counted = firstCount > 0 && walk.joinedFrames ? firstCount + *walk.joinedFrames : 0;
-    const std::optional<quint64> frames = counted > 0 ? std::optional<quint64>(counted) : std::nullopt;
-    ContainerStream sound = frames ? countedSound(double(*frames) * frame->samples / frame->rate) : uncountedSound();
+        counted = firstCount > 0 && walk.joinedSeconds ? counted + *walk.joinedSeconds : 0.0;
+    ContainerStream sound = counted > 0 ? countedSound(counted) : uncountedSound();
+    // Parts of other rates: the samples a decode gives of it last what
+    // the headers count, not their number at the first part's rate.
+    if (counted > 0 && walk.otherRate)
+        sound.countedSamples = qint64(firstCount * quint64(frame->samples) + walk.joinedSamples);
     sound.brokenAt = walk.broken;
     sound.joins = walk.joins;
     return std::vector<ContainerStream>{sound};

@@ -16,6 +16,7 @@
 #include "cmdline/common/trimmed_span.h"
 #include "cmdline/planned_subtitles.h"
 #include "cmdline/probed_streams.h"
+#include "media/source_facts_read.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
@@ -254,8 +255,26 @@ std::optional<PlannedStream> plannedMergedSound(const CommandLineBuild& build, c
 // states none).
 double sourcePictureSeconds(const BatchItem& item)
 {
-    const double rate = cmdtext::number(item.VideoFPS);
+    const SourceStream* picture = sourceFactsOf(item)->picture();
+    const double rate = picture ? picture->rate : 0.0;
     return rate > 0 ? 1.0 / rate : 0.04;
+}
+
+// The times of the first and the last of the source's pictures from
+// `from` to `to` seconds, where its packets were read and it holds any
+// there.
+std::optional<std::pair<double, double>> heldPictures(const SourceFacts& facts, double from, double to)
+{
+    const SourceStream* picture = facts.picture();
+    if (!facts.packetsRead || !picture || picture->pictureTimes.empty())
+        return std::nullopt;
+    const std::vector<double>& times = picture->pictureTimes;
+    // A picture within a millisecond of the span's start is its first.
+    const auto first = std::lower_bound(times.begin(), times.end(), from - 0.001);
+    const auto end = std::lower_bound(times.begin(), times.end(), to - 0.001);
+    if (first >= end)
+        return std::nullopt;
+    return std::pair{*first, *(end - 1)};
 }
 
 // How many of the source's pictures a trim's span holds, by their own
@@ -397,9 +416,10 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
     planned.soundSampleScale = build.SoundGraph.sampleScale();
     const auto video = item.video();
     const auto advanced = item.advanced();
-    const std::vector<ProbedStream> sourcePictures = probedStreams(item.VideoStreams);
-    if (video && advanced && written.video && !sourcePictures.empty()) {
-        const ProbedStream& source = sourcePictures.front();
+    const std::shared_ptr<const SourceFacts> facts = sourceFactsOf(item);
+    const SourceStream* sourcePicture = facts->picture();
+    if (video && advanced && written.video && sourcePicture) {
+        const SourceStream& source = *sourcePicture;
         PlannedStream picture;
         picture.kind = PlannedStream::Kind::Picture;
         picture.copied = isPassThru(video->codec);
@@ -413,10 +433,30 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         picture.size = written.videoSize;
         picture.cover = pictureIsOnlyACover(item);
         // A rate that varies (a phone's clip) counts no trim's pictures.
-        picture.sourceRate = item.sourceHighestFrameRate > 0 ? 0.0 : std::max(0.0, cmdtext::number(item.VideoFPS));
+        picture.sourceRate = item.sourceHighestFrameRate > 0 ? 0.0 : std::max(0.0, source.rate);
         if (item.sourceFirstPicture && item.sourceLastPicture && *item.sourceLastPicture >= *item.sourceFirstPicture) {
             picture.sourcePicturesFrom = *item.sourceFirstPicture;
             picture.sourcePicturesTo = *item.sourceLastPicture + sourcePictureSeconds(item);
+        }
+        // A trim holds the pictures its span holds: one that starts or ends
+        // in a gap of missing pictures, from its first to the end of its
+        // last.
+        if (build.SpanLength || build.SpanStart.value_or(0.0) > 0) {
+            const double from = std::max(0.0, build.SpanStart.value_or(0.0));
+            const double to = build.SpanLength ? from + *build.SpanLength : std::numeric_limits<double>::infinity();
+            if (const std::optional<std::pair<double, double>> held = heldPictures(*facts, from, to)) {
+                picture.sourcePicturesFrom = held->first;
+                picture.sourcePicturesTo = held->second + sourcePictureSeconds(item);
+            }
+        }
+        // A decode of the key frames only holds those of the span: it ends
+        // with the last of them.
+        if (build.KeyFramesOnlyDecoded && picture.sourcePicturesFrom && picture.sourcePicturesTo) {
+            if (const std::optional<double> key =
+                    source.keyFrameAtOrBefore(*picture.sourcePicturesTo - sourcePictureSeconds(item))) {
+                if (*key >= *picture.sourcePicturesFrom)
+                    picture.sourcePicturesTo = *key + sourcePictureSeconds(item);
+            }
         }
         takePictureCount(picture, build);
         picture.sourcePicturesInSpan = picturesInSpan(item, build);
@@ -435,7 +475,11 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         const bool cutByEditList = std::any_of(std::begin(editListed), std::end(editListed), [&](const char* c) {
             return sameText(planned.container, QLatin1String(c));
         });
-        if (likeness.named && copiedTrim && !copyStart && !cutByEditList)
+        // A source whose pictures' times step back holds a time twice (two
+        // recordings appended): its pictures are not told apart by it.
+        if (likeness.named && source.stepsBack)
+            picture.endsUnnamedWhy = QStringLiteral("the source's picture times step back, so a time stands twice");
+        else if (likeness.named && copiedTrim && !copyStart && !cutByEditList)
             picture.endsUnnamedWhy = QStringLiteral("the key frame its copy starts at is not known");
         else if (likeness.named) {
             picture.endsNamed = true;
@@ -464,12 +508,25 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
                 picture.lastFromSource = lastPictureAtRate(picture, build.VideoGraph.timeScale().value_or(1.0));
             if (copyStart && !cutByEditList)
                 picture.firstFromSource = copyStart;
+            // A decode of the key frames only ends with the last of them.
+            if (build.KeyFramesOnlyDecoded && facts->packetsRead && !source.pictureTimes.empty()) {
+                const double last = picture.lastFromSource.value_or(source.pictureTimes.back());
+                if (const std::optional<double> key = source.keyFrameAtOrBefore(last))
+                    picture.lastFromSource = *key;
+            }
         }
         planned.streams.push_back(picture);
     }
     if (written.audio && !build.AudioFilterDidMapping && !item.EncodeAudioSplitChannels) {
         const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
-        const std::vector<ProbedStream> sourceSounds = probedStreams(item.AudioStreams);
+        // The source's sounds as its import read them, each beside what its
+        // packets hold; an outside file's as its listing gives them.
+        std::vector<ProbedStream> sourceSounds;
+        std::vector<const SourceStream*> sourcePackets;
+        for (const SourceStream* sound : facts->ofKind(SourceStream::Kind::Sound)) {
+            sourceSounds.push_back(ProbedStream{sound->specifier, sound->index, sound->codec, sound->channels});
+            sourcePackets.push_back(sound);
+        }
         for (size_t i = 0; i < item.EncodeAudioStreamsObjects.size(); ++i) {
             const auto& record = item.EncodeAudioStreamsObjects[i];
             if (!record || record->EncodeAudioSaveSeperate)
@@ -497,6 +554,13 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
                                                .arg(item.sourceSoundRates.front());
             if (!record->ExternalFile && record->streamID == 0 && item.sourceSoundRates.size() > 1)
                 sound.sourcePlaysSeconds = item.sourceSoundPlays;
+            if (!record->ExternalFile) {
+                const SourceStream& own = *sourcePackets[size_t(record->streamID)];
+                if (own.soundFrom && own.soundHeld) {
+                    sound.sourceSoundFrom = *own.soundFrom;
+                    sound.sourceSoundHeld = *own.soundHeld;
+                }
+            }
             // The channels the sound's graph leaves, as the codec codes them.
             const int channels = sound.copied
                 ? source.channels
@@ -517,6 +581,7 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         planned.copyStart = planned.trimStart;
     else if (planned.copyFromKeyFrame)
         planned.copyStart = copiedKeyFrameAt(item);
+    planned.sourcePacketsOf = facts->packetsRead ? facts->packetsOf : QString();
     return planned;
 }
 
@@ -539,6 +604,16 @@ std::optional<EndPictureTimes> plannedPictureEnds(const CommandLineBuild& build)
         if (to > from) {
             clock.spanStart = from;
             clock.seconds = to - from;
+        }
+    }
+    // Where the pictures' own times were read, the span's ends are the
+    // first and the last picture it holds: a trim that starts or ends in a
+    // gap of missing pictures starts or ends beside it.
+    if (clock.seconds) {
+        if (const std::optional<std::pair<double, double>> held =
+                heldPictures(*sourceFactsOf(item), clock.spanStart, clock.spanStart + *clock.seconds)) {
+            clock.spanStart = held->first;
+            clock.seconds = held->second - held->first + clock.pictureSeconds;
         }
     }
     return build.VideoGraph.endPictureTimes(clock);

@@ -1,5 +1,6 @@
 // kestrova-decode: the decoder of the program's output check, started once
-// and kept while a batch runs. It reads one request after another on its
+// and kept while a batch runs (and while an import reads its sources'
+// packets, media/packet_readers.h). It reads one request after another on its
 // standard input (decoder/request.h), each ended by a NUL byte (a file's
 // name may hold any other character).
 // Each answer is one line of JSON on its standard output, in the order of
@@ -16,6 +17,7 @@
 
 #include "decoder/file_decode.h"
 #include "decoder/key_frames.h"
+#include "decoder/packet_times.h"
 #include "decoder/picture_fingerprints.h"
 #include "decoder/request.h"
 
@@ -91,6 +93,9 @@ int main(int argc, char** argv)
         const std::optional<kestrova::decoder::Request> request = kestrova::decoder::parseRequest(text);
         if (!request)
             answer = R"({"serial":0,"badRequest":true})";
+        else if (request->packetTimes)
+            answer = kestrova::decoder::packetTimesAnswerLine(request->serial,
+                                                              kestrova::decoder::readPacketTimes(request->file));
         else if (request->fingerprints)
             answer = kestrova::decoder::fingerprintAnswerLine(
                 request->serial,

@@ -74,9 +74,12 @@ std::optional<Request> parseRequest(const std::string& text)
     if (modeEnd == std::string::npos || modeEnd + 1 >= text.size() || modeEnd == space + 1)
         return std::nullopt;
     const char mode = text[space + 1];
-    if (mode != 'p' && mode != 'P' && mode != 'c' && mode != 'f' && mode != 'n')
+    if (mode != 'p' && mode != 'P' && mode != 'c' && mode != 'f' && mode != 'n' && mode != 't')
         return std::nullopt;
     Request request;
+    if (mode == 't' && modeEnd > space + 2)
+        return std::nullopt;
+    request.packetTimes = mode == 't';
     if (mode == 'f' || mode == 'n') {
         request.lastPicture = mode == 'f';
         // f<window>:<time>,<time>/<threads>: numbers of up to 15 digits, at
@@ -115,7 +118,7 @@ std::optional<Request> parseRequest(const std::string& text)
         return request;
     }
     if (modeEnd > space + 2) {
-        if (mode == 'c' || !readThreads(text, space + 2, modeEnd, &request.threads))
+        if (mode == 'c' || mode == 't' || !readThreads(text, space + 2, modeEnd, &request.threads))
             return std::nullopt;
     }
     errno = 0;

@@ -7,6 +7,7 @@
 //   <serial> f<window>:[<time>[,<time>...]][/threads] <file>
 //   <serial> n<window>:[<time>[,<time>...]][/threads] <file>
 //   <serial> f<window>:[<time>[,<time>...]][/threads]~<seek>~<chain> <file>
+//   <serial> t <file>
 //
 // "p" decodes the file's picture too, "c" counts its picture's packets;
 // "P" decodes it as "p" does and gives the fingerprints of its first and
@@ -16,11 +17,12 @@
 // those shown within `window` of each time (up to 16 times, in
 // microseconds on the file's time line; decoder/picture_fingerprints.h),
 // its picture decoded on that many threads (1 to 64) after a "/" (one
-// without); "n" asks the same without the last picture. After "~" come the
-// seek (microseconds, the source's time at the chain's time 0) and, after
-// another "~", the chain of filters the pictures near the times go through
-// (decoder/picture_graph.h), each of its bytes as two hexadecimal digits.
-// The file's name is the rest, whatever it holds.
+// without); "n" asks the same without the last picture; "t" asks for the
+// times of the file's packets (decoder/packet_times.h), for its import.
+// After "~" come the seek (microseconds, the source's time at the chain's
+// time 0) and, after another "~", the chain of filters the pictures near
+// the times go through (decoder/picture_graph.h), each of its bytes as two
+// hexadecimal digits. The file's name is the rest, whatever it holds.
 
 #include "decoder/picture_graph.h"
 
@@ -37,6 +39,7 @@ struct Request {
     bool ends = false; // of the picture, beside its decode
     int threads = 1;
     bool fingerprints = false;
+    bool packetTimes = false;
     bool lastPicture = true; // of the fingerprints
     int64_t window = 0;
     std::vector<int64_t> times;

@@ -1,5 +1,7 @@
 #include "engine/output_decoders.h"
 
+#include "ffmpeg/ffmpeg_args.h"
+
 #include "batch/state_reset.h"
 #include "engine/batch_scheduler.h"
 #include "engine/work_files.h"
@@ -70,7 +72,7 @@ QString OutputDecoders::program() const
 {
     if (!m_program.isEmpty())
         return m_program;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/kestrova-decode");
+    return ffmpeg::checkDecoderProgram();
 }
 
 int OutputDecoders::running() const

@@ -1,5 +1,6 @@
 #include "ffmpeg/ffmpeg_args.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -130,6 +131,11 @@ QStringList frameGrabArguments(const QString& seek, const QString& source, const
                                QStringLiteral("image2"),   QStringLiteral("-update"), QStringLiteral("1")};
     return QStringList{QStringLiteral("-ss"), seek} + inputArguments(source) + pictureOptions + oneFrame + imageOptions
         + QStringList{QStringLiteral("-y"), target};
+}
+
+QString checkDecoderProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/kestrova-decode");
 }
 
 } // namespace kestrova::ffmpeg

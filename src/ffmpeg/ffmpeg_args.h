@@ -43,6 +43,10 @@ bool imageWriterTakesName(const QString& path);
 // the image reader of a sequence) expand: every "%" doubled.
 QString escapedForPattern(const QString& name);
 
+// The check's decoder (kestrova-decode) beside the running program, which
+// also reads a source's packets at its import.
+QString checkDecoderProgram();
+
 // Upper bounds of the short runs (milliseconds). A run that takes longer is
 // killed (only that process) and judged by what it printed so far.
 inline constexpr int CheckTimeoutMs = 30000; // -version, -codecs

@@ -141,9 +141,23 @@ bool timesStepBack(const QString& framecrcOutput)
     return false;
 }
 
-std::optional<double> highestFrameRate(const QString& framecrcOutput)
+namespace {
+
+// The times in their ticks.
+std::optional<PacketTimes> packetTimesOf(const std::vector<double>& times, double tick)
 {
-    const std::optional<PacketTimes> packets = packetTimes(framecrcOutput);
+    if (!(tick > 0))
+        return std::nullopt;
+    PacketTimes packets;
+    packets.tick = tick;
+    packets.times.reserve(times.size());
+    for (const double at : times)
+        packets.times.push_back(qint64(std::llround(at / tick)));
+    return packets;
+}
+
+std::optional<double> highestRate(const std::optional<PacketTimes>& packets)
+{
     if (!packets || packets->times.size() <= kSpan)
         return std::nullopt;
     const std::vector<qint64>& times = packets->times;
@@ -163,9 +177,8 @@ std::optional<double> highestFrameRate(const QString& framecrcOutput)
     return commonRate(highest, packets->tick, window);
 }
 
-std::optional<double> averageFrameRate(const QString& framecrcOutput)
+std::optional<double> averageRate(const std::optional<PacketTimes>& packets)
 {
-    const std::optional<PacketTimes> packets = packetTimes(framecrcOutput);
     if (!packets || packets->times.size() <= kSpan)
         return std::nullopt;
     const std::vector<qint64>& times = packets->times;
@@ -174,6 +187,28 @@ std::optional<double> averageFrameRate(const QString& framecrcOutput)
         return std::nullopt;
     const double average = double(times.size() - 1) / seconds;
     return commonRate(average, packets->tick, seconds);
+}
+
+} // namespace
+
+std::optional<double> highestFrameRate(const QString& framecrcOutput)
+{
+    return highestRate(packetTimes(framecrcOutput));
+}
+
+std::optional<double> averageFrameRate(const QString& framecrcOutput)
+{
+    return averageRate(packetTimes(framecrcOutput));
+}
+
+std::optional<double> highestFrameRate(const std::vector<double>& times, double tick)
+{
+    return highestRate(packetTimesOf(times, tick));
+}
+
+std::optional<double> averageFrameRate(const std::vector<double>& times, double tick)
+{
+    return averageRate(packetTimesOf(times, tick));
 }
 
 std::optional<PictureTimesSpan> pictureTimesSpan(const QString& framecrcOutput)
@@ -194,12 +229,6 @@ std::vector<double> pictureTimes(const QString& framecrcOutput)
             seconds.push_back(double(t) * packets->tick);
     }
     return seconds;
-}
-
-bool mayCutByEditList(const QString& probeText)
-{
-    static const QRegularExpression iso(QStringLiteral("^Input #0, mov,"), QRegularExpression::MultilineOption);
-    return iso.match(probeText).hasMatch();
 }
 
 bool editListCuts(const QString& framecrcOutput)

@@ -32,6 +32,10 @@ std::optional<double> highestFrameRate(const QString& framecrcOutput);
 // The average rate of the packets listed, first to last, a common rate
 // where it is within half a percent of one; nullopt as above.
 std::optional<double> averageFrameRate(const QString& framecrcOutput);
+// The same of pictures shown at `times` (seconds, in order, each once),
+// stamped in ticks of `tick` seconds.
+std::optional<double> highestFrameRate(const std::vector<double>& times, double tick);
+std::optional<double> averageFrameRate(const std::vector<double>& times, double tick);
 // The times of the first and the last picture of the packets listed, in
 // seconds on the source's time line as ffmpeg counts it (from the file's
 // start time: a picture that starts after a sound on negative stamps, or
@@ -52,10 +56,6 @@ std::vector<double> pictureTimes(const QString& framecrcOutput);
 // ahead of it, beyond the few a decoder puts in order. ffmpeg drops such
 // pictures where the output keeps each picture's time.
 bool timesStepBack(const QString& framecrcOutput);
-// Whether the source is an MP4 or QuickTime file (its report's input line
-// names ffmpeg's mov reader), whose edit list may leave out a part of its
-// picture: its packets are listed for editListCuts.
-bool mayCutByEditList(const QString& probeText);
 // Whether a packet listed that is marked to be dropped (framecrc's "F="
 // flags with the discard bit, which ffmpeg's mov reader sets on the
 // packets an edit list leaves out) comes after the first picture shown:

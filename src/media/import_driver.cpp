@@ -12,8 +12,10 @@
 #include "media/import_host.h"
 #include "media/mediainfo.h"
 #include "media/new_item.h"
+#include "media/packet_readers.h"
 #include "media/probe_facts.h"
 #include "media/probe_run.h"
+#include "media/source_facts_read.h"
 #include "media/thumbnail.h"
 #include "platform/checked_read.h"
 #include "platform/checked_save.h"
@@ -175,6 +177,7 @@ struct GatherInput {
     QString path;
     qint64 size = 0; // as the look found it
     FrameFiles* frameFiles = nullptr;
+    PacketReaders* packets = nullptr;
     QString mediaInfoTool;
     GatherGuess guess;
 };
@@ -199,6 +202,7 @@ public:
 
     FileGathering(GatherInput in, Ready ready) : in_(std::move(in)), onReady_(std::move(ready))
     {
+        startPacketRead();
         if (in_.guess.framePosition)
             framePath_ = in_.frameFiles->next();
         if (!framePath_.isEmpty()) {
@@ -214,6 +218,14 @@ public:
         if (in_.guess.mediaInfoAhead)
             startMediaInfo();
     }
+
+    ~FileGathering()
+    {
+        if (packetRead_)
+            in_.packets->cancel(*packetRead_);
+    }
+    FileGathering(const FileGathering&) = delete;
+    FileGathering& operator=(const FileGathering&) = delete;
 
     bool isReady() const { return ready_; }
     Gathered take() { return std::move(gathered_); }
@@ -278,6 +290,8 @@ private:
             next_ = GatherGuess{std::nullopt, video};
         if (gathered_.facts.audioFound && mayChangeSoundRate(gathered_.probe.text))
             startSoundRateScan();
+        if (gathered_.facts.accepted() && !video)
+            listPacketsWhereAsked();
         // A source without a video stream has no frame to show, and needs no
         // report: the report gives the colour facts of the video.
         if (!video) {
@@ -285,9 +299,7 @@ private:
             ignoreMediaInfo();
             return finishWhenDone();
         }
-        const bool mayVary = mayVaryFrameRate(gathered_.probe.text, gathered_.facts.videoLine);
-        if (mayVary || mayCutByEditList(gathered_.probe.text))
-            startRateScan(mayVary);
+        listPacketsWhereAsked();
         const qint64 seek = thumbnailSeekPosition(timeTextWholeSeconds(gathered_.facts.duration));
         next_->framePosition = seek;
         if (grabbedAt == seek) {
@@ -307,31 +319,44 @@ private:
         finishWhenDone();
     }
 
-    // The times of the video's packets, for the highest rate of a source
-    // whose rate varies (`rates`), and their flags, for an edit list that
-    // cuts an MP4's or QuickTime file's middle; a scan that does not end in
-    // its time gives none.
-    void startRateScan(bool rates)
+    // The times of the source's packets, read by the import's readers
+    // from the file's start, beside the probe.
+    void startPacketRead()
     {
+        if (!in_.packets)
+            return;
+        packetsOpen_ = true;
+        packetRead_ = in_.packets->read(in_.path, ffmpeg::MediaInfoTimeoutMs, [this](const QString& answer) {
+            packetRead_.reset();
+            packetAnswer_ = answer;
+            packetsOpen_ = false;
+            listPacketsWhereAsked();
+            finishWhenDone();
+        });
+    }
+
+    // ffmpeg's own listing of the packets, once the probe and the decoder
+    // have answered, where the decoder's reading leaves the times to it (a
+    // clock that jumps, which ffmpeg closes as it plays the file), or gave
+    // none and the probe leaves the picture's rate untold.
+    void listPacketsWhereAsked()
+    {
+        if (packetsOpen_ || !probeDone_ || listingAsked_ || !gathered_.facts.accepted())
+            return;
+        bool jumps = false;
+        SourceFacts read;
+        const bool answered = !packetAnswer_.isEmpty() && takePacketTimes(read, packetAnswer_, &jumps);
+        const bool untold =
+            gathered_.facts.videoFound && mayVaryFrameRate(gathered_.probe.text, gathered_.facts.videoLine);
+        if (answered ? !jumps : !untold)
+            return;
+        listingAsked_ = true;
         rateOpen_ = true;
         rate_ = std::make_unique<platform::AsyncRun>(
-            ffmpeg::pathArgument(in_.executable), frameRateScanArguments(ffmpeg::pathArgument(in_.path)),
-            ffmpeg::MediaInfoTimeoutMs, [this, rates](const platform::RunResult& run) {
-                if (!run.timedOut) {
-                    gathered_.facts.editListCuts = editListCuts(run.output);
-                    if (const std::optional<PictureTimesSpan> span = pictureTimesSpan(run.output))
-                        gathered_.facts.listedLastPicture = span->last;
-                }
-                if (!run.timedOut && rates) {
-                    gathered_.facts.highestFrameRate = highestFrameRate(run.output).value_or(0);
-                    gathered_.facts.averageFrameRate = averageFrameRate(run.output).value_or(0);
-                    gathered_.facts.timesStepBack = timesStepBack(run.output);
-                    if (const std::optional<PictureTimesSpan> span = pictureTimesSpan(run.output)) {
-                        gathered_.facts.firstPictureSeconds = span->first;
-                        gathered_.facts.lastPictureSeconds = span->last;
-                    }
-                    gathered_.facts.pictureTimes = pictureTimes(run.output);
-                }
+            ffmpeg::pathArgument(in_.executable), packetListingArguments(ffmpeg::pathArgument(in_.path)),
+            ffmpeg::MediaInfoTimeoutMs, [this](const platform::RunResult& run) {
+                if (!run.timedOut)
+                    packetListing_ = run.output;
                 rateOpen_ = false;
                 finishWhenDone();
             });
@@ -354,6 +379,45 @@ private:
                 soundOpen_ = false;
                 finishWhenDone();
             });
+    }
+
+    // The source's facts, of its listing and its packets, once every run
+    // has ended; the picture's rates and times beside them.
+    void takeSourceFacts()
+    {
+        ProbeFacts& f = gathered_.facts;
+        if (!f.accepted())
+            return;
+        QStringList lines;
+        for (const QString* list :
+             {&f.videoLine, &f.audioStreamList, &f.subtitleStreamList, &f.dataStreamList, &f.otherStreamList})
+            lines += list->split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        f.source = sourceFactsOfListing(lines);
+        bool jumps = false;
+        const bool answered = !packetAnswer_.isEmpty() && takePacketTimes(f.source, packetAnswer_, &jumps);
+        const bool read = !packetListing_.isEmpty() ? takePacketListing(f.source, packetListing_) : answered && !jumps;
+        if (!read) {
+            f.source.packetsRead = false;
+            return;
+        }
+        const SourceStream* picture = f.source.picture();
+        if (!picture || picture->pictureTimes.empty())
+            return;
+        // The highest and average rates only where the header leaves them
+        // untold; its own rate stands elsewhere.
+        if (mayVaryFrameRate(gathered_.probe.text, f.videoLine)) {
+            f.highestFrameRate = highestFrameRate(picture->pictureTimes, picture->pictureTick).value_or(0);
+            f.averageFrameRate = averageFrameRate(picture->pictureTimes, picture->pictureTick).value_or(0);
+        }
+        f.timesStepBack = !packetListing_.isEmpty() ? timesStepBack(packetListing_) : picture->stepsBack;
+        f.firstPictureSeconds = picture->pictureTimes.front();
+        f.lastPictureSeconds = picture->pictureTimes.back();
+        f.pictureTimes = picture->pictureTimes;
+        // An edit list that cuts the media after its start, and where the
+        // picture's last frame is, for the copies and containers that need
+        // them (media/probe_facts.h).
+        f.editListCuts = picture->editListCuts || (!packetListing_.isEmpty() && editListCuts(packetListing_));
+        f.listedLastPicture = picture->pictureTimes.back();
     }
 
     // Reading the grab's picture, packing it for the item and removing the
@@ -388,8 +452,9 @@ private:
 
     void finishWhenDone()
     {
-        if (ready_ || !probeDone_ || frameOpen_ || mediaInfoOpen_ || rateOpen_ || soundOpen_)
+        if (ready_ || !probeDone_ || frameOpen_ || mediaInfoOpen_ || rateOpen_ || soundOpen_ || packetsOpen_)
             return;
+        takeSourceFacts();
         ready_ = true;
         onReady_(next_);
     }
@@ -404,6 +469,11 @@ private:
     std::unique_ptr<platform::AsyncRun> mediaInfo_;
     std::unique_ptr<platform::AsyncRun> rate_;
     std::unique_ptr<platform::AsyncRun> sound_;
+    // The read of the packets asked and not answered yet.
+    std::optional<quint64> packetRead_;
+    // The decoder's answer and ffmpeg's listing of the packets (empty: none).
+    QString packetAnswer_;
+    QString packetListing_;
     // The frame file of the run going on (empty: none).
     QString framePath_;
     std::unique_ptr<QFutureWatcher<CompactPicture>> pictureWatcher_;
@@ -412,6 +482,8 @@ private:
     bool mediaInfoOpen_ = false;
     bool rateOpen_ = false;
     bool soundOpen_ = false;
+    bool packetsOpen_ = false;
+    bool listingAsked_ = false;
     bool mediaInfoWanted_ = true;
     bool ready_ = false;
 };
@@ -430,6 +502,8 @@ public:
         input_.mediaInfoTool = mediaInfoToolPath();
         running_ = parallelism();
         lookahead_ = size_t(std::max(2 * running_, 2));
+        packets_ = std::make_unique<PacketReaders>(ffmpeg::checkDecoderProgram(), running_);
+        input_.packets = packets_.get();
     }
 
     bool isReady(size_t index)
@@ -488,6 +562,8 @@ private:
     std::function<void()> onReady_;
     // Before the gatherings: the folder goes after them.
     FrameFiles frameFiles_;
+    // Before the gatherings too: they drop their reads as they go.
+    std::unique_ptr<PacketReaders> packets_;
     GatherInput input_;
     GatherGuess guess_;
     std::map<size_t, std::unique_ptr<FileGathering>> pending_;

@@ -130,6 +130,15 @@ void fillNewItem(BatchItem& item, const ProbeFacts& f, const File& source, const
     // Times that do not follow the rate are kept, to count a trim's
     // pictures by.
     const double nominal = frameRate.section(QLatin1Char(' '), 0, 0).toDouble();
+    // The source's facts, its picture at the item's rate.
+    SourceFacts facts = f.source;
+    for (SourceStream& stream : facts.streams) {
+        if (stream.isPicture()) {
+            stream.rate = std::max(0.0, nominal);
+            break;
+        }
+    }
+    item.source = std::make_shared<const SourceFacts>(std::move(facts));
     if (f.pictureTimes.size() > 1 && nominal > 0) {
         const double atRate = (f.pictureTimes.back() - f.pictureTimes.front()) * nominal + 1;
         if (std::abs(double(f.pictureTimes.size()) - atRate) > std::max(1.0, 0.005 * atRate))

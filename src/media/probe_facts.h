@@ -2,6 +2,8 @@
 
 // The facts of one source, read from ffmpeg's input report line by line.
 
+#include "records/source_facts.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -65,6 +67,9 @@ struct ProbeFacts {
     // How long that sound plays, its samples each at its own rate
     // (decodedSoundSeconds); nullopt unread or where it keeps one rate.
     std::optional<double> soundPlays;
+    // The source's streams and what their packets hold (made once every
+    // run of the import has ended: media/source_facts_read.h).
+    SourceFacts source;
     // The first video stream carries an alpha plane beside its pictures:
     // its tag "alpha_mode" is 1 (a VP8 or VP9 picture in Matroska or WebM,
     // whose alpha the file keeps apart from the picture).

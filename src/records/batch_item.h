@@ -10,6 +10,7 @@
 #include "records/record_body.h"
 #include "records/record_types.h"
 #include "records/records_fwd.h"
+#include "records/source_facts.h"
 
 #include <QStringList>
 
@@ -194,6 +195,10 @@ struct BatchItem {
     // on past it is cut there by a container that writes sound only beside
     // its pictures.
     std::optional<double> sourcePictureEnd;
+    // Not a field either: what the source holds, stream by stream, read
+    // once at the import (records/source_facts.h); null where the item was
+    // not imported (media/source_facts_read.h then reads its listing).
+    std::shared_ptr<const SourceFacts> source;
     // Not a field either: the source's first video stream carries an alpha
     // plane beside its pictures (a VP8 or VP9 WebM's "alpha_mode" tag, read
     // at the import). ffmpeg's own decoders of those codecs leave it out.

@@ -156,6 +156,14 @@ struct PlannedStream {
     // times were read and do not follow the source's rate (pictures
     // dropped, a clock that steps); nullopt otherwise, or for no trim.
     std::optional<qint64> sourcePicturesInSpan;
+    // Where a source sound's packets start on its time line, and what they
+    // hold (their own lengths added up, in the order they play), as the
+    // import read them: a joined MP3 of two rates holds all its frames
+    // whatever its first header counts, a sound whose MP4 starts with an
+    // empty edit starts there, one whose stamps restart plays all it
+    // holds; nullopt where they were not read.
+    std::optional<double> sourceSoundFrom;
+    std::optional<double> sourceSoundHeld;
     // How much longer than its frame the last picture is shown, in seconds:
     // an animated GIF's final pause, which the picture's length holds.
     double lastPictureHeld = 0;
@@ -236,6 +244,10 @@ struct PlannedOutput {
     // The line keeps the source's timestamps (-copyts): the time of
     // ffmpeg's status line is then no length.
     bool copiesTimestamps = false;
+    // The source file whose packets the import read, by its identity
+    // (platform::FileIdentity::text()); empty where none were read. The
+    // spans and ends its streams take from them hold only that file.
+    QString sourcePacketsOf;
     // The source's picture is decoded at its key frames only: it ends at
     // the last of them, and its length says nothing of damage.
     bool keyFramesOnly = false;
@@ -246,6 +258,24 @@ struct PlannedOutput {
     bool framesCounted = true;
 
     bool judged() const { return !streams.empty(); }
+
+    // What the streams took from the source's packets is let go (the
+    // source changed since they were read): each stream is held to the
+    // source's file as the check reads it, and no end is named.
+    void forgetSourcePackets()
+    {
+        sourcePacketsOf.clear();
+        for (PlannedStream& stream : streams) {
+            stream.sourcePicturesFrom.reset();
+            stream.sourcePicturesTo.reset();
+            stream.sourcePicturesInSpan.reset();
+            stream.sourceSoundFrom.reset();
+            stream.sourceSoundHeld.reset();
+            stream.endsNamed = false;
+            stream.firstFromSource.reset();
+            stream.lastFromSource.reset();
+        }
+    }
 
     // The time ffmpeg's status line runs up to as the output is written,
     // for a source of `sourceSeconds`: the span at the speed the filters

@@ -509,6 +509,22 @@ TEST(PlannedOutputCheck, AMergedSoundIsHeldToItsShortestInput)
     expectVerdicts(rows);
 }
 
+// `p` with its source's packets as the import read them: its picture's
+// from 0 to `pictureSeconds`, its sound's from `from` s, holding `held` s.
+PlannedOutput withSourcePackets(PlannedOutput p, double pictureSeconds, double from, double held)
+{
+    for (PlannedStream& stream : p.streams) {
+        if (stream.kind == PlannedStream::Kind::Picture) {
+            stream.sourcePicturesFrom = 0.0;
+            stream.sourcePicturesTo = pictureSeconds;
+        } else if (stream.kind == PlannedStream::Kind::Sound) {
+            stream.sourceSoundFrom = from;
+            stream.sourceSoundHeld = held;
+        }
+    }
+    return p;
+}
+
 // Each sound keeps its start against the picture: where its source's
 // starts beside the source's picture, within a frame and an encoder's
 // priming, or from the picture's start where the line pads its lead-in.
@@ -606,6 +622,40 @@ TEST(PlannedOutputCheck, EachSoundStartsBesideThePictureWhereItsSourceDoes)
                       std::vector<ContainerStream>{stated(StreamKind::Video, 2.0), stated(StreamKind::Audio, 2.0)};
               }),
          {"^the sound written as AAC is 1\\.0 s of the 2\\.0 s asked for in out\\.mp4, its source whole$"},
+         false},
+        // An FLV of two recordings appended, its sound's stamps restarting:
+        // its packets hold 4 s. Written on one time line it plays all of it;
+        // written with its stamps restarting, half.
+        {"a sound whose source's stamps restart, laid on",
+         withSourcePackets(planOf("out.mp4", "MP4", "aac"), 4.0, 0.0, 4.0),
+         read({from(decodedPicture("h264", 100), 0.0, 4.0), from(decodedSound("aac", 4.0, 2), 0.0, 4.0)}, 4.0, 2.0),
+         {},
+         true},
+        {"a sound whose stamps restart",
+         withSourcePackets(planOf("out.mp4", "MP4", "aac"), 4.0, 0.0, 4.0),
+         read({from(decodedPicture("h264", 100), 0.0, 4.0), from(decodedSound("aac", 4.0, 2), 0.0, 2.0)}, 4.0, 2.0),
+         {"^the sound written as AAC holds 4\\.0 s of sound in out\\.mp4, but its stamps restart: it plays 2\\.0 s "
+          "of it$"},
+         false},
+        // RealMedia stamps no frame of its sound after the first: no span
+        // of its times to hold it to.
+        {"a sound whose file stamps one time",
+         withSourcePackets(planOf("out.rm", "RM", "ra_144"), 2.0, 0.0, 2.0),
+         read({from(decodedPicture("h264", 50), 0.0, 2.0), from(decodedSound("ra_144", 2.0, 2), 0.0, 0.0)}, 2.0, 2.0),
+         {},
+         true},
+        // An MP4 whose sound starts with an empty edit: its packets from
+        // 0.68 s, the lead before them silence. Written there it is in its
+        // place; written from the picture's start, as long, it is early.
+        {"a sound after an empty edit, in its place",
+         withSourcePackets(planOf("out.mkv", "MKV", "aac"), 6.0, 0.68, 5.32),
+         read({from(decodedPicture("h264", 150), 0.0, 6.0), from(decodedSound("aac", 5.32, 2), 0.68, 5.32)}, 6.0, 6.0),
+         {},
+         true},
+        {"a sound after an empty edit, written from the picture's start",
+         withSourcePackets(planOf("out.mkv", "MKV", "aac"), 6.0, 0.68, 5.32),
+         read({from(decodedPicture("h264", 150), 0.0, 6.0), from(decodedSound("aac", 5.32, 2), 0.0, 5.32)}, 6.0, 6.0),
+         {"^the sound written as AAC starts 0\\.7 s early in out\\.mkv: MKV wrote it from the picture's start$"},
          false},
     };
     expectVerdicts(rows);

@@ -305,6 +305,8 @@ TEST(StreamLengths, SoundFilesSayWhatTheirHeadersCountBesideWhatTheyHold)
     ASSERT_TRUE(makeWavCountingLess(file("tone.wav"), file("counts a quarter.wav"), 0.25));
     ASSERT_TRUE(makeJoinedFile(file("three.mp3"), file("three.mp3"), file("joined.mp3")));
     ASSERT_TRUE(makeChainedOgg(file("radio dump.ogg"), 10.0));
+    ASSERT_TRUE(makeWavWithOverlongList(file("long list.wav"), 20.0));
+    ASSERT_TRUE(makeJoinedRatesMp3(file("joined rates.mp3"), 3.0));
     struct Case {
         const char* name;
         std::optional<double> counted;
@@ -325,7 +327,11 @@ TEST(StreamLengths, SoundFilesSayWhatTheirHeadersCountBesideWhatTheyHold)
         {"piped.wav", {}, true, {}, 0},
         {"unclosed.wav", {}, true, {}, 0},
         {"counts a quarter.wav", 5.0, false, 15.0, 0},
+        // A LIST chunk after the sound that claims 2 GB holds no sound.
+        {"long list.wav", 20.0, false, {}, 0},
         {"joined.mp3", 6.0, false, {}, 1},
+        // 44.1 kHz, then 22.05 kHz: each part's frames at its own rate.
+        {"joined rates.mp3", 6.0, false, {}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -26,6 +26,7 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         int64_t window = 0;
         std::string file = {};
         std::optional<decoder::PictureChain> chain = {};
+        bool packetTimes = false;
     };
     // "negate,crop=200:150" in hexadecimal.
     const std::string negate = "6e65676174652c63726f703d3230303a313530";
@@ -71,6 +72,8 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         {"9 f0:1000000~1000000~zz /in/s.mp4", false},
         {"9 f0:1000000~~6e /in/s.mp4", false},
         {"9 f0:1000000~6e /in/s.mp4", false},
+        // The times of a source's packets, for its import.
+        {"10 t /in/a b.mp4", true, false, false, false, 1, true, {}, 0, "/in/a b.mp4", {}, true},
         // Threads out of range, or where they are not taken.
         {"8 p0 /out/x.mkv", false},
         {"8 p65 /out/x.mkv", false},
@@ -82,6 +85,7 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         {"9 f0:/ /out/o.mov", false},
         {"9 f0:1,/4 /out/o.mov", false},
         {"9 f0:1/4/4 /out/o.mov", false},
+        {"10 t4 /in/a.mp4", false},
         // No file, no mode, no serial.
         {"9 p", false},
         {"9 p ", false},
@@ -107,6 +111,7 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
             EXPECT_EQ(request->chain->text, c.chain->text);
             EXPECT_EQ(request->chain->seekMicroseconds, c.chain->seekMicroseconds);
         }
+        EXPECT_EQ(request->packetTimes, c.packetTimes);
     }
 }
 

@@ -8,14 +8,23 @@
 // disc's, with B pictures in groups of 15), a Matroska whose
 // sound starts half a second before the picture on negative stamps, a
 // radio dump of two Ogg recordings joined as bytes (44.1 kHz stereo, then
-// 22.05 kHz mono) and an HEVC recording with one key frame in ten seconds.
+// 22.05 kHz mono) and an HEVC recording with one key frame in ten seconds;
+// and sources whose headers tell less than their packets: an MP3 joined of
+// two rates, an AVI whose index was zeroed and one with dropped (null)
+// frames, a WAV whose last chunk claims 2 GB, a security camera's MP4 with
+// a gap of missing seconds, an MP4 whose sound starts with an empty edit
+// and an FLV of two recordings appended, its stamps restarting.
 // Each maker returns true when the file was written.
 
 #include "support/recorded_media.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QtEndian>
+
+#include <algorithm>
 
 namespace kestrova::test {
 
@@ -234,6 +243,169 @@ inline bool makeLongerSoundWebm(const QString& path, double pictureSeconds, doub
          QStringLiteral("-c:v"), QStringLiteral("libvpx"), QStringLiteral("-deadline"), QStringLiteral("realtime"),
          QStringLiteral("-cpu-used"), QStringLiteral("8"), QStringLiteral("-b:v"), QStringLiteral("300k"),
          QStringLiteral("-c:a"), QStringLiteral("libopus"), path});
+}
+
+// Two MP3 recordings of `seconds` each joined as bytes: 44.1 kHz stereo
+// with its own Xing header, then 22.05 kHz mono. The header counts the
+// first part only.
+inline bool makeJoinedRatesMp3(const QString& path, double seconds)
+{
+    const QString first = path + QStringLiteral(".1.mp3");
+    const QString second = path + QStringLiteral(".2.mp3");
+    const auto tone = [&](const QString& file, int rate, int channels, int frequency) {
+        return media_detail::ffmpegRun(
+            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("sine=frequency=%1:sample_rate=%2:duration=%3").arg(frequency).arg(rate).arg(seconds),
+             QStringLiteral("-ac"), QString::number(channels), QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
+             file});
+    };
+    const bool made = tone(first, 44100, 2, 440) && tone(second, 22050, 1, 660)
+        && media_detail::writeText(path, fileBytes(first) + fileBytes(second));
+    QFile::remove(first);
+    QFile::remove(second);
+    return made;
+}
+
+// `seconds` of a 25 fps AVI (MPEG-4 and MP3) whose index's entries are all
+// zeros, its data whole, as a recorder that crashed while writing its
+// index leaves it: ffmpeg reads its chunks in turn.
+inline bool makeZeroedIndexAvi(const QString& path, double seconds)
+{
+    const QString whole = path + QStringLiteral(".whole.avi");
+    const QString length = QString::number(seconds);
+    bool made =
+        media_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                 QStringLiteral("testsrc2=size=160x120:rate=25:duration=") + length,
+                                 QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                 QStringLiteral("sine=frequency=440:sample_rate=44100:duration=") + length,
+                                 QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"),
+                                 QStringLiteral("5"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), whole});
+    QByteArray data = made ? fileBytes(whole) : QByteArray();
+    const qsizetype index = data.lastIndexOf("idx1");
+    made = made && index > 0 && index + 8 <= data.size();
+    if (made) {
+        const qsizetype size = qsizetype(qFromLittleEndian<quint32>(data.constData() + index + 4));
+        const qsizetype end = std::min(data.size(), index + 8 + size);
+        for (qsizetype i = index + 8; i < end; ++i)
+            data[i] = 0;
+        made = media_detail::writeText(path, data);
+    }
+    QFile::remove(whole);
+    return made;
+}
+
+// `seconds` of a 25 fps webcam AVI (MPEG-4) whose pictures from `from` to
+// `to` s were dropped: the muxer writes a null frame in each one's place.
+inline bool makeNullFramesAvi(const QString& path, double seconds, double from, double to)
+{
+    return media_detail::ffmpegRun(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=160x120:rate=25:duration=") + QString::number(seconds), QStringLiteral("-vf"),
+         QStringLiteral("select='not(between(t\\,%1\\,%2))'").arg(from).arg(to - 0.001), QStringLiteral("-fps_mode"),
+         QStringLiteral("vfr"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"),
+         QStringLiteral("5"), path});
+}
+
+// A security camera's MP4 of `seconds` at 25 fps (H.264, no sound) in
+// which the pictures from `from` to `to` s are missing, its stamps
+// running over the gap.
+inline bool makeGapCameraMp4(const QString& path, double seconds, double from, double to)
+{
+    return media_detail::ffmpegRun(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=160x120:rate=25:duration=") + QString::number(seconds), QStringLiteral("-vf"),
+         QStringLiteral("select='not(between(t\\,%1\\,%2))'").arg(from).arg(to - 0.001), QStringLiteral("-fps_mode"),
+         QStringLiteral("passthrough"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+         QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-pix_fmt"),
+         QStringLiteral("yuv420p"), path});
+}
+
+// An MP4 of `seconds` of 25 fps H.264 whose AAC sound starts `late` s in,
+// by an empty edit at the start of its track: the lead is silence.
+inline bool makeEmptyEditSoundMp4(const QString& path, double seconds, double late)
+{
+    const QString picture = path + QStringLiteral(".v.mp4");
+    const QString sound = path + QStringLiteral(".a.m4a");
+    const bool made = media_detail::ffmpegRun(
+                          {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("testsrc2=size=160x120:rate=25:duration=") + QString::number(seconds),
+                           QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                           QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), picture})
+        && media_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                    QStringLiteral("sine=frequency=440:sample_rate=48000:duration=")
+                                        + QString::number(seconds - late),
+                                    QStringLiteral("-c:a"), QStringLiteral("aac"), sound})
+        && media_detail::ffmpegRun({QStringLiteral("-i"), picture, QStringLiteral("-itsoffset"), QString::number(late),
+                                    QStringLiteral("-i"), sound, QStringLiteral("-map"), QStringLiteral("0"),
+                                    QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c"),
+                                    QStringLiteral("copy"), path});
+    QFile::remove(picture);
+    QFile::remove(sound);
+    return made;
+}
+
+// A WAV of `seconds` of 44.1 kHz stereo whose last chunk, a LIST after the
+// sound, claims 2 GB that the file does not hold, as some editors leave it.
+inline bool makeWavWithOverlongList(const QString& path, double seconds)
+{
+    const QString whole = path + QStringLiteral(".whole.wav");
+    bool made = media_detail::ffmpegRun(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=440:sample_rate=44100:duration=") + QString::number(seconds),
+         QStringLiteral("-ac"), QStringLiteral("2"), whole});
+    QByteArray data = made ? fileBytes(whole) : QByteArray();
+    made = made && data.size() > 44;
+    if (made) {
+        const auto little = [](quint32 value) {
+            QByteArray bytes(4, '\0');
+            qToLittleEndian(value, bytes.data());
+            return bytes;
+        };
+        data +=
+            QByteArray("LIST") + little(0x7ffffff0u) + QByteArray("INFOISFT") + little(6) + QByteArray("Lavf\0\0", 6);
+        qToLittleEndian(quint32(data.size() - 8), data.data() + 4);
+        made = media_detail::writeText(path, data);
+    }
+    QFile::remove(whole);
+    return made;
+}
+
+// Two FLV recordings of `seconds` each (FLV1 and MP3 at 25 fps) appended as
+// a recorder that restarts its clock writes them: the second's tags, its
+// stamps from 0 again, after the first's.
+inline bool makeRestartingFlv(const QString& path, double seconds)
+{
+    QByteArray parts[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString part = path + QStringLiteral(".%1.flv").arg(i);
+        const bool made = media_detail::ffmpegRun(
+            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("testsrc2=size=160x120:rate=25:duration=") + QString::number(seconds), QStringLiteral("-f"),
+             QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2").arg(440 + 220 * i).arg(seconds),
+             QStringLiteral("-c:v"), QStringLiteral("flv1"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
+             part});
+        parts[i] = made ? fileBytes(part) : QByteArray();
+        QFile::remove(part);
+        if (parts[i].size() < 13)
+            return false;
+    }
+    // The second's tags after its header (9 bytes and the first tag size),
+    // but its script tag: "type, 3 bytes of size, 7 of stamp and stream,
+    // the data, 4 bytes of the tag's size".
+    QByteArray joined = parts[0];
+    const QByteArray& second = parts[1];
+    for (qsizetype at = 13; at + 11 <= second.size();) {
+        const qsizetype size = (qsizetype(quint8(second[at + 1])) << 16) | (qsizetype(quint8(second[at + 2])) << 8)
+            | qsizetype(quint8(second[at + 3]));
+        const qsizetype tag = 11 + size + 4;
+        if (at + tag > second.size())
+            break;
+        if (quint8(second[at]) != 18)
+            joined += second.mid(at, tag);
+        at += tag;
+    }
+    return media_detail::writeText(path, joined);
 }
 
 } // namespace kestrova::test

@@ -13,6 +13,7 @@
 #include "support/joined_and_disc_sources.h"
 #include "support/recorded_media.h"
 #include "support/recorded_truths.h"
+#include "support/user_sources.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/presets/preset_apply.h"
 
@@ -50,7 +51,8 @@ std::optional<double> firstFrameTime(const QString& path, const QString& selecto
     std::optional<double> first;
     for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         bool number = false;
-        const double at = line.trimmed().toDouble(&number);
+        // A frame with side data ends its line with a field of its own.
+        const double at = line.section(QLatin1Char(','), 0, 0).trimmed().toDouble(&number);
         if (number && (!first || at < *first))
             first = at;
     }
@@ -218,7 +220,8 @@ protected:
                                            << item->EncodeTerminalOutput.right(1500).toStdString();
             EXPECT_EQ(trash.moved().contains(files[qsizetype(i)]), trashed);
             ASSERT_TRUE(QFileInfo::exists(output));
-            EXPECT_EQ(c.wrongIn(output), QString()) << "the output is not what the item asks for";
+            EXPECT_EQ(c.wrongIn(output), QString()) << "the output is not what the item asks for\n"
+                                                    << item->plan.encodeLine.toStdString();
         }
         BatchItems.clear();
     }
@@ -358,6 +361,181 @@ TEST_F(SourceTruthTest, EverySourceIsJudgedByWhatItsPacketsHold)
     };
     expectWholeFiles(cases, true);
     expectWholeFiles(cases, false);
+}
+
+// The latest time of a decoded frame of the stream `selector` of `path`.
+std::optional<double> lastFrameTime(const QString& path, const QString& selector)
+{
+    QString text;
+    if (runTool(findTool(QStringLiteral("ffprobe")),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), selector,
+                 QStringLiteral("-show_entries"), QStringLiteral("frame=best_effort_timestamp_time"),
+                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), path},
+                &text)
+        != 0)
+        return std::nullopt;
+    std::optional<double> last;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        bool number = false;
+        // A frame with side data ends its line with a field of its own.
+        const double at = line.section(QLatin1Char(','), 0, 0).trimmed().toDouble(&number);
+        if (number && (!last || at > *last))
+            last = at;
+    }
+    return last;
+}
+
+// `seconds` of sound, whatever the output's container.
+std::function<QString(const QString&)> soundOf(double seconds)
+{
+    return [seconds](const QString& out) {
+        return within("sound", secondsOf(decodeOutput(out).sound), seconds - 0.2, seconds + 0.2);
+    };
+}
+
+// Between `from` and `to` pictures, the first of them the source's at
+// `first` s of its span's start and the last `last` s after it.
+std::function<QString(const QString&)> picturesOfSpan(int from, int to, double last)
+{
+    return [from, to, last](const QString& out) {
+        const Decoded d = decodeOutput(out);
+        const std::optional<double> end = lastFrameTime(out, QStringLiteral("v:0"));
+        const double lastAt = end && d.pictureStart ? *end - *d.pictureStart : NAN;
+        return within("pictures", framesOf(d.picture), from, to)
+            + within("last picture", lastAt, last - 0.05, last + 0.05);
+    };
+}
+
+// Skip Frame "Nokey": the decoder keeps the source's key frames only.
+void keyFramesOnly(BatchItem& item)
+{
+    item.advanced()->EncodeOption_DecodeFrameFilter = 4;
+}
+
+// Sources held to what they hold, in the order they play it, not to what
+// their headers count: each output that holds it is green, whatever the
+// Trash setting.
+TEST_F(SourceTruthTest, EverySourceIsJudgedByWhatItHoldsInTheOrderItPlays)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const auto joinedMp3 = [](const QString& p) { return makeJoinedRatesMp3(p, 10.0); };
+    // A camera's 10 s with no pictures from 4 s to 6 s.
+    const auto camera = [](const QString& p) { return makeGapCameraMp4(p, 10.0, 4.0, 6.0); };
+    // From 3 s into the gap: the 25 pictures from 3.0 s to 3.96 s. From
+    // inside it to 8 s: the 50 from 6.0 s to 7.96 s.
+    const auto intoTheGap = [](BatchItem& item) { trim(item, "00:00:03", "00:00:06", "00:00:03"); };
+    const auto outOfTheGap = [](BatchItem& item) { trim(item, "00:00:05", "00:00:08", "00:00:03"); };
+    const auto keyFrameClip = [](const QString& p) { return makeUserClip(p, 4.0, {}); };
+    const std::vector<TruthCase> cases{
+        // Both parts of the MP3, 20 s, into each kind of sound file.
+        {QStringLiteral("joined rates.mp3"), joinedMp3, "MP3 [.mp3]", {}, soundOf(20.0)},
+        {QStringLiteral("joined rates to flac.mp3"), joinedMp3, "FLAC [.flac]", {}, soundOf(20.0)},
+        {QStringLiteral("joined rates to wav.mp3"), joinedMp3, "WAV [.wav]", {}, soundOf(20.0)},
+        {QStringLiteral("joined rates to ogg.mp3"), joinedMp3, "OGG [.ogg]", {}, soundOf(20.0)},
+        {QStringLiteral("joined rates to webm.mp3"), joinedMp3, "WEBM Container [.webm]", {}, soundOf(20.0)},
+        // Its chunks in turn: 200 pictures, 8 s of sound beside them.
+        {QStringLiteral("zeroed index.avi"),
+         [](const QString& p) { return makeZeroedIndexAvi(p, 8.0); },
+         "MP4 Container [.mp4]",
+         {},
+         [](const QString& out) {
+             const Decoded d = decodeOutput(out);
+             const double apart = d.pictureStart && d.soundStart ? *d.soundStart - *d.pictureStart : NAN;
+             return within("pictures", framesOf(d.picture), 199, 201) + within("sound", secondsOf(d.sound), 7.9, 8.15)
+                 + within("sound's start after the picture's", apart, -0.05, 0.05);
+         }},
+        // Its 3 s of samples.
+        {QStringLiteral("long list.wav"),
+         [](const QString& p) { return makeWavWithOverlongList(p, 3.0); },
+         "WAV [.wav]",
+         {},
+         soundOf(3.0)},
+        // From 1 s to 3 s: the 40 pictures there, 10 of the 50 dropped.
+        {QStringLiteral("webcam.avi"), [](const QString& p) { return makeNullFramesAvi(p, 4.0, 1.2, 1.6); },
+         "MATROSKA Container [.mkv]", [](BatchItem& item) { trim(item, "00:00:01", "00:00:03", "00:00:02"); },
+         [](const QString& out) { return within("pictures", framesOf(decodeOutput(out).picture), 39, 41); }},
+        {QStringLiteral("camera into the gap.mp4"), camera, "MATROSKA Container [.mkv]", intoTheGap,
+         picturesOfSpan(24, 26, 0.96)},
+        {QStringLiteral("camera out of the gap.mp4"), camera, "MATROSKA Container [.mkv]", outOfTheGap,
+         picturesOfSpan(49, 51, 1.96)},
+        {QStringLiteral("camera into the gap to webm.mp4"), camera, "WEBM Container [.webm]", intoTheGap,
+         picturesOfSpan(24, 26, 0.96)},
+        {QStringLiteral("camera out of the gap to mp4.mp4"), camera, "MP4 Container [.mp4]", outOfTheGap,
+         picturesOfSpan(49, 51, 1.96)},
+        {QStringLiteral("camera into the gap to prores.mp4"), camera, "PRORES Proxy Profile [.mov]", intoTheGap,
+         picturesOfSpan(24, 26, 0.96)},
+        // The picture copied beside its sound, which starts 0.7 s in.
+        {QStringLiteral("empty edit.mp4"), [](const QString& p) { return makeEmptyEditSoundMp4(p, 6.0, 0.7); },
+         "MP4 Container [.mp4]", [](BatchItem& item) { item.video()->codec = QStringLiteral("PassThru"); },
+         [](const QString& out) {
+             const Decoded d = decodeOutput(out);
+             return within("pictures", framesOf(d.picture), 149, 151)
+                 + within("sound's end", d.soundStart ? *d.soundStart + secondsOf(d.sound) : NAN, 5.9, 6.1);
+         }},
+        // The key frames only, a second apart: the last one at 3 s.
+        {QStringLiteral("key frames.mp4"), keyFrameClip, "MP4 Container [.mp4]", keyFramesOnly,
+         [](const QString& out) {
+             const std::optional<double> last = lastFrameTime(out, QStringLiteral("v:0"));
+             return within("last picture", last ? *last : NAN, 2.9, 3.1);
+         }},
+        {QStringLiteral("key frames to mkv.mp4"), keyFrameClip, "MATROSKA Container [.mkv]", keyFramesOnly,
+         [](const QString& out) {
+             const std::optional<double> last = lastFrameTime(out, QStringLiteral("v:0"));
+             return within("last picture", last ? *last : NAN, 2.9, 3.1);
+         }},
+        {QStringLiteral("key frames to ts.mp4"), keyFrameClip, "MPEG TS Container [.ts]", keyFramesOnly,
+         [](const QString& out) {
+             const std::optional<double> first = firstFrameTime(out, QStringLiteral("v:0"));
+             const std::optional<double> last = lastFrameTime(out, QStringLiteral("v:0"));
+             return within("last picture", first && last ? *last - *first : NAN, 2.9, 3.1);
+         }},
+    };
+    expectWholeFiles(cases, true);
+    expectWholeFiles(cases, false);
+}
+
+// An FLV of two 2 s recordings appended, the second's stamps from 0 again:
+// one time line of 100 pictures and 4 s of sound as ffmpeg plays it. The
+// line lays the pictures on after each other, not the sound: written with
+// its stamps restarting, the sound plays half of itself, and the row is red
+// for that, its source kept, the picture whole. A trim of its second to
+// fourth seconds holds that span's 50 pictures, and is red for its sound
+// as well.
+TEST_F(SourceTruthTest, TwoRecordingsAppendedAreOneTimeLine)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    prefs().PrefSendtoTrash = true;
+    const QString whole = sources.filePath(QStringLiteral("appended.flv"));
+    const QString trimmed = sources.filePath(QStringLiteral("appended trimmed.flv"));
+    ASSERT_TRUE(makeRestartingFlv(whole, 2.0));
+    ASSERT_TRUE(makeRestartingFlv(trimmed, 2.0));
+    ASSERT_NO_FATAL_FAILURE(addWithPresets(
+        {whole, trimmed}, [](int) { return "MP4 Container [.mp4]"; },
+        [](int row, BatchItem& item) {
+            if (row == 1)
+                trim(item, "00:00:01", "00:00:03", "00:00:02");
+        }));
+    const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
+    clickLeftPane(120); // Start All
+    ASSERT_TRUE(runEventsUntil([&] { return jobsEnded(items); }, 300000)) << "the jobs did not end";
+    ASSERT_TRUE(items[0]->outputFile && items[1]->outputFile);
+    const Decoded all = decodeOutput(items[0]->outputFile->path());
+    EXPECT_EQ(within("pictures", framesOf(all.picture), 99, 101), QString());
+    EXPECT_FALSE(items[0]->IsConverted) << items[0]->plan.encodeLine.toStdString();
+    const QString wholeReason = items[0]->failure.reason();
+    EXPECT_TRUE(wholeReason.contains(QLatin1String("but its stamps restart"))
+                && !wholeReason.contains(QLatin1String("picture")))
+        << wholeReason.toStdString();
+    EXPECT_FALSE(trash.moved().contains(whole));
+    const Decoded span = decodeOutput(items[1]->outputFile->path());
+    EXPECT_EQ(within("pictures", framesOf(span.picture), 49, 51), QString()) << items[1]->plan.encodeLine.toStdString();
+    EXPECT_FALSE(items[1]->IsConverted);
+    const QString reason = items[1]->failure.reason();
+    EXPECT_TRUE(reason.contains(QLatin1String("but its stamps restart")) && !reason.contains(QLatin1String("picture")))
+        << reason.toStdString();
+    EXPECT_FALSE(trash.moved().contains(trimmed));
 }
 
 // Half speed, as the filter menu adds it: Set PTS 2.0*PTS beside Audio

@@ -1,0 +1,267 @@
+#include "decoder/packet_times.h"
+
+#include "decoder/av_handles.h"
+#include "decoder/file_decode.h"
+#include "decoder/stream_read.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+#include <libavutil/mathematics.h>
+}
+
+#include <algorithm>
+#include <limits>
+#include <sstream>
+
+namespace kestrova::decoder {
+
+namespace {
+
+// ffmpeg lays a packet on after the one before where its decoding time
+// lies this far from where that one's ended, in a container whose clock
+// may jump, or steps back this far.
+constexpr int64_t kJumpMicroseconds = int64_t(10) * AV_TIME_BASE;
+constexpr int64_t kStepBackMicroseconds = AV_TIME_BASE / 10;
+
+// How many pictures a decoder holds back to put them in the order shown.
+constexpr size_t kHeldBack = 4;
+
+struct Reading {
+    PacketStream found;
+    AVRational base{1, 1};
+    bool firstPicture = false;
+    // The decoding time the next packet is expected at, and the latest
+    // met (microseconds, on the file's own clock).
+    std::optional<int64_t> nextDecoded;
+    std::optional<int64_t> latestDecoded;
+    // The pictures shown in turn, for a time that steps back.
+    std::vector<int64_t> held;
+    std::optional<int64_t> shown;
+    // The pictures' times in the order they are shown.
+    std::vector<int64_t> inTurn;
+    // The latest time of a picture the edit list drops.
+    std::optional<int64_t> latestDropped;
+
+    void show(size_t keep)
+    {
+        while (held.size() > keep) {
+            const auto earliest = std::min_element(held.begin(), held.end());
+            const int64_t at = *earliest;
+            held.erase(earliest);
+            if (shown && at <= *shown)
+                found.stepsBack = true;
+            shown = shown ? std::max(*shown, at) : at;
+            inTurn.push_back(at);
+        }
+    }
+
+    // The times the pictures play at, each laid on after the one before
+    // where its time steps back or jumps (one picture's time, `frame`,
+    // after it), else as far after it as its own time.
+    std::vector<int64_t> laidOn(int64_t frame) const
+    {
+        std::vector<int64_t> played;
+        played.reserve(inTurn.size());
+        for (size_t i = 0; i < inTurn.size(); ++i) {
+            if (i == 0) {
+                played.push_back(inTurn[0]);
+                continue;
+            }
+            const int64_t step = inTurn[i] - inTurn[i - 1];
+            const bool jumps = step <= 0 || step > kJumpMicroseconds;
+            played.push_back(played.back() + (jumps ? frame : step));
+        }
+        return played;
+    }
+};
+
+} // namespace
+
+PacketFindings readPacketTimes(const std::string& path)
+{
+    PacketFindings findings;
+    struct ::stat st {};
+    const DescriptorCloser file = openRegularFile(path, &findings.error, &st);
+    if (file.fd < 0)
+        return findings;
+    FormatHandle format;
+    if (const int opened = openFile(InputFile{file.fd, path}, &format); opened < 0) {
+        findings.error = errorText(opened);
+        return findings;
+    }
+    findings.opened = true;
+    findings.identity = identityText(st);
+    const bool mayJump = (format->iformat->flags & AVFMT_TS_DISCONT) != 0;
+    const int64_t start = format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;
+    std::vector<Reading> streams(format->nb_streams);
+    bool pictureSeen = false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        Reading& reading = streams[i];
+        reading.base = stream->time_base;
+        reading.found.tick = av_q2d(stream->time_base);
+        switch (stream->codecpar->codec_type) {
+        case AVMEDIA_TYPE_VIDEO:
+            reading.found.kind = PacketStream::Kind::Picture;
+            reading.firstPicture = !pictureSeen;
+            pictureSeen = true;
+            break;
+        case AVMEDIA_TYPE_AUDIO:
+            reading.found.kind = PacketStream::Kind::Sound;
+            break;
+        default:
+            break;
+        }
+    }
+    const PacketHandle packet(av_packet_alloc());
+    if (!packet)
+        return findings;
+    bool allKeys = true;
+    while (av_read_frame(format.get(), packet.get()) >= 0) {
+        const bool known = packet->stream_index >= 0 && size_t(packet->stream_index) < streams.size();
+        if (!known) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        Reading& reading = streams[size_t(packet->stream_index)];
+        if ((packet->flags & AV_PKT_FLAG_DISCARD) != 0) {
+            if (reading.firstPicture && packet->pts != AV_NOPTS_VALUE) {
+                const int64_t dropped = av_rescale_q(packet->pts, reading.base, AV_TIME_BASE_Q) - start;
+                reading.latestDropped = std::max(reading.latestDropped.value_or(dropped), dropped);
+            }
+            av_packet_unref(packet.get());
+            continue;
+        }
+        const int64_t dts = packet->dts;
+        const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : dts;
+        const int64_t duration = std::max<int64_t>(0, packet->duration);
+        const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+        av_packet_unref(packet.get());
+        if (reading.found.kind == PacketStream::Kind::Other)
+            continue;
+        const auto micro = [&](int64_t t) { return av_rescale_q(t, reading.base, AV_TIME_BASE_Q); };
+        if (mayJump && dts != AV_NOPTS_VALUE) {
+            const int64_t decoded = micro(dts);
+            if (reading.nextDecoded) {
+                const int64_t delta = decoded - *reading.nextDecoded;
+                if (delta < -kJumpMicroseconds || delta > kJumpMicroseconds
+                    || decoded + kStepBackMicroseconds < reading.latestDecoded.value_or(decoded))
+                    findings.jumps = true;
+            }
+            reading.nextDecoded = decoded + micro(duration);
+            reading.latestDecoded = std::max(reading.latestDecoded.value_or(decoded), decoded);
+        }
+        if (pts == AV_NOPTS_VALUE)
+            continue;
+        const int64_t shownAt = micro(pts) - start;
+        if (reading.found.kind == PacketStream::Kind::Sound) {
+            const int64_t length = micro(duration);
+            reading.found.from = std::min(reading.found.from.value_or(shownAt), shownAt);
+            reading.found.to = std::max(reading.found.to.value_or(shownAt + length), shownAt + length);
+            reading.found.held += length;
+            continue;
+        }
+        if (!reading.firstPicture)
+            continue;
+        reading.found.times.push_back(shownAt);
+        if (key)
+            reading.found.keyTimes.push_back(shownAt);
+        else
+            allKeys = false;
+        reading.held.push_back(shownAt);
+        reading.show(kHeldBack);
+    }
+    for (unsigned i = 0; i < streams.size(); ++i) {
+        Reading& reading = streams[i];
+        reading.show(0);
+        if (reading.firstPicture) {
+            std::vector<int64_t>& times = reading.found.times;
+            // A clock that jumps ahead in a container whose clock may jump
+            // (a broadcast's clock change) is closed as a step back is.
+            bool jumpsAhead = false;
+            for (size_t t = 1; mayJump && t < reading.inTurn.size(); ++t)
+                jumpsAhead = jumpsAhead || reading.inTurn[t] - reading.inTurn[t - 1] > kJumpMicroseconds;
+            if (reading.found.stepsBack || jumpsAhead) {
+                const AVRational rate = av_guess_frame_rate(format.get(), format->streams[i], nullptr);
+                const int64_t frame =
+                    rate.num > 0 && rate.den > 0 ? av_rescale(AV_TIME_BASE, rate.den, rate.num) : AV_TIME_BASE / 25;
+                times = reading.laidOn(frame);
+                reading.found.keyTimes.clear();
+                allKeys = false;
+            }
+            std::sort(times.begin(), times.end());
+            times.erase(std::unique(times.begin(), times.end()), times.end());
+            std::vector<int64_t>& keys = reading.found.keyTimes;
+            std::sort(keys.begin(), keys.end());
+            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+            reading.found.allKeys = allKeys && !times.empty();
+            reading.found.editCuts = reading.latestDropped && !times.empty() && *reading.latestDropped > times.front();
+            if (reading.found.allKeys)
+                keys.clear();
+        }
+        findings.streams.push_back(std::move(reading.found));
+    }
+    return findings;
+}
+
+namespace {
+
+void writeTimes(std::ostringstream& out, const char* name, const std::vector<int64_t>& times)
+{
+    out << ",\"" << name << "\":[";
+    for (size_t i = 0; i < times.size(); ++i)
+        out << (i ? "," : "") << times[i];
+    out << ']';
+}
+
+} // namespace
+
+std::string packetTimesAnswerLine(const PacketFindings& findings)
+{
+    std::ostringstream out;
+    out.precision(std::numeric_limits<double>::max_digits10);
+    out << "{\"opened\":" << (findings.opened ? "true" : "false");
+    if (!findings.opened) {
+        std::string error;
+        for (const char c : findings.error)
+            error += (c == '"' || c == '\\' || c < 0x20 || c > 0x7e) ? '?' : c;
+        out << ",\"error\":\"" << error << "\"}";
+        return out.str();
+    }
+    out << ",\"identity\":\"" << findings.identity << '"';
+    out << ",\"jumps\":" << (findings.jumps ? "true" : "false") << ",\"streams\":[";
+    for (size_t i = 0; i < findings.streams.size(); ++i) {
+        const PacketStream& stream = findings.streams[i];
+        out << (i ? "," : "") << '{';
+        switch (stream.kind) {
+        case PacketStream::Kind::Picture:
+            out << "\"kind\":\"picture\"";
+            writeTimes(out, "times", stream.times);
+            writeTimes(out, "keys", stream.keyTimes);
+            out << ",\"allKeys\":" << (stream.allKeys ? "true" : "false")
+                << ",\"stepsBack\":" << (stream.stepsBack ? "true" : "false")
+                << ",\"editCuts\":" << (stream.editCuts ? "true" : "false") << ",\"tick\":" << stream.tick;
+            break;
+        case PacketStream::Kind::Sound:
+            out << "\"kind\":\"sound\"";
+            if (stream.from && stream.to)
+                out << ",\"from\":" << *stream.from << ",\"to\":" << *stream.to;
+            out << ",\"held\":" << stream.held;
+            break;
+        case PacketStream::Kind::Other:
+            out << "\"kind\":\"other\"";
+            break;
+        }
+        out << '}';
+    }
+    out << "]}";
+    return out.str();
+}
+
+std::string packetTimesAnswerLine(uint64_t serial, const PacketFindings& findings)
+{
+    return "{\"serial\":" + std::to_string(serial) + ',' + packetTimesAnswerLine(findings).substr(1);
+}
+
+} // namespace kestrova::decoder

@@ -1,0 +1,289 @@
+#include "media/source_facts_read.h"
+
+#include "batch/time_helpers.h"
+#include "ffmpeg/ffmpeg_args.h"
+#include "records/batch_item.h"
+#include "rules/channel_layouts.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <map>
+
+namespace kestrova {
+
+namespace {
+
+// The kinds, rates, layouts and bits of one listing line.
+SourceStream listedStream(const QString& line)
+{
+    SourceStream stream;
+    static const QRegularExpression head(QStringLiteral("^\\s*Stream #(\\d+):(\\d+)[^:]*: (Video|Audio|Subtitle|Data|"
+                                                        "Attachment): ([A-Za-z0-9_]+)?"));
+    const QRegularExpressionMatch m = head.match(line);
+    if (!m.hasMatch())
+        return stream;
+    stream.specifier = m.captured(1) + QLatin1Char(':') + m.captured(2);
+    stream.index = m.captured(2).toInt();
+    stream.codec = m.captured(4).toLower();
+    const QString kind = m.captured(3);
+    if (kind == QLatin1String("Video")) {
+        stream.kind = SourceStream::Kind::Picture;
+        static const QRegularExpression fps(QStringLiteral(", (\\d+(?:\\.\\d+)?)(k?) fps\\b"));
+        if (const QRegularExpressionMatch r = fps.match(line); r.hasMatch())
+            stream.rate = r.captured(1).toDouble() * (r.captured(2).isEmpty() ? 1 : 1000);
+    } else if (kind == QLatin1String("Audio")) {
+        stream.kind = SourceStream::Kind::Sound;
+        static const QRegularExpression sound(
+            QStringLiteral(", (\\d+) Hz, ([^,]+)(?:, ([a-z0-9]+)( \\((\\d+) bit\\))?)?"));
+        if (const QRegularExpressionMatch r = sound.match(line); r.hasMatch()) {
+            stream.rate = r.captured(1).toDouble();
+            stream.layout = r.captured(2).trimmed();
+            stream.channels = namedLayoutChannels(stream.layout);
+            if (!r.captured(5).isEmpty()) {
+                stream.bits = r.captured(5).toInt();
+            } else {
+                static const std::map<QString, int> formatBits{
+                    {QStringLiteral("u8"), 8},    {QStringLiteral("u8p"), 8},   {QStringLiteral("s16"), 16},
+                    {QStringLiteral("s16p"), 16}, {QStringLiteral("s32"), 32},  {QStringLiteral("s32p"), 32},
+                    {QStringLiteral("flt"), 32},  {QStringLiteral("fltp"), 32}, {QStringLiteral("dbl"), 64},
+                    {QStringLiteral("dblp"), 64}, {QStringLiteral("s64"), 64},  {QStringLiteral("s64p"), 64}};
+                if (const auto found = formatBits.find(r.captured(3)); found != formatBits.end())
+                    stream.bits = found->second;
+            }
+        }
+    } else if (kind == QLatin1String("Subtitle")) {
+        stream.kind = SourceStream::Kind::Subtitle;
+    } else if (kind == QLatin1String("Data")) {
+        stream.kind = SourceStream::Kind::Data;
+    }
+    return stream;
+}
+
+QStringList linesOf(const QString& listing)
+{
+    return listing.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+// ffmpeg lays a picture on after the one before where its time lies this
+// far ahead of it.
+constexpr double kJumpSeconds = 10.0;
+
+// The times of pictures listed in decoding order in the order they are
+// shown: a decoder holds a few back to put them in order.
+std::vector<double> inTurn(const std::vector<double>& decodingOrder)
+{
+    constexpr size_t kHeldBack = 4;
+    std::vector<double> shown;
+    std::vector<double> held;
+    const auto showEarliest = [&] {
+        const auto earliest = std::min_element(held.begin(), held.end());
+        shown.push_back(*earliest);
+        held.erase(earliest);
+    };
+    for (const double at : decodingOrder) {
+        held.push_back(at);
+        if (held.size() > kHeldBack)
+            showEarliest();
+    }
+    while (!held.empty())
+        showEarliest();
+    return shown;
+}
+
+// Pictures shown at `shown` as they play, each laid on after the one
+// before where its time steps back or jumps ahead (`frame` after it).
+std::vector<double> laidOn(const std::vector<double>& shown, double frame)
+{
+    std::vector<double> played;
+    played.reserve(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const double step = i == 0 ? 0.0 : shown[i] - shown[i - 1];
+        played.push_back(i == 0 ? shown[0] : played.back() + (step <= 0 || step > kJumpSeconds ? frame : step));
+    }
+    return played;
+}
+
+std::vector<double> secondsOf(const QJsonArray& micro)
+{
+    std::vector<double> seconds;
+    seconds.reserve(size_t(micro.size()));
+    for (const auto& value : micro)
+        seconds.push_back(value.toDouble() / 1e6);
+    return seconds;
+}
+
+} // namespace
+
+SourceFacts sourceFactsOfListing(const QStringList& streamLines)
+{
+    SourceFacts facts;
+    for (const QString& line : streamLines) {
+        SourceStream stream = listedStream(line);
+        if (stream.index < 0)
+            continue;
+        const bool listed = std::any_of(facts.streams.begin(), facts.streams.end(),
+                                        [&](const SourceStream& s) { return s.index == stream.index; });
+        if (!listed)
+            facts.streams.push_back(std::move(stream));
+    }
+    std::stable_sort(facts.streams.begin(), facts.streams.end(),
+                     [](const SourceStream& a, const SourceStream& b) { return a.index < b.index; });
+    return facts;
+}
+
+std::shared_ptr<const SourceFacts> sourceFactsOf(const BatchItem& item)
+{
+    if (item.source)
+        return item.source;
+    SourceFacts facts =
+        sourceFactsOfListing(linesOf(item.VideoStreams) + linesOf(item.AudioStreams) + linesOf(item.SubtitlesStreams)
+                             + linesOf(item.DataStreams) + linesOf(item.OtherStreams));
+    // The picture at the item's rate ("25 FPS"; the average of its times
+    // where its listing states none).
+    for (SourceStream& stream : facts.streams) {
+        if (stream.isPicture()) {
+            stream.rate = std::max(0.0, leadingNumber(item.VideoFPS));
+            break;
+        }
+    }
+    return std::make_shared<const SourceFacts>(std::move(facts));
+}
+
+bool takePacketTimes(SourceFacts& facts, const QString& answer, bool* jumps)
+{
+    const QJsonObject read = QJsonDocument::fromJson(answer.trimmed().toUtf8()).object();
+    if (jumps)
+        *jumps = read.value(QStringLiteral("jumps")).toBool();
+    if (!read.value(QStringLiteral("opened")).toBool())
+        return false;
+    facts.packetsOf = read.value(QStringLiteral("identity")).toString();
+    if (read.value(QStringLiteral("jumps")).toBool())
+        return true;
+    const QJsonArray streams = read.value(QStringLiteral("streams")).toArray();
+    for (SourceStream& stream : facts.streams) {
+        if (stream.index < 0 || stream.index >= streams.size())
+            continue;
+        const QJsonObject found = streams.at(stream.index).toObject();
+        const QString kind = found.value(QStringLiteral("kind")).toString();
+        if (stream.isPicture() && kind == QLatin1String("picture")) {
+            stream.pictureTimes = secondsOf(found.value(QStringLiteral("times")).toArray());
+            stream.keyTimes = secondsOf(found.value(QStringLiteral("keys")).toArray());
+            stream.allKeys = found.value(QStringLiteral("allKeys")).toBool();
+            stream.stepsBack = found.value(QStringLiteral("stepsBack")).toBool();
+            stream.editListCuts = found.value(QStringLiteral("editCuts")).toBool();
+            stream.pictureTick = found.value(QStringLiteral("tick")).toDouble();
+        } else if (stream.isSound() && kind == QLatin1String("sound")) {
+            if (found.contains(QStringLiteral("from")) && found.contains(QStringLiteral("to"))) {
+                stream.soundFrom = found.value(QStringLiteral("from")).toDouble() / 1e6;
+                stream.soundTo = found.value(QStringLiteral("to")).toDouble() / 1e6;
+            }
+            stream.soundHeld = found.value(QStringLiteral("held")).toDouble() / 1e6;
+        }
+    }
+    facts.packetsRead = true;
+    return true;
+}
+
+QStringList packetListingArguments(const QString& path)
+{
+    return QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-v"),
+                       QStringLiteral("error")}
+    + ffmpeg::inputArguments(path)
+        + QStringList{QStringLiteral("-map"), QStringLiteral("0:v:0?"),   QStringLiteral("-map"),
+                      QStringLiteral("0:a?"), QStringLiteral("-c"),       QStringLiteral("copy"),
+                      QStringLiteral("-f"),   QStringLiteral("framecrc"), QStringLiteral("-")};
+}
+
+bool takePacketListing(SourceFacts& facts, const QString& framecrcOutput)
+{
+    // The listing's streams: the first picture, then every sound in order.
+    std::vector<SourceStream*> listed;
+    if (SourceStream* picture = const_cast<SourceStream*>(facts.picture()))
+        listed.push_back(picture);
+    for (SourceStream& stream : facts.streams) {
+        if (stream.isSound())
+            listed.push_back(&stream);
+    }
+    // "#tb 0: 1/1000", then "0,  dts,  pts,  duration,  size, checksum[, F=0x0]".
+    std::vector<double> ticks(listed.size(), 0.0);
+    std::vector<std::vector<double>> times(listed.size());
+    std::vector<std::vector<double>> keys(listed.size());
+    std::vector<double> held(listed.size(), 0.0);
+    std::vector<std::vector<double>> ends(listed.size());
+    bool any = false;
+    for (const QStringView line : QStringView(framecrcOutput).split(u'\n')) {
+        if (line.startsWith(u"#tb ")) {
+            const qsizetype colon = line.indexOf(u':');
+            const qsizetype slash = line.indexOf(u'/');
+            if (colon < 0 || slash < colon)
+                continue;
+            const int n = line.mid(4, colon - 4).trimmed().toInt();
+            const double num = line.mid(colon + 1, slash - colon - 1).trimmed().toDouble();
+            const double den = line.mid(slash + 1).trimmed().toDouble();
+            if (n >= 0 && size_t(n) < ticks.size() && num > 0 && den > 0)
+                ticks[size_t(n)] = num / den;
+            continue;
+        }
+        if (line.startsWith(u'#'))
+            continue;
+        const QList<QStringView> fields = line.split(u',');
+        if (fields.size() < 5)
+            continue;
+        bool ok = false;
+        const int n = fields.at(0).trimmed().toInt(&ok);
+        if (!ok || n < 0 || size_t(n) >= listed.size() || !(ticks[size_t(n)] > 0))
+            continue;
+        const qint64 pts = fields.at(2).trimmed().toLongLong(&ok);
+        if (!ok)
+            continue;
+        const double tick = ticks[size_t(n)];
+        const double duration = double(std::max<qint64>(0, fields.at(3).trimmed().toLongLong())) * tick;
+        const double at = double(pts) * tick;
+        any = true;
+        if (listed[size_t(n)]->isPicture()) {
+            times[size_t(n)].push_back(at);
+            const bool flagged = fields.size() > 6 && fields.at(6).trimmed().startsWith(u"F=");
+            const bool key = !flagged || (fields.at(6).trimmed().mid(2).toUInt(nullptr, 16) & 1) != 0;
+            if (key)
+                keys[size_t(n)].push_back(at);
+        } else {
+            SourceStream& sound = *listed[size_t(n)];
+            sound.soundFrom = std::min(sound.soundFrom.value_or(at), at);
+            sound.soundTo = std::max(sound.soundTo.value_or(at + duration), at + duration);
+            held[size_t(n)] += duration;
+        }
+    }
+    if (!any)
+        return false;
+    for (size_t n = 0; n < listed.size(); ++n) {
+        SourceStream& stream = *listed[n];
+        if (stream.isSound()) {
+            stream.soundHeld = held[n];
+            continue;
+        }
+        std::vector<double> shown = inTurn(times[n]);
+        // ffmpeg closes a jump of its decoding times; a picture shown
+        // ahead of it, or a clock that jumps where they are shown, is
+        // laid on after the picture before, as the line lays it.
+        const bool jumps = std::adjacent_find(shown.begin(), shown.end(),
+                                              [](double a, double b) { return b <= a || b - a > kJumpSeconds; })
+            != shown.end();
+        if (jumps) {
+            shown = laidOn(shown, stream.rate > 0 ? 1.0 / stream.rate : 0.04);
+            keys[n].clear();
+        }
+        std::sort(keys[n].begin(), keys[n].end());
+        stream.allKeys = !jumps && !shown.empty() && keys[n].size() >= shown.size();
+        stream.keyTimes = stream.allKeys ? std::vector<double>() : keys[n];
+        stream.pictureTick = ticks[n];
+        stream.pictureTimes = std::move(shown);
+    }
+    facts.packetsRead = true;
+    return true;
+}
+
+} // namespace kestrova
