@@ -87,10 +87,11 @@ std::optional<double> soundFilledLength(const AudioFilterContext& context)
 }
 
 // Whether ffmpeg's own -async lays the sound on the clock in place of the
-// chain's aresample: no filter of the item takes the sound ahead of it (a
-// source's channel pick aside, which silence passes alike), its sound is
-// not stamped in blocks, and every sound goes into the one output (-async
-// reaches every output of the line).
+// chain's aresample. It fills the lead-in ahead of every filter, which
+// only a filter that keeps each sample at its time may follow alike (a
+// volume, a fade by its times): no other filter of the item takes the
+// sound, it is not stamped in blocks, and every sound goes into the one
+// output (-async reaches every output of the line).
 //
 // ffmpeg builds a sound's graph anew where the decoded sound changes its
 // channel layout, rate or sample format midway (a broadcast's AC-3 from
@@ -99,12 +100,17 @@ std::optional<double> soundFilledLength(const AudioFilterContext& context)
 // second time, behind the sound already written (a 10 s file writes 15 s).
 // The aresample that -async puts at the head of the graph pads the lead-in
 // on the graph's first building only.
-bool leadInPaddedByFfmpeg(const AudioFilterContext& context, size_t filtersFrom)
+bool leadInPaddedByFfmpeg(const BatchItem& item)
 {
-    const BatchItem& item = context.item;
-    if (context.graph.nodes.size() != filtersFrom || stampsSoundInBlocks(item))
+    if (stampsSoundInBlocks(item))
         return false;
-    return std::none_of(item.EncodeAudioStreamsObjects.begin(), item.EncodeAudioStreamsObjects.end(),
+    const bool keptInTime =
+        std::all_of(item.EncodeFilterObjects.begin(), item.EncodeFilterObjects.end(), [](const auto& filter) {
+            const AudioFilterKindStep step = filter ? audioFilterKindFor(filter->filterType) : nullptr;
+            return !step || step == audiokinds::volume || step == audiokinds::fade;
+        });
+    return keptInTime
+        && std::none_of(item.EncodeAudioStreamsObjects.begin(), item.EncodeAudioStreamsObjects.end(),
                         [](const auto& record) { return record && record->EncodeAudioSaveSeperate; });
 }
 
@@ -164,7 +170,7 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
     // samples first, ahead of every filter, so that none of them is laid
     // over the block's first.
     if (context.filterComplex.isEmpty() && padsSoundLeadIn(context.item)) {
-        if (leadInPaddedByFfmpeg(context, spanEndAt)) {
+        if (leadInPaddedByFfmpeg(context.item)) {
             // The item's own audio sync may write it already; a -async 0 of
             // its own, written before, gives way.
             if (!(soundSyncSamples(context.item) > 0))

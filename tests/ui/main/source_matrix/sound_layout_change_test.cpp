@@ -7,10 +7,11 @@
 // presets of the containers that play their sound from the picture's
 // start (AVI, RealMedia, MXF, GXF, DV), whose lines lay the sound on the
 // clock with its lead-in as silence, as a user runs them (Add Files, the
-// preset, Start All, trash on). Every row is green, its source in the
-// trash, and its output holds 4 s of picture beside 4 s of sound: the
-// first tone from where it starts beside the picture (0.5 s in for the
-// recording whose sound starts late) to the end, with no silence between.
+// preset, Start All, trash on), whole, trimmed across the change, or
+// with a volume filter. Every row is green, its source in the trash, and
+// its output holds the span's picture beside as much sound: the tone from
+// where it starts beside the picture (0.5 s in for the recording whose
+// sound starts late) to the end, with no silence between.
 
 #include "ui/main/source_matrix/source_matrix_fixture.h"
 
@@ -75,6 +76,12 @@ struct LayoutRow {
     const char* preset;
     std::function<bool(const QString& path)> make;
     double soundFrom = 0; // where the tone starts beside the picture
+    // The row's own settings: a trim of the span from 1 s to 3 s, across
+    // the change (as the trim window stores it), and a volume filter.
+    bool trimmed = false;
+    bool louder = false;
+
+    double spanSeconds() const { return trimmed ? 2.0 : kWholeSeconds; }
 };
 
 const std::vector<LayoutRow>& layoutRows()
@@ -95,6 +102,12 @@ const std::vector<LayoutRow>& layoutRows()
         // the picture, there as in the source.
         {"Ac3StartingLateInTsIntoAvi", "satellite late ac3.ts", "AVI Container [.avi]",
          [](const QString& p) { return makeLayoutChange(p, "ac3", "stereo", "5.1", 0.5); }, 0.5},
+        // A trim across the change decodes the span from ahead of it.
+        {"Ac3InTsTrimmedAcrossTheChangeIntoAvi", "satellite trimmed ac3.ts", "AVI Container [.avi]", ac3, 0, true},
+        // A volume keeps each sample at its time: the late tone is still
+        // laid where it starts.
+        {"Ac3StartingLateLouderInTsIntoAvi", "satellite late louder ac3.ts", "AVI Container [.avi]",
+         [](const QString& p) { return makeLayoutChange(p, "ac3", "stereo", "5.1", 0.5); }, 0.5, false, true},
         {"Ac3InTsIntoRealMedia", "satellite ac3 rm.ts", "RealMedia Container [.rm]", ac3},
         {"Ac3InTsIntoMxf", "satellite ac3 mxf.ts", "MXF Container [.mxf]", ac3},
         {"Ac3InTsIntoGxf", "satellite ac3 gxf.ts", "GXF Container [.gxf]", ac3},
@@ -145,10 +158,11 @@ QStringList layoutShortfalls(const LayoutRow& row, const QString& output, const 
     if (!picture || !sound)
         return wrong << QStringLiteral("a stream is missing");
     constexpr double kNear = 0.1;
-    if (std::abs(picture->pictureSeconds() - kWholeSeconds) > kNear + 1.0 / kUserClipRate)
-        wrong << QStringLiteral("picture %1 s of %2 s").arg(picture->pictureSeconds(), 0, 'f', 3).arg(kWholeSeconds);
-    if (std::abs(sound->soundSeconds() - kWholeSeconds) > kNear)
-        wrong << QStringLiteral("sound %1 s of %2 s").arg(sound->soundSeconds(), 0, 'f', 3).arg(kWholeSeconds);
+    const double span = row.spanSeconds();
+    if (std::abs(picture->pictureSeconds() - span) > kNear + 1.0 / kUserClipRate)
+        wrong << QStringLiteral("picture %1 s of %2 s").arg(picture->pictureSeconds(), 0, 'f', 3).arg(span);
+    if (std::abs(sound->soundSeconds() - span) > kNear)
+        wrong << QStringLiteral("sound %1 s of %2 s").arg(sound->soundSeconds(), 0, 'f', 3).arg(span);
     const auto silences = silencesOf(output, sound->end);
     double heardFrom = sound->first;
     double heardTo = sound->end;
@@ -164,10 +178,10 @@ QStringList layoutShortfalls(const LayoutRow& row, const QString& output, const 
         wrong << QStringLiteral("tone %1 s after the picture's start, not %2 s")
                      .arg(heardFrom - picture->first, 0, 'f', 3)
                      .arg(row.soundFrom);
-    if (std::abs(heardTo - picture->first - kWholeSeconds) > kNear)
+    if (std::abs(heardTo - picture->first - span) > kNear)
         wrong << QStringLiteral("tone ends %1 s after the picture's start, not %2 s")
                      .arg(heardTo - picture->first, 0, 'f', 3)
-                     .arg(kWholeSeconds);
+                     .arg(span);
     return wrong;
 }
 
@@ -183,7 +197,22 @@ TEST_F(SoundLayoutChange, IsWrittenAsLongAsTheSourceWithItsLeadInIntoContainersT
         files << sources.filePath(QLatin1String(row.file));
         ASSERT_TRUE(row.make(files.back())) << "could not make " << row.file;
     }
-    const std::vector<BatchItemPtr> items = run(files, presetsOf(rows), {});
+    const std::vector<BatchItemPtr> items = run(files, presetsOf(rows), [&](int at, BatchItem& item) {
+        const LayoutRow& row = rows[size_t(at)];
+        if (row.trimmed) {
+            item.EncodeTrimming = true;
+            item.EncodeTrimmingStart = QStringLiteral("00:00:01");
+            item.EncodeTrimmingStop = QStringLiteral("00:00:03");
+            item.EncodeTrimmingLength = QStringLiteral("00:00:02");
+            item.EncodeTrimmingStartFrame = QStringLiteral("00");
+            item.EncodeTrimmingStopFrame = QStringLiteral("00");
+        }
+        if (row.louder) {
+            selectRow(at);
+            ASSERT_TRUE(addFilterEntry(QStringLiteral("Adjust Volume")));
+            item.EncodeFilterObjects.back()->Volume = 3;
+        }
+    });
     ASSERT_EQ(items.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const LayoutRow& row = rows[i];
