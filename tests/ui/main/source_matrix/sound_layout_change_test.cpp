@@ -7,8 +7,8 @@
 // presets of the containers that play their sound from the picture's
 // start (AVI, RealMedia, MXF, GXF, DV), whose lines lay the sound on the
 // clock with its lead-in as silence, as a user runs them (Add Files, the
-// preset, Start All, trash on), whole, trimmed across the change, or
-// with a volume filter. Every row is green, its source in the trash, and
+// preset, Start All, trash on), whole, trimmed across the change, with a
+// volume filter, or with an audio sync of the row's own. Every row is green, its source in the trash, and
 // its output holds the span's picture beside as much sound: the tone from
 // where it starts beside the picture (0.5 s in for the recording whose
 // sound starts late) to the end, with no silence between.
@@ -80,6 +80,9 @@ struct LayoutRow {
     // the change (as the trim window stores it), and a volume filter.
     bool trimmed = false;
     bool louder = false;
+    // The row's audio sync ("Only on first timestamp" 2, "Match every
+    // timestamp" 3), which writes a -async of its own.
+    qint64 syncType = 0;
 
     double spanSeconds() const { return trimmed ? 2.0 : kWholeSeconds; }
 };
@@ -108,6 +111,11 @@ const std::vector<LayoutRow>& layoutRows()
         // laid where it starts.
         {"Ac3StartingLateLouderInTsIntoAvi", "satellite late louder ac3.ts", "AVI Container [.avi]",
          [](const QString& p) { return makeLayoutChange(p, "ac3", "stereo", "5.1", 0.5); }, 0.5, false, true},
+        {"Ac3InTsSyncedOnFirstTimestampIntoAvi", "satellite first timestamp ac3.ts", "AVI Container [.avi]", ac3, 0,
+         false, false, 2},
+        {"Ac3StartingLateSyncedOnEveryTimestampIntoAvi", "satellite late every timestamp ac3.ts",
+         "AVI Container [.avi]", [](const QString& p) { return makeLayoutChange(p, "ac3", "stereo", "5.1", 0.5); }, 0.5,
+         false, false, 3},
         {"Ac3InTsIntoRealMedia", "satellite ac3 rm.ts", "RealMedia Container [.rm]", ac3},
         {"Ac3InTsIntoMxf", "satellite ac3 mxf.ts", "MXF Container [.mxf]", ac3},
         {"Ac3InTsIntoGxf", "satellite ac3 gxf.ts", "GXF Container [.gxf]", ac3},
@@ -207,6 +215,7 @@ TEST_F(SoundLayoutChange, IsWrittenAsLongAsTheSourceWithItsLeadInIntoContainersT
             item.EncodeTrimmingStartFrame = QStringLiteral("00");
             item.EncodeTrimmingStopFrame = QStringLiteral("00");
         }
+        item.EncodeAudioSyncType = row.syncType;
         if (row.louder) {
             selectRow(at);
             ASSERT_TRUE(addFilterEntry(QStringLiteral("Adjust Volume")));
