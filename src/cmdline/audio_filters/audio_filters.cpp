@@ -108,6 +108,34 @@ std::optional<double> soundFilledLength(const AudioFilterContext& context)
     return std::ceil(seconds * 1000) / 1000;
 }
 
+// Whether ffmpeg's own -async lays the sound on the clock in place of the
+// chain's aresample. It fills the lead-in ahead of every filter, which
+// only a filter that keeps each sample at its time may follow alike (a
+// volume, a fade by its times): no other filter of the item takes the
+// sound, it is not stamped in blocks, and every sound goes into the one
+// output (-async reaches every output of the line).
+//
+// ffmpeg builds a sound's graph anew where the decoded sound changes its
+// channel layout, rate or sample format midway (a broadcast's AC-3 from
+// 2.0 to 5.1, an MP2 from mono to stereo): a chain's aresample with
+// first_pts=0 then fills the time from 0 to the change with silence a
+// second time, behind the sound already written (a 10 s file writes 15 s).
+// The aresample that -async puts at the head of the graph pads the lead-in
+// on the graph's first building only.
+bool leadInPaddedByFfmpeg(const BatchItem& item)
+{
+    if (stampsSoundInBlocks(item))
+        return false;
+    const bool keptInTime =
+        std::all_of(item.EncodeFilterObjects.begin(), item.EncodeFilterObjects.end(), [](const auto& filter) {
+            const AudioFilterKindStep step = filter ? audioFilterKindFor(filter->filterType) : nullptr;
+            return !step || step == audiokinds::volume || step == audiokinds::fade;
+        });
+    return keptInTime
+        && std::none_of(item.EncodeAudioStreamsObjects.begin(), item.EncodeAudioStreamsObjects.end(),
+                        [](const auto& record) { return record && record->EncodeAudioSaveSeperate; });
+}
+
 // The item's first sound is encoded as WMA.
 bool writesWmaSound(const BatchItem& item)
 {
@@ -139,6 +167,8 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
         if (const AudioFilterKindStep step = audioFilterKindFor(filter.filterType))
             step(context, filter);
     }
+    // The -async that lays the sound on the clock, where the line writes it.
+    QString soundSync;
     // The seek before the input starts the sound at the span's start, and
     // the length after the output ends what the filters give: a filter that
     // takes its whole stream (a reversal) gets the span's end first.
@@ -165,14 +195,21 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
     // samples first, ahead of every filter, so that none of them is laid
     // over the block's first.
     if (context.filterComplex.isEmpty() && padsSoundLeadIn(context.item)) {
-        if (stampsSoundInBlocks(context.item)) {
-            // Stamped by their count, the samples take a time of their own.
-            GraphNode stamped;
-            stamped.text = soundStampedBySamplesFilter();
-            stamped.effect.timeScale = std::nullopt;
-            context.graph.nodes.insert(context.graph.nodes.begin(), stamped);
+        if (leadInPaddedByFfmpeg(context.item)) {
+            // The item's own audio sync may write it already; a -async 0 of
+            // its own, written before, gives way.
+            if (!(soundSyncSamples(context.item) > 0))
+                soundSync = QStringLiteral(" -async 1");
+        } else {
+            if (stampsSoundInBlocks(context.item)) {
+                // Stamped by their count, the samples take a time of their own.
+                GraphNode stamped;
+                stamped.text = soundStampedBySamplesFilter();
+                stamped.effect.timeScale = std::nullopt;
+                context.graph.nodes.insert(context.graph.nodes.begin(), stamped);
+            }
+            context.append(QStringLiteral("aresample=async=1:first_pts=0"));
         }
-        context.append(QStringLiteral("aresample=async=1:first_pts=0"));
         // MXF and DV write each picture with its share of every sound, and
         // end the file with the first stream that ends: a sound shorter
         // than the picture (a second track recorded apart) would cut the
@@ -211,8 +248,8 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
     }
     build.SoundGraph = context.graph;
     if (const QString chain = context.graph.text(); !chain.isEmpty())
-        return QLatin1String(" -af ") + cmdtext::argText(chain);
-    return QString();
+        return soundSync + QLatin1String(" -af ") + cmdtext::argText(chain);
+    return soundSync;
 }
 
 } // namespace kestrova

@@ -8,6 +8,7 @@
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/merge_inputs.h"
 #include "cmdline/common/output_naming.h"
+#include "cmdline/common/sound_offset.h"
 #include "cmdline/common/stream_options.h"
 #include "cmdline/common/text_rules.h"
 #include "engine/markers.h"
@@ -147,9 +148,8 @@ public:
             result += QLatin1String(" -async 0");
             break;
         case 3: {
-            const AudioObject& first = requireObject(records.front(), "null audio record");
-            const QString rate = number(first.sampelrate) != 0 ? first.sampelrate : m_item.AudioSampleRate;
-            const double value = number(removeFirst(rate, QStringLiteral("Hz")));
+            requireObject(records.front(), "null audio record");
+            const double value = soundSyncSamples(m_item);
             if (value > 0)
                 result += QLatin1String(" -async ") + numText(value);
             break;

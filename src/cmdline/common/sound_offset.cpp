@@ -1,8 +1,11 @@
 #include "cmdline/common/sound_offset.h"
 
 #include "batch/text_compare.h"
+#include "cmdline/common/text_rules.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
+
+#include <algorithm>
 
 namespace kestrova {
 
@@ -38,6 +41,23 @@ bool stampsSoundInBlocks(const BatchItem& item)
 QString soundStampedBySamplesFilter()
 {
     return QStringLiteral("asetpts=N/SR/TB+STARTPTS");
+}
+
+double soundSyncSamples(const BatchItem& item)
+{
+    switch (item.EncodeAudioSyncType) {
+    case 1:
+        return 1;
+    case 3: {
+        if (item.EncodeAudioStreamsObjects.empty() || !item.EncodeAudioStreamsObjects.front())
+            return 0;
+        const QString& chosen = item.EncodeAudioStreamsObjects.front()->sampelrate;
+        const QString rate = cmdtext::number(chosen) != 0 ? chosen : item.AudioSampleRate;
+        return std::max(0.0, cmdtext::number(cmdtext::removeFirst(rate, QStringLiteral("Hz"))));
+    }
+    default:
+        return 0;
+    }
 }
 
 } // namespace kestrova

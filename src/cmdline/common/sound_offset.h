@@ -32,4 +32,10 @@ bool stampsSoundInBlocks(const BatchItem& item);
 // The chain element that stamps such a sound by its samples.
 QString soundStampedBySamplesFilter();
 
+// The samples a second by which the item's audio sync has ffmpeg lay its
+// sound on the clock (its -async): 1 for "Only on start", the first
+// record's rate (the source's for "Original") for "Match every
+// timestamp"; 0 where the sync writes no -async or a -async of 0.
+double soundSyncSamples(const BatchItem& item);
+
 } // namespace kestrova
