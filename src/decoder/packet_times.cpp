@@ -42,6 +42,10 @@ struct Reading {
     std::vector<int64_t> inTurn;
     // The latest time of a picture the edit list drops.
     std::optional<int64_t> latestDropped;
+    // How far the last packet that told both times was shown after it was
+    // decoded: a program stream leaves some pictures' times untold, and
+    // such a picture is shown as far after its decoding time.
+    int64_t shownAfterDecoded = 0;
 
     void show(size_t keep)
     {
@@ -134,7 +138,11 @@ PacketFindings readPacketTimes(const std::string& path)
             continue;
         }
         const int64_t dts = packet->dts;
-        const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : dts;
+        if (packet->pts != AV_NOPTS_VALUE && dts != AV_NOPTS_VALUE)
+            reading.shownAfterDecoded = packet->pts - dts;
+        const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts
+            : dts != AV_NOPTS_VALUE                       ? dts + reading.shownAfterDecoded
+                                                          : AV_NOPTS_VALUE;
         const int64_t duration = std::max<int64_t>(0, packet->duration);
         const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
         av_packet_unref(packet.get());

@@ -1,6 +1,7 @@
 #include "decoder/picture_fingerprints.h"
 
 #include "decoder/av_handles.h"
+#include "decoder/frame_clock.h"
 #include "decoder/file_decode.h"
 #include "decoder/stream_read.h"
 
@@ -271,14 +272,14 @@ void decodeOn(PictureRead& read, const Take& take, std::optional<double> shownFr
         return;
     avcodec_flush_buffers(read.decoder.get());
     bool more = true;
+    FrameClock clock;
     const auto drain = [&] {
         while (more && avcodec_receive_frame(read.decoder.get(), frame.get()) == 0) {
-            const int64_t at =
-                frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+            const std::optional<int64_t> at = clock.timeOf(*frame, *read.stream);
             keyFrameSeen = keyFrameSeen || frame->key_frame != 0;
             const bool whole = frame->decode_error_flags == 0 && (frame->flags & AV_FRAME_FLAG_CORRUPT) == 0;
-            if (at != AV_NOPTS_VALUE && keyFrameSeen && whole)
-                more = take(read.seconds(at), *frame);
+            if (at && keyFrameSeen && whole)
+                more = take(read.seconds(*at), *frame);
             av_frame_unref(frame.get());
         }
     };

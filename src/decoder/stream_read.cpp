@@ -172,10 +172,8 @@ void receiveFrames(StreamRead& read, AVFrame* frame)
         }
         if (!read.keep || read.keep(*frame)) {
             read.noteFrame(*frame);
-            const int64_t at =
-                frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
-            if (read.ends && at != AV_NOPTS_VALUE)
-                read.ends->take(read.seconds(at), *frame);
+            if (const std::optional<int64_t> at = read.clock.timeOf(*frame, *read.stream); read.ends && at)
+                read.ends->take(read.seconds(*at), *frame);
         }
         av_frame_unref(frame);
     }

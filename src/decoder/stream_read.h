@@ -5,6 +5,7 @@
 
 #include "decoder/av_handles.h"
 #include "decoder/file_decode.h"
+#include "decoder/frame_clock.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -55,6 +56,8 @@ struct StreamRead {
     // Where the frames kept go too, each with a time, for the fingerprints
     // of the picture's ends (none: not asked for).
     PictureEndsWatch* ends = nullptr;
+    // The decoded pictures' times, one laid on where the decoder tells none.
+    FrameClock clock;
 
     double seconds(int64_t timestamp) const { return double(timestamp - offset) * av_q2d(stream->time_base); }
     void noteSpan(double from, double to)
