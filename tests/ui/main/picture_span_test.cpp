@@ -305,5 +305,29 @@ TEST_F(PictureSpanTest, AWrongSpanIsRedAndTheRightSpanGreen)
     }
 }
 
+// An AVI stores no showing times: H.264 with B-frames gives its last two
+// pictures no time as it decodes. They end the file still, and a span a
+// picture or two off is red there as well.
+TEST_F(PictureSpanTest, AnAviOfBFramesEndsWithItsOwnLastPicture)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const auto intoAvi = [](BatchItem& item) {
+        item.EncodeContainer = QStringLiteral("AVI");
+        item.video()->codec = QStringLiteral("H264");
+    };
+    const std::vector<SpanCase> cases{
+        {QStringLiteral("avi 25.mp4"), Scene::Moving, 25, 1, intoAvi, 100},
+        {QStringLiteral("avi trim 25.mp4"), Scene::Moving, 25, -2,
+         [&](BatchItem& item) {
+             intoAvi(item);
+             trim(item, "00:00:01", "00:00:03", "00:00:02");
+         },
+         50},
+    };
+    expectSpans(cases, true, true);
+    expectSpans(cases, false, true);
+}
+
 } // namespace
 } // namespace kestrova::test
