@@ -258,16 +258,17 @@ KindRow copiedTrim(const char* preset)
                 t.waitForTheRowToTell(row, QStringLiteral("The copied picture starts at the key frame at 0:00"));
             },
             8.0,
-            201,
+            205,
             2,
             {QStringLiteral("The copied picture starts at the key frame at 0:00, ahead of its sound at the trim's "
-                            "start at 0:06")},
+                            "start at 0:06"),
+             QStringLiteral("past the trim's end at 0:08: its pictures are coded out of their order")},
             6.0};
 }
 
 // AVI plays its sound from the picture's start: the copy and its sound both
-// start at the key frame at 0:00, as the row says, and run to the span's end
-// side by side.
+// start at the key frame at 0:00, as the row says, and run side by side to
+// the last picture the copy holds, past the span's end as the row says.
 KindRow copiedTrimWithItsSound(const char* preset)
 {
     return {preset,
@@ -277,9 +278,10 @@ KindRow copiedTrimWithItsSound(const char* preset)
                 t.waitForTheRowToTell(row, QStringLiteral("The copy starts at the key frame at 0:00"));
             },
             8.0,
-            201,
+            205,
             2,
-            {QStringLiteral("The copy starts at the key frame at 0:00, before the trim's start at 0:06")}};
+            {QStringLiteral("The copy starts at the key frame at 0:00, before the trim's start at 0:06"),
+             QStringLiteral("past the trim's end at 0:08: its pictures are coded out of their order")}};
 }
 
 // In MP4 and MOV an edit list cuts the copy to the span (ffmpeg's decode
