@@ -158,11 +158,14 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
         || (item.VideoCropValuesKnown
             && (item.VideoCropTop != 0 || item.VideoCropBottom != 0 || item.VideoCropLeft != 0
                 || item.VideoCropRight != 0));
-    if (!changed && !build.PictureChain.value_or(QString()).contains(QLatin1Char('=')))
+    // A picture subtitle's burn is a graph of its own beside the chain, of
+    // the subtitle's input as well.
+    const bool ownGraph = !build.PictureChain || !build.ImageSubtitleBurnPiece.isEmpty();
+    if (!changed && !ownGraph && !build.PictureChain->contains(QLatin1Char('=')))
         return {true, std::nullopt, {}};
     if (retimed)
         return {false, std::nullopt, QStringLiteral("its filters retime the pictures beside changing them")};
-    if (!build.PictureChain)
+    if (ownGraph)
         return {false, std::nullopt,
                 QStringLiteral("its filters are a graph of several inputs (a picture subtitle, a second stream)")};
     // ffmpeg turns the source's pictures upright as it decodes them, ahead
