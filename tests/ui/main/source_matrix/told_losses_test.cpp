@@ -414,11 +414,11 @@ const std::vector<LossCase>& lossCases()
                    picture("GXF Container [.gxf]", "DVVIDEO"),
                    picture("MPEG TS Container [.ts]", "MPEG1VIDEO"),
                    picture("AVI Container [.avi]", "H264")})},
-        // A 1080p film of 16:9 through RealMedia's rows and those that
-        // write a size of their own.
+        // A 720p film of 16:9 (the largest picture RealMedia's rows take)
+        // through RealMedia's rows and those that write a size of their own.
         {"WideFilm",
          "wide.mp4",
-         clipOf("libx264", "yuv420p", "1920x1080"),
+         clipOf("libx264", "yuv420p", "1280x720"),
          {{"RealMedia Container [.rm]"},
           {"RealMedia [.rm]"},
           {"VOB Container [.vob]"},
