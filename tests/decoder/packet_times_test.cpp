@@ -3,6 +3,7 @@
 
 #include "support/recorded_truths.h"
 #include "support/test_support.h"
+#include "support/user_sources.h"
 
 #include "decoder/packet_times.h"
 
@@ -162,6 +163,20 @@ TEST(PacketTimes, EachSourceIsReadAsItsPacketsHoldIt)
         // The same without the jump reads as one.
         {"one recording.ts", [](const QString& p) { return makeRecorderClip(p, 3.0); },
          [](const PacketFindings& found) { EXPECT_FALSE(found.jumps); }},
+        // A program stream stamps only some of its pictures: each of its 75
+        // is shown once, in turn, the last 2.96 s after the first.
+        {"disc.vob",
+         [](const QString& p) {
+             return makeUserClip(p, 3.0, {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-c:a"),
+                                          QStringLiteral("mp2"), QStringLiteral("-f"), QStringLiteral("vob")});
+         },
+         [](const PacketFindings& found) {
+             const PacketStream* picture = firstOfKind(found, PacketStream::Kind::Picture);
+             ASSERT_TRUE(picture);
+             EXPECT_FALSE(picture->stepsBack);
+             ASSERT_EQ(picture->times.size(), 75U);
+             EXPECT_NEAR(seconds(picture->times.back() - picture->times.front()), 2.96, 0.005);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -192,7 +207,7 @@ TEST(PacketTimes, TheAnswerIsOneLineOfJson)
     EXPECT_EQ(
         decoder::packetTimesAnswerLine(found),
         R"({"opened":true,"identity":"2049:17:3000:1700000000.000000001","jumps":false,"streams":[{"kind":"picture","times":[0,40000,80000],"keys":[0],)"
-        R"("allKeys":false,"stepsBack":false,"tick":0.5},{"kind":"sound","from":-21333,)"
+        R"("allKeys":false,"stepsBack":false,"editCuts":false,"tick":0.5},{"kind":"sound","from":-21333,)"
         R"("to":3000000,"held":3021333},{"kind":"other"}]})");
     PacketFindings missing = decoder::readPacketTimes("/nonexistent/gone.mp4");
     EXPECT_FALSE(missing.opened);
