@@ -136,7 +136,16 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
     QString mixing;
     bool retimed = false;
     bool changed = false;
+    // A typed rate's step only picks which of the source's pictures each
+    // tick shows, the very one the plan names: where nothing else retimes
+    // them, the source's are compared as they come, not as it picks them.
+    const QString rateStep = build.FrameRateFilter.isEmpty() ? QString() : build.FrameRateStep;
+    bool rateStepLeft = false;
     for (const GraphNode& node : build.VideoGraph.nodes) {
+        if (!rateStep.isEmpty() && node.text == rateStep) {
+            rateStepLeft = true;
+            continue;
+        }
         if (node.effect.mixesPictures && mixing.isEmpty())
             mixing = filterName(node);
         else if (retimes(node.effect))
@@ -144,6 +153,17 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
         else if (!node.text.isEmpty() || node.role == GraphNode::Role::PictureBurn
                  || node.role == GraphNode::Role::TextBurn || node.role == GraphNode::Role::Pack)
             changed = true;
+    }
+    QString chain = build.PictureChain.value_or(QString());
+    if (rateStepLeft && retimed)
+        changed = true;
+    else if (rateStepLeft) {
+        if (chain == rateStep)
+            chain.clear();
+        else if (chain.endsWith(QLatin1Char(',') + rateStep))
+            chain.chop(rateStep.size() + 1);
+        else
+            chain.replace(QLatin1Char(',') + rateStep + QLatin1Char(','), QStringLiteral(","));
     }
     if (!mixing.isEmpty())
         return {false, std::nullopt,
@@ -161,7 +181,7 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
     // A picture subtitle's burn is a graph of its own beside the chain, of
     // the subtitle's input as well.
     const bool ownGraph = !build.PictureChain || !build.ImageSubtitleBurnPiece.isEmpty();
-    if (!changed && !ownGraph && !build.PictureChain->contains(QLatin1Char('=')))
+    if (!changed && !ownGraph && !chain.contains(QLatin1Char('=')))
         return {true, std::nullopt, {}};
     if (retimed)
         return {false, std::nullopt, QStringLiteral("its filters retime the pictures beside changing them")};
@@ -177,8 +197,8 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
         steps << QStringLiteral("transpose=cclock");
     else if (turn == 180)
         steps << QStringLiteral("hflip,vflip");
-    if (!build.PictureChain->isEmpty())
-        steps << *build.PictureChain;
+    if (!chain.isEmpty())
+        steps << chain;
     if (build.VideoSizeStands && build.VideoSize)
         steps << QStringLiteral("scale=%1:%2").arg(qint64(build.VideoSize->width)).arg(qint64(build.VideoSize->height));
     return {true, steps.join(QLatin1Char(',')), {}};
@@ -505,7 +525,11 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
             // A rate the line writes shows at each tick the last picture at
             // or before it: its last picture is the one of its last tick
             // within the span, not the span's last picture.
-            if (picture.pictures == PlannedStream::Pictures::AtRate && picture.pictureRate > 0
+            // So does the typed rate's step where the frames then pass on
+            // at their own times (the sync's passthrough).
+            const bool rateStep = picture.pictures == PlannedStream::Pictures::AtRate
+                || (picture.pictures == PlannedStream::Pictures::MadeAtRate && !build.FrameRateFilter.isEmpty());
+            if (rateStep && picture.pictureRate > 0
                 && picture.firstFromSource && picture.lastFromSource
                 && *picture.lastFromSource > *picture.firstFromSource)
                 picture.lastFromSource = lastPictureAtRate(picture, build.VideoGraph.timeScale().value_or(1.0));

@@ -125,6 +125,9 @@ struct CommandLineBuild {
     // (" -vsync cfr" beside " -r"): the rate filter stands in for it, but
     // for a line that keeps the source's timestamps.
     bool FrameRateSyncedToo = false;
+    // The rate step as the graph holds it, with the repeat and the cut
+    // around it; empty where the graph holds none.
+    QString FrameRateStep;
     QString VideoSizePart;         // " -s WxH" as written into this build's video piece
     QString VideoSizeNote;         // the note of the size the encoder moved that part to, among the notes
     QString VideoAspectPart;       // " -aspect R" as written into this build's video piece

@@ -777,6 +777,7 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
         if (end)
             rateStep += QLatin1String(",trim=end=") + numText(RoundToDecimals(*end, 1000000));
         context.append(rateStep);
+        build.FrameRateStep = rateStep;
     }
     if (!textBurnPlaced)
         placeTextBurn(context);
