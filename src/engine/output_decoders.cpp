@@ -45,17 +45,6 @@ struct OutputDecoders::Decoder {
     bool fontconfig = false;
 };
 
-namespace {
-
-// The program's font configuration is written (a job that burns subtitles
-// in has begun): the check's decoders draw them with it too.
-bool fontconfigWritten()
-{
-    return QFileInfo(fontconfigFilePath()).isFile();
-}
-
-} // namespace
-
 OutputDecoders::OutputDecoders()
 {
     m_idle.setSingleShot(true);
@@ -153,7 +142,7 @@ void OutputDecoders::dispatch()
                                        [](const std::unique_ptr<Decoder>& d) { return !d->busy; });
         // A decoder started before the font configuration was written is
         // started again with it.
-        if (idle != m_decoders.end() && !(*idle)->fontconfig && fontconfigWritten()) {
+        if (idle != m_decoders.end() && !(*idle)->fontconfig && fontconfigWrittenThisRun()) {
             remove(**idle);
             continue;
         }
@@ -233,7 +222,7 @@ void OutputDecoders::startDecoder(Decoder& decoder)
     // configuration (engine/work_files.h); so are those the check draws on
     // the source's pictures beside them, once it is written.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    decoder.fontconfig = fontconfigWritten();
+    decoder.fontconfig = fontconfigWrittenThisRun();
     if (decoder.fontconfig)
         env = withFontconfig(env);
     runner->start(path, {}, env);

@@ -329,4 +329,18 @@ QProcessEnvironment withFontconfig(QProcessEnvironment env)
     return env;
 }
 
+namespace {
+std::atomic<bool> fontconfigWritten{false};
+} // namespace
+
+void noteFontconfigWritten()
+{
+    fontconfigWritten = true;
+}
+
+bool fontconfigWrittenThisRun()
+{
+    return fontconfigWritten;
+}
+
 } // namespace kestrova::engine

@@ -71,4 +71,10 @@ QString fontconfigFolder();
 // folder above: what an encode run gets when its item needs fontconfig.
 QProcessEnvironment withFontconfig(QProcessEnvironment env);
 
+// Whether this run has written the fontconfig file above (a job that burns
+// subtitles in has been made): the check's decoders then draw with it too,
+// known without a look at the folder from the window's thread.
+void noteFontconfigWritten();
+bool fontconfigWrittenThisRun();
+
 } // namespace kestrova::engine

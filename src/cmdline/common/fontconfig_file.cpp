@@ -89,6 +89,8 @@ bool WriteFontconfigFile(QString* error)
     if (reason && error)
         *error = QStringLiteral("The fontconfig file \"%1\" for burned-in subtitles could not be written (%2).")
                      .arg(path, *reason);
+    if (!reason)
+        engine::noteFontconfigWritten();
     return !reason;
 }
 
