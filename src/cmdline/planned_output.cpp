@@ -495,9 +495,10 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         // container cuts it by an edit list, which shows it from the
         // span's start.
         static const char* const editListed[] = {"MP4", "MOV", "3GP"};
-        const bool cutByEditList = std::any_of(std::begin(editListed), std::end(editListed), [&](const char* c) {
-            return sameText(planned.container, QLatin1String(c));
-        });
+        // A line that keeps the source's timestamps writes no such cut.
+        const bool cutByEditList = !build.CopiesTimestamps
+            && std::any_of(std::begin(editListed), std::end(editListed),
+                           [&](const char* c) { return sameText(planned.container, QLatin1String(c)); });
         // A source whose pictures' times step back holds a time twice (two
         // recordings appended): its pictures are not told apart by it.
         if (likeness.named && source.stepsBack)
