@@ -530,8 +530,7 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
             // at their own times (the sync's passthrough).
             const bool rateStep = picture.pictures == PlannedStream::Pictures::AtRate
                 || (picture.pictures == PlannedStream::Pictures::MadeAtRate && !build.FrameRateFilter.isEmpty());
-            if (rateStep && picture.pictureRate > 0
-                && picture.firstFromSource && picture.lastFromSource
+            if (rateStep && picture.pictureRate > 0 && picture.firstFromSource && picture.lastFromSource
                 && *picture.lastFromSource > *picture.firstFromSource)
                 picture.lastFromSource = lastPictureAtRate(picture, build.VideoGraph.timeScale().value_or(1.0));
             if (copyStart && !cutByEditList)

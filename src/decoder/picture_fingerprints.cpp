@@ -1,8 +1,8 @@
 #include "decoder/picture_fingerprints.h"
 
 #include "decoder/av_handles.h"
-#include "decoder/frame_clock.h"
 #include "decoder/file_decode.h"
+#include "decoder/frame_clock.h"
 #include "decoder/stream_read.h"
 
 extern "C" {

@@ -167,8 +167,9 @@ TEST(PacketTimes, EachSourceIsReadAsItsPacketsHoldIt)
         // is shown once, in turn, the last 2.96 s after the first.
         {"disc.vob",
          [](const QString& p) {
-             return makeUserClip(p, 3.0, {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-c:a"),
-                                          QStringLiteral("mp2"), QStringLiteral("-f"), QStringLiteral("vob")});
+             return makeUserClip(p, 3.0,
+                                 {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-c:a"),
+                                  QStringLiteral("mp2"), QStringLiteral("-f"), QStringLiteral("vob")});
          },
          [](const PacketFindings& found) {
              const PacketStream* picture = firstOfKind(found, PacketStream::Kind::Picture);
