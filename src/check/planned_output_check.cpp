@@ -577,12 +577,13 @@ std::optional<EndMatch> fineEnd(const std::optional<PictureFingerprint>& got, st
     const std::vector<PictureFingerprint> candidates = namedCandidates(at, planned, source);
     if (candidates.empty() || got->fine.isEmpty())
         return std::nullopt;
-    // A rate written that is the source's own (AVI's constant rate from a
-    // steady source) shows the source's pictures one for one.
+    // So may a rate written that is the source's own: the output's sync
+    // rounds each picture to the tick nearest its time from the seek, so a
+    // source whose pictures lie half a tick off the seek's grid ends a
+    // picture either way.
     const bool ownRate =
         (planned.pictures == PlannedStream::Pictures::AtRate || planned.pictures == PlannedStream::Pictures::MadeAtRate)
-        && planned.pictureRate > 0
-        && !(planned.sourceRate > 0 && std::abs(planned.pictureRate - planned.sourceRate) < 1e-3 * planned.sourceRate);
+        && planned.pictureRate > 0;
     return matchEnd(*got, candidates, *at, ownRate ? 1.5 / planned.pictureRate : 0.0);
 }
 

@@ -495,8 +495,10 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         // container cuts it by an edit list, which shows it from the
         // span's start.
         static const char* const editListed[] = {"MP4", "MOV", "3GP"};
-        // A line that keeps the source's timestamps writes no such cut.
-        const bool cutByEditList = !build.CopiesTimestamps
+        // A line that keeps the source's timestamps writes no such cut, nor
+        // one that seeks its input to the key frame itself (a transport or
+        // program stream).
+        const bool cutByEditList = !build.CopiesTimestamps && !seeksOnlyToPackets(item)
             && std::any_of(std::begin(editListed), std::end(editListed),
                            [&](const char* c) { return sameText(planned.container, QLatin1String(c)); });
         // A source whose pictures' times step back holds a time twice (two
@@ -583,7 +585,10 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
                 sound.sourcePlaysSeconds = item.sourceSoundPlays;
             if (!record->ExternalFile) {
                 const SourceStream& own = *sourcePackets[size_t(record->streamID)];
-                if (own.soundFrom && own.soundHeld) {
+                // A sound whose rate changes midway holds its packets'
+                // length at one rate only: it plays as long as its frames
+                // decode (sourcePlaysSeconds).
+                if (own.soundFrom && own.soundHeld && !sound.sourcePlaysSeconds) {
                     sound.sourceSoundFrom = *own.soundFrom;
                     sound.sourceSoundHeld = *own.soundHeld;
                 }

@@ -306,8 +306,9 @@ TEST_F(PictureSpanTest, AWrongSpanIsRedAndTheRightSpanGreen)
 }
 
 // An AVI stores no showing times: H.264 with B-frames gives its last two
-// pictures no time as it decodes. They end the file still, and a span a
-// picture or two off is red there as well.
+// pictures no time as it decodes. They end the file still, and a span two
+// or three pictures off is red there as well (AVI's constant rate may end
+// a picture either way of the span's, as any rate the line writes).
 TEST_F(PictureSpanTest, AnAviOfBFramesEndsWithItsOwnLastPicture)
 {
     if (!haveTools())
@@ -317,8 +318,8 @@ TEST_F(PictureSpanTest, AnAviOfBFramesEndsWithItsOwnLastPicture)
         item.video()->codec = QStringLiteral("H264");
     };
     const std::vector<SpanCase> cases{
-        {QStringLiteral("avi 25.mp4"), Scene::Moving, 25, 1, intoAvi, 100},
-        {QStringLiteral("avi trim 25.mp4"), Scene::Moving, 25, -2,
+        {QStringLiteral("avi 25.mp4"), Scene::Moving, 25, 2, intoAvi, 100},
+        {QStringLiteral("avi trim 25.mp4"), Scene::Moving, 25, -3,
          [&](BatchItem& item) {
              intoAvi(item);
              trim(item, "00:00:01", "00:00:03", "00:00:02");
