@@ -1002,9 +1002,16 @@ MpegAudioWalk mpegAudioWalk(QFile& file, qint64 at, const MpegAudioFrame& first,
         }
         const std::optional<MpegAudioFrame> frame = mpegAudioHeader(bytes.mid(pos, 4));
         bool headed = false;
-        const std::optional<quint64> counted = frame && frame->bytes > 0 && pos + frame->bytes <= bytes.size()
-            ? mpegAudioHeaderFrames(bytes.mid(pos, frame->bytes), *frame, &headed)
-            : std::nullopt;
+        // The frames a joined part's own header counts (plain numbers: GCC
+        // cannot follow an optional through the walk at -O3).
+        quint64 counted = 0;
+        bool countedKnown = false;
+        if (frame && frame->bytes > 0 && pos + frame->bytes <= bytes.size()) {
+            if (const std::optional<quint64> c = mpegAudioHeaderFrames(bytes.mid(pos, frame->bytes), *frame, &headed)) {
+                counted = *c;
+                countedKnown = true;
+            }
+        }
         // A frame of another rate starts a joined file, or the frames lost
         // their step.
         if (!frame || frame->bytes <= 0 || pos + frame->bytes > bytes.size()
@@ -1017,10 +1024,10 @@ MpegAudioWalk mpegAudioWalk(QFile& file, qint64 at, const MpegAudioFrame& first,
         joinTagged = false;
         if (headed) {
             ++walk.joins;
-            walk.joinedSeconds = counted && walk.joinedSeconds
-                ? std::optional<double>(*walk.joinedSeconds + double(*counted) * frame->samples / frame->rate)
-                : std::nullopt;
-            walk.joinedSamples += counted.value_or(0) * quint64(frame->samples);
+            const double joined = double(counted) * frame->samples / frame->rate;
+            walk.joinedSeconds =
+                countedKnown && walk.joinedSeconds ? std::optional<double>(*walk.joinedSeconds + joined) : std::nullopt;
+            walk.joinedSamples += counted * quint64(frame->samples);
         } else {
             seconds += double(frame->samples) / frame->rate;
         }

@@ -259,6 +259,9 @@ TEST_F(PictureSpanTest, AWrongSpanIsRedAndTheRightSpanGreen)
         int shift60;
         bool span; // the 2 s span, not the whole clip
         bool ownRate = false;
+        // The pictures a copy runs past the span's end to close its coding
+        // order (B-frames), as its row tells before Start.
+        int pastSpan = 0;
     };
     const std::vector<Kind> kinds{
         {"plain", Scene::Moving, {}, 1, 3, false},
@@ -282,7 +285,7 @@ TEST_F(PictureSpanTest, AWrongSpanIsRedAndTheRightSpanGreen)
              item.video()->codec = QStringLiteral("PassThru");
              trimmed(item);
          },
-         2, -3, true},
+         2, -3, true, false, 3},
         {"moving square", Scene::MovingElement, {}, 1, 2, false},
         {"moving square trimmed", Scene::MovingElement, trimmed, -2, 1, true},
     };
@@ -292,7 +295,7 @@ TEST_F(PictureSpanTest, AWrongSpanIsRedAndTheRightSpanGreen)
             const QString extension = QStringLiteral(".mp4");
             // A typed rate of half the source's (12.5 and 30 fps).
             const QString typed = rate == 25 ? QStringLiteral("12.5") : QStringLiteral("30");
-            const int pictures = k.ownRate ? (rate == 25 ? 51 : 121) : (k.span ? 2 : 4) * rate;
+            const int pictures = k.ownRate ? (rate == 25 ? 51 : 121) : (k.span ? 2 : 4) * rate + k.pastSpan;
             const std::function<void(BatchItem&)> choose =
                 k.ownRate ? [typed](BatchItem& item) { item.video()->fps = typed; } : k.choose;
             cases.push_back({QStringLiteral("%1 %2%3").arg(QLatin1String(k.name)).arg(rate).arg(extension), k.scene,
