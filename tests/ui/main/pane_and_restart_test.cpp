@@ -137,6 +137,10 @@ TEST_F(PaneAndRestartTest, AWatchFolderFileIntoAnEmptyBatchShowsTheBatchList)
     EXPECT_EQ(window->BatchListBox->rowCount(), 1);
     EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     EXPECT_TRUE(window->PagePanelRight->isVisibleTo(window));
+    // The folder's job starts at once: its start shows the busy page until
+    // the line is made (longer on a busy machine), then the pane's own.
+    ASSERT_TRUE(
+        runEventsUntil([&] { return window->PagePanelRight->selectedPanelIndex() != MainWindow::BusyPage; }, 60000));
     EXPECT_EQ(window->PagePanelRight->selectedPanelIndex(), MainWindow::NoSelectionPage);
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 60000));
     EXPECT_TRUE(BatchItems.at(0)->IsConverted) << BatchItems.at(0)->EncodeTerminalOutput.right(600).toStdString();
