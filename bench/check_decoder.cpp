@@ -126,11 +126,15 @@ bool run(const QString& program, const QStringList& args, const QString& input =
 
 // The instructions of a run of the decoder on one request under callgrind
 // (its "summary:" line), its output kept as `out`; 0 where it gave none.
-qint64 instructions(const QString& decoder, const QString& requestFile, const QString& out)
+// Without `start`, those of its main function only: a kept decoder starts
+// once for many requests.
+qint64 instructions(const QString& decoder, const QString& requestFile, const QString& out, bool start = false)
 {
     QByteArray errors;
-    run(QStringLiteral("valgrind"), {"--tool=callgrind", "--callgrind-out-file=" + out, "--dump-instr=no", decoder},
-        requestFile, &errors);
+    QStringList args = {"--tool=callgrind", "--callgrind-out-file=" + out, "--dump-instr=no"};
+    if (!start)
+        args << QStringLiteral("--toggle-collect=main");
+    run(QStringLiteral("valgrind"), args << decoder, requestFile, &errors);
     QFile file(out);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
@@ -280,7 +284,8 @@ int main(int argc, char** argv)
     }
 
     if (callgrind) {
-        std::printf("\ninstructions (callgrind, one run of each request in a decoder of its own), in %s\n",
+        std::printf("\ninstructions (callgrind, one run of each request in a decoder of its own, its start left "
+                    "out), in %s\n",
                     qPrintable(dir.path()));
         std::printf("%-6s %16s %16s %16s\n", "output", "decode", "source", "total");
         for (const Case& c : cases) {
@@ -299,6 +304,14 @@ int main(int argc, char** argv)
             std::printf("%-6s %16lld %16lld %16lld\n", qPrintable(QStringLiteral("%1 s").arg(c.seconds)), counts[0],
                         counts[1], counts[0] + counts[1]);
         }
+        // A decoder's start and end with no request: what each of the
+        // batch's decoders costs once.
+        QFile none(dir.filePath(QStringLiteral("none.request")));
+        if (!none.open(QIODevice::WriteOnly))
+            return 1;
+        none.close();
+        std::printf("a decoder's start and end: %lld\n",
+                    instructions(decoder, none.fileName(), dir.filePath(QStringLiteral("start.out")), true));
     }
     return 0;
 }
