@@ -8,6 +8,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avconfig.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/pixdesc.h>
 }
@@ -15,6 +16,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include <sys/stat.h>
@@ -315,8 +317,225 @@ void decodeOn(PictureRead& read, const Take& take, std::optional<double> shownFr
     read.decoder->skip_frame = AVDISCARD_DEFAULT;
 }
 
+// The samples of one component of a picture coded as luma and colour, as
+// av_read_image_line2 reads them: each in its bytes at its step, shifted
+// and masked to its depth.
+struct ComponentSamples {
+    const uint8_t* data = nullptr; // the first sample of the first row
+    ptrdiff_t linesize = 0;
+    int step = 1;
+    int shift = 0;
+    uint32_t mask = 0xff;
+    int bytes = 1; // 1, 2 or 4, as the samples are read
+    bool bigEndian = false;
+
+    ComponentSamples(const AVFrame& frame, const AVPixFmtDescriptor& desc, int c)
+    {
+        const AVComponentDescriptor& comp = desc.comp[c];
+        linesize = frame.linesize[comp.plane];
+        step = comp.step;
+        shift = comp.shift;
+        mask = uint32_t((uint64_t(1) << comp.depth) - 1);
+        bigEndian = (desc.flags & AV_PIX_FMT_FLAG_BE) != 0;
+        bytes = shift + comp.depth <= 8 ? 1 : shift + comp.depth <= 16 ? 2 : 4;
+        data = frame.data[comp.plane] + comp.offset + (bytes == 1 && bigEndian ? 1 : 0);
+    }
+    uint32_t at(const uint8_t* row, int x) const
+    {
+        const uint8_t* p = row + ptrdiff_t(x) * step;
+        uint32_t v = 0;
+        if (bytes == 1)
+            v = p[0];
+        else if (bytes == 2)
+            v = bigEndian ? uint32_t(p[0]) << 8 | p[1] : uint32_t(p[1]) << 8 | p[0];
+        else
+            v = bigEndian ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+                          : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        return (v >> shift) & mask;
+    }
+    // Hands `use` a reader of a row's sample x: one byte after another, or
+    // one 16-bit word after another in the machine's order, read directly.
+    template <class Use>
+    void read(const Use& use) const
+    {
+        if (bytes == 1 && step == 1 && shift == 0 && mask == 0xff) {
+            use([](const uint8_t* row, int x) { return uint32_t(row[x]); });
+        } else if (bytes == 2 && step == 2 && shift == 0 && bigEndian == (AV_HAVE_BIGENDIAN != 0)) {
+            const uint32_t bits = mask;
+            use([bits](const uint8_t* row, int x) {
+                uint16_t v = 0;
+                std::memcpy(&v, row + ptrdiff_t(x) * 2, sizeof v);
+                return uint32_t(v) & bits;
+            });
+        } else {
+            use([this](const uint8_t* row, int x) { return at(row, x); });
+        }
+    }
+};
+
+// The whole-number sums of a plane's samples over a grid of `side` cells
+// a side, each cell's samples those of `CellSpans` (or, where
+// `emptyCells`, those whose column is x * side / length, which leaves a
+// cell empty where the plane is smaller than the grid). The rows of each
+// row of cells are added up sample by sample first, then cut into its
+// cells.
+class WholeGrid {
+public:
+    WholeGrid(int width, int height, int side, bool emptyCells)
+        : m_side(side), m_width(width), m_height(height), m_columns(width, side), m_rows(height, side),
+          m_sums(size_t(side) * size_t(side), 0)
+    {
+        if (emptyCells) {
+            for (CellSpans* spans : {&m_columns, &m_rows}) {
+                const int length = spans == &m_columns ? width : height;
+                for (int i = 0; i < side; ++i) {
+                    spans->from[size_t(i)] = int((int64_t(i) * length + side - 1) / side);
+                    spans->to[size_t(i)] = int((int64_t(i + 1) * length + side - 1) / side);
+                }
+            }
+        }
+    }
+
+    // Adds the plane whose row y starts at `data` + y * `linesize`,
+    // `read(row, x)` giving a row's sample x.
+    template <class Read>
+    void add(const uint8_t* data, ptrdiff_t linesize, const Read& read)
+    {
+        std::vector<uint32_t> columns(static_cast<size_t>(m_width), 0);
+        for (size_t r = 0; r < size_t(m_side); ++r) {
+            if (m_rows.from[r] >= m_rows.to[r])
+                continue;
+            std::fill(columns.begin(), columns.end(), 0);
+            // Sixteen columns at a time, which the compiler adds side by side.
+            const int sixteens = m_width / 16 * 16;
+            uint32_t* __restrict const sums = columns.data();
+            for (int y = m_rows.from[r]; y < m_rows.to[r]; ++y) {
+                const uint8_t* __restrict const row = data + ptrdiff_t(y) * linesize;
+                for (int x = 0; x < sixteens; x += 16) {
+                    for (int i = 0; i < 16; ++i)
+                        sums[x + i] += read(row, x + i);
+                }
+                for (int x = sixteens; x < m_width; ++x)
+                    sums[x] += read(row, x);
+            }
+            for (size_t c = 0; c < size_t(m_side); ++c) {
+                uint64_t sum = 0;
+                for (int x = m_columns.from[c]; x < m_columns.to[c]; ++x)
+                    sum += columns[size_t(x)];
+                m_sums[r * size_t(m_side) + c] = sum;
+            }
+        }
+    }
+    // Where each of this grid's cells is the union of `factor` x `factor`
+    // cells of `finer` (a plane of at least finer's side each way, a side
+    // `factor` times this one's: the cells' bounds then meet), its sums are
+    // taken from those.
+    bool takeFrom(const WholeGrid& finer, int factor)
+    {
+        if (finer.m_side != m_side * factor || finer.m_width != m_width || finer.m_height != m_height
+            || m_width < finer.m_side || m_height < finer.m_side)
+            return false;
+        for (size_t r = 0; r < size_t(m_side); ++r) {
+            for (size_t c = 0; c < size_t(m_side); ++c) {
+                uint64_t sum = 0;
+                for (size_t fr = r * size_t(factor); fr < (r + 1) * size_t(factor); ++fr) {
+                    for (size_t fc = c * size_t(factor); fc < (c + 1) * size_t(factor); ++fc)
+                        sum += finer.m_sums[fr * size_t(finer.m_side) + fc];
+                }
+                m_sums[r * size_t(m_side) + c] = sum;
+            }
+        }
+        return true;
+    }
+    // Each cell's mean, as GridSums gives it.
+    double mean(size_t cell) const
+    {
+        const size_t r = cell / size_t(m_side);
+        const size_t c = cell % size_t(m_side);
+        const int64_t count = int64_t(m_rows.to[r] - m_rows.from[r]) * int64_t(m_columns.to[c] - m_columns.from[c]);
+        return count > 0 ? double(m_sums[cell]) / double(count) : 0.0;
+    }
+
+private:
+    int m_side;
+    int m_width;
+    int m_height;
+    CellSpans m_columns;
+    CellSpans m_rows;
+    std::vector<uint64_t> m_sums;
+};
+
+// The fingerprint of a picture coded as luma and colour (neither red,
+// green and blue nor a palette), its grids summed in whole numbers in one
+// read of each plane: the very values lumaGrid and fineGrid give it.
+// nullopt for a frame of another format, or one whose luma cannot be read.
+std::optional<PictureFingerprint> lumaFingerprint(double seconds, const AVFrame& frame)
+{
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+    if (!desc || frame.width <= 0 || frame.height <= 0
+        || (desc->flags
+            & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL))
+            != 0)
+        return std::nullopt;
+    const int depth = desc->comp[0].depth;
+    if (depth <= 0 || depth > 16)
+        return std::nullopt;
+    const double top = double((1 << depth) - 1);
+    const AVPixelFormat format = AVPixelFormat(frame.format);
+    const bool fullRangeFormat = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P
+        || format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
+    const bool colour = desc->nb_components >= 3;
+    const bool limited = frame.color_range != AVCOL_RANGE_JPEG && !fullRangeFormat && colour;
+
+    WholeGrid coarse(frame.width, frame.height, kFingerprintSide, true);
+    WholeGrid fine(frame.width, frame.height, kFineLumaSide, false);
+    const ComponentSamples luma(frame, *desc, 0);
+    luma.read([&](const auto& read) {
+        fine.add(luma.data, luma.linesize, read);
+        if (!coarse.takeFrom(fine, kFineLumaSide / kFingerprintSide))
+            coarse.add(luma.data, luma.linesize, read);
+    });
+    const int colourWidth = AV_CEIL_RSHIFT(frame.width, int(desc->log2_chroma_w));
+    const int colourHeight = AV_CEIL_RSHIFT(frame.height, int(desc->log2_chroma_h));
+    std::optional<WholeGrid> differences[2];
+    if (colour) {
+        for (int c = 1; c <= 2; ++c) {
+            WholeGrid& grid = differences[c - 1].emplace(colourWidth, colourHeight, kFineColourSide, false);
+            const ComponentSamples samples(frame, *desc, c);
+            samples.read([&](const auto& read) { grid.add(samples.data, samples.linesize, read); });
+        }
+    }
+
+    PictureFingerprint fingerprint{seconds, {}, {}, true};
+    const auto level = [](double v) { return uint8_t(std::clamp(std::lround(v * 255.0), 0L, 255L)); };
+    for (size_t i = 0; i < kFingerprintCells; ++i) {
+        double v = coarse.mean(i) / top;
+        if (limited)
+            v = (v * 255.0 - 16.0) / 219.0;
+        fingerprint.luma[i] = level(v);
+    }
+    constexpr size_t lumaCells = size_t(kFineLumaSide) * kFineLumaSide;
+    constexpr size_t colourCells = size_t(kFineColourSide) * kFineColourSide;
+    for (size_t i = 0; i < lumaCells; ++i) {
+        const double v = fine.mean(i) / top;
+        fingerprint.fine[i] = level(limited ? (v * 255.0 - 16.0) / 219.0 : v);
+    }
+    for (size_t i = 0; i < colourCells; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            const double v = colour ? differences[c]->mean(i) / top : 0.0;
+            fingerprint.fine[lumaCells + size_t(c) * colourCells + i] =
+                colour ? level(limited ? (v * 255.0 - 128.0) / 224.0 + 0.5 : v) : uint8_t(128);
+        }
+    }
+    return fingerprint;
+}
+
 std::optional<PictureFingerprint> fingerprintOf(double seconds, const AVFrame& frame)
 {
+    // A picture coded as luma and colour is read once, in whole numbers;
+    // one coded as red, green and blue is weighed into luma and colour.
+    if (std::optional<PictureFingerprint> fingerprint = lumaFingerprint(seconds, frame))
+        return fingerprint;
     const auto luma = lumaGrid(frame);
     const auto fine = fineGrid(frame);
     if (!luma || !fine)
