@@ -6,9 +6,11 @@
 // benchmark's), imported by the real import, their lines built by the
 // command-line builder (the startup's built-in choice) and run through
 // ffmpeg; the requests are the check's own (decodeRequest and
-// fingerprintRequest of what the item's plan asks), sent to one decoder
-// kept for the whole run as the batch keeps its decoders. Each request is
-// timed from its sending to its answer, the median of the rounds; the
+// fingerprintRequest of what the item's plan asks), sent at once to two
+// decoders kept for the whole run, one each, as the check sends them and
+// as the batch keeps its decoders. Each request is
+// timed from its sending to its answer, and the verdict's wait (the later
+// of the two) beside their sum, the median of the rounds; the
 // decoder's threads are those a check gets beside encodes still to start
 // (one) unless told.
 //
@@ -70,6 +72,13 @@ public:
     {
         m_process.setProgram(program);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        QObject::connect(&m_process, &QProcess::readyRead, [this] {
+            if (!m_answered && m_process.canReadLine()) {
+                m_ms = double(m_clock.nsecsElapsed()) / 1e6;
+                m_answer = m_process.readLine();
+                m_answered = true;
+            }
+        });
         m_process.start();
         return m_process.waitForStarted(10000);
     }
@@ -79,25 +88,26 @@ public:
         if (!m_process.waitForFinished(10000))
             m_process.kill();
     }
-    // Sends `request` and waits for its answer line; its time in ms, or
-    // nullopt where no answer came.
-    std::optional<double> time(const QByteArray& request, QByteArray* answer)
+    // Sends `request`; its answer comes on the event loop.
+    void send(const QByteArray& request)
     {
-        QElapsedTimer clock;
-        clock.start();
+        m_answered = false;
+        m_answer.clear();
+        m_clock.start();
         m_process.write(request);
-        m_process.waitForBytesWritten(-1);
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(120000))
-                return std::nullopt;
-        }
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
-        *answer = m_process.readLine();
-        return ms;
     }
+    bool answered() const { return m_answered; }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    // The time from the sending to the answer's line, and the line.
+    double ms() const { return m_ms; }
+    const QByteArray& answer() const { return m_answer; }
 
 private:
     QProcess m_process;
+    QElapsedTimer m_clock;
+    bool m_answered = false;
+    double m_ms = 0;
+    QByteArray m_answer;
 };
 
 double median(std::vector<double> values)
@@ -242,45 +252,49 @@ int main(int argc, char** argv)
         return c.ask ? engine::fingerprintRequest(serial, c.source, *c.ask, threads) : QByteArray();
     };
 
-    KeptDecoder kept;
-    if (!kept.start(decoder)) {
+    // The output's decode and the source's fingerprints each in a decoder
+    // of its own, as the check asks for them: the verdict waits for the
+    // later of the two.
+    KeptDecoder outputDecoder;
+    KeptDecoder sourceDecoder;
+    if (!outputDecoder.start(decoder) || !sourceDecoder.start(decoder)) {
         std::fprintf(stderr, "the decoder did not start\n");
         return 1;
     }
     quint64 serial = 0;
     std::printf("\n%d rounds, %d decoder thread(s), load %s\n", rounds, threads, qPrintable(bench::loadAverages(3)));
-    std::printf("%-6s %12s %12s %12s\n", "output", "decode ms", "source ms", "total ms");
+    std::printf("%-6s %12s %12s %12s %12s\n", "output", "decode ms", "source ms", "verdict ms", "sum ms");
     for (const Case& c : cases) {
         std::vector<double> decodes;
         std::vector<double> sources;
-        std::vector<double> totals;
-        // The first round warms the decoder and the file system's cache.
+        std::vector<double> verdicts;
+        std::vector<double> sums;
+        // The first round warms the decoders and the file system's cache.
         for (int r = 0; r <= rounds; ++r) {
-            QByteArray answer;
-            const std::optional<double> decode = kept.time(outputRequest(c, ++serial), &answer);
-            if (r == 0 && c.seconds == cases.front().seconds)
-                std::printf("(the output's answer: %.120s...)\n", answer.constData());
-            double source = 0;
-            if (c.ask) {
-                const std::optional<double> near = kept.time(sourceRequest(c, ++serial), &answer);
-                if (!near) {
-                    std::fprintf(stderr, "the decoder gave no answer\n");
-                    return 1;
-                }
-                source = *near;
-            }
-            if (!decode) {
+            QElapsedTimer clock;
+            clock.start();
+            outputDecoder.send(outputRequest(c, ++serial));
+            if (c.ask)
+                sourceDecoder.send(sourceRequest(c, ++serial));
+            const auto done = [&] { return outputDecoder.answered() && (!c.ask || sourceDecoder.answered()); };
+            while (!done() && outputDecoder.running() && sourceDecoder.running() && clock.elapsed() < 120000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+            if (!done()) {
                 std::fprintf(stderr, "the decoder gave no answer\n");
                 return 1;
             }
+            if (r == 0 && c.seconds == cases.front().seconds)
+                std::printf("(the output's answer: %.120s...)\n", outputDecoder.answer().constData());
             if (r == 0)
                 continue;
-            decodes.push_back(*decode);
+            const double source = c.ask ? sourceDecoder.ms() : 0.0;
+            decodes.push_back(outputDecoder.ms());
             sources.push_back(source);
-            totals.push_back(*decode + source);
+            verdicts.push_back(std::max(outputDecoder.ms(), source));
+            sums.push_back(outputDecoder.ms() + source);
         }
-        std::printf("%-6s %12.1f %12.1f %12.1f\n", qPrintable(QStringLiteral("%1 s").arg(c.seconds)), median(decodes),
-                    median(sources), median(totals));
+        std::printf("%-6s %12.1f %12.1f %12.1f %12.1f\n", qPrintable(QStringLiteral("%1 s").arg(c.seconds)),
+                    median(decodes), median(sources), median(verdicts), median(sums));
     }
 
     if (callgrind) {
