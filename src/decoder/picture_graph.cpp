@@ -13,16 +13,73 @@ extern "C" {
 
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <type_traits>
+
+#include <dlfcn.h>
 
 namespace kestrova::decoder {
 
 namespace {
 
+// libavfilter, loaded the first time a chain is set up: most of the
+// decoder's requests run none, and the library and what it links weigh
+// more on each decoder's start than the rest of the libraries together.
+struct FilterLibrary {
+    decltype(&avfilter_graph_alloc) graphAlloc = nullptr;
+    decltype(&avfilter_graph_free) graphFree = nullptr;
+    decltype(&avfilter_graph_create_filter) createFilter = nullptr;
+    decltype(&avfilter_get_by_name) byName = nullptr;
+    decltype(&avfilter_inout_alloc) inOutAlloc = nullptr;
+    decltype(&avfilter_inout_free) inOutFree = nullptr;
+    decltype(&avfilter_graph_parse_ptr) parse = nullptr;
+    decltype(&avfilter_graph_config) config = nullptr;
+    decltype(&av_buffersink_get_time_base) sinkTimeBase = nullptr;
+    decltype(&av_buffersink_get_frame) sinkFrame = nullptr;
+    decltype(&av_buffersrc_add_frame_flags) addFrame = nullptr;
+    std::string error; // why it could not be loaded; empty once it is
+
+    FilterLibrary()
+    {
+        // The very version the decoder was built against.
+        void* library = ::dlopen("libavfilter.so." AV_STRINGIFY(LIBAVFILTER_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = ::dlerror();
+            error = why ? why : "libavfilter cannot be loaded";
+            return;
+        }
+        const auto find = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+            if (!function && error.empty())
+                error = std::string("libavfilter has no ") + name;
+        };
+        find(graphAlloc, "avfilter_graph_alloc");
+        find(graphFree, "avfilter_graph_free");
+        find(createFilter, "avfilter_graph_create_filter");
+        find(byName, "avfilter_get_by_name");
+        find(inOutAlloc, "avfilter_inout_alloc");
+        find(inOutFree, "avfilter_inout_free");
+        find(parse, "avfilter_graph_parse_ptr");
+        find(config, "avfilter_graph_config");
+        find(sinkTimeBase, "av_buffersink_get_time_base");
+        find(sinkFrame, "av_buffersink_get_frame");
+        find(addFrame, "av_buffersrc_add_frame_flags");
+    }
+};
+
+// The library, loaded once (and kept: the decoder runs chains for its
+// whole life).
+const FilterLibrary& filters()
+{
+    static const FilterLibrary library;
+    return library;
+}
+
 struct GraphFreer {
-    void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
+    void operator()(AVFilterGraph* graph) const { filters().graphFree(&graph); }
 };
 struct InOutFreer {
-    void operator()(AVFilterInOut* inOut) const { avfilter_inout_free(&inOut); }
+    void operator()(AVFilterInOut* inOut) const { filters().inOutFree(&inOut); }
 };
 
 std::string avError(int code)
@@ -62,7 +119,12 @@ bool PictureGraph::setUp(const AVFrame& frame)
     held.width = frame.width;
     held.height = frame.height;
     held.format = frame.format;
-    held.graph.reset(avfilter_graph_alloc());
+    const FilterLibrary& library = filters();
+    if (!library.error.empty()) {
+        m_error = "the filters cannot be loaded: " + library.error;
+        return false;
+    }
+    held.graph.reset(library.graphAlloc());
     if (!held.graph || !held.given || !held.taken) {
         m_error = "no memory for the filters";
         return false;
@@ -73,17 +135,16 @@ bool PictureGraph::setUp(const AVFrame& frame)
     char args[256];
     std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/1000000:pixel_aspect=%d/%d", frame.width,
                   frame.height, frame.format, sar.num, sar.den);
-    int result = avfilter_graph_create_filter(&held.source, avfilter_get_by_name("buffer"), "in", args, nullptr,
-                                              held.graph.get());
+    int result = library.createFilter(&held.source, library.byName("buffer"), "in", args, nullptr, held.graph.get());
     if (result >= 0)
-        result = avfilter_graph_create_filter(&held.sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                              held.graph.get());
+        result =
+            library.createFilter(&held.sink, library.byName("buffersink"), "out", nullptr, nullptr, held.graph.get());
     if (result < 0) {
         m_error = "the filters' ends cannot be made: " + avError(result);
         return false;
     }
-    std::unique_ptr<AVFilterInOut, InOutFreer> outputs(avfilter_inout_alloc());
-    std::unique_ptr<AVFilterInOut, InOutFreer> inputs(avfilter_inout_alloc());
+    std::unique_ptr<AVFilterInOut, InOutFreer> outputs(library.inOutAlloc());
+    std::unique_ptr<AVFilterInOut, InOutFreer> inputs(library.inOutAlloc());
     if (!outputs || !inputs) {
         m_error = "no memory for the filters";
         return false;
@@ -99,11 +160,11 @@ bool PictureGraph::setUp(const AVFrame& frame)
     AVFilterInOut* in = inputs.release();
     AVFilterInOut* out = outputs.release();
     const std::string text = m_chain.text.empty() ? std::string("null") : m_chain.text;
-    result = avfilter_graph_parse_ptr(held.graph.get(), text.c_str(), &in, &out, nullptr);
-    avfilter_inout_free(&in);
-    avfilter_inout_free(&out);
+    result = library.parse(held.graph.get(), text.c_str(), &in, &out, nullptr);
+    library.inOutFree(&in);
+    library.inOutFree(&out);
     if (result >= 0)
-        result = avfilter_graph_config(held.graph.get(), nullptr);
+        result = library.config(held.graph.get(), nullptr);
     if (result < 0) {
         m_error = "the filters do not run: " + avError(result);
         return false;
@@ -114,9 +175,9 @@ bool PictureGraph::setUp(const AVFrame& frame)
 bool PictureGraph::drain(const Take& take)
 {
     Held& held = *m_held;
-    const AVRational base = av_buffersink_get_time_base(held.sink);
+    const AVRational base = filters().sinkTimeBase(held.sink);
     bool more = true;
-    while (av_buffersink_get_frame(held.sink, held.taken.get()) >= 0) {
+    while (filters().sinkFrame(held.sink, held.taken.get()) >= 0) {
         if (more && held.taken->pts != AV_NOPTS_VALUE)
             more = take(double(held.taken->pts) * av_q2d(base) + double(m_chain.seekMicroseconds) / 1e6, *held.taken);
         av_frame_unref(held.taken.get());
@@ -142,7 +203,7 @@ bool PictureGraph::push(double seconds, const AVFrame& frame, const Take& take)
     if (av_frame_ref(held.given.get(), &frame) < 0)
         return false;
     held.given->pts = std::llround((seconds * 1e6) - double(m_chain.seekMicroseconds));
-    const int result = av_buffersrc_add_frame_flags(held.source, held.given.get(), AV_BUFFERSRC_FLAG_KEEP_REF);
+    const int result = filters().addFrame(held.source, held.given.get(), AV_BUFFERSRC_FLAG_KEEP_REF);
     av_frame_unref(held.given.get());
     if (result < 0) {
         m_error = "the filters refuse a picture: " + avError(result);
@@ -156,7 +217,7 @@ void PictureGraph::finish(const Take& take)
 {
     if (!m_held || m_held->failed)
         return;
-    if (av_buffersrc_add_frame_flags(m_held->source, nullptr, 0) >= 0)
+    if (filters().addFrame(m_held->source, nullptr, 0) >= 0)
         drain(take);
 }
 
