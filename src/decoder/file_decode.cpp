@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -39,6 +40,23 @@ std::string kindOf(mode_t mode)
     if (S_ISSOCK(mode))
         return "a socket";
     return "no regular file";
+}
+
+// Where the last key frame the stream's index names lies in the file
+// (bytes from its start); nullopt where the index names none, no place,
+// or one past the file's end (a file cut short after its index).
+std::optional<int64_t> lastIndexedKeyFrame(AVFormatContext& format, AVStream* stream)
+{
+    const int64_t size = format.pb ? avio_size(format.pb) : -1;
+    for (int i = avformat_index_get_entries_count(stream); i > 0; --i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, i - 1);
+        if (!entry || (entry->flags & AVINDEX_KEYFRAME) == 0)
+            continue;
+        if (entry->pos < 0 || size < 0 || entry->pos + std::max(0, entry->size) > size)
+            return std::nullopt;
+        return entry->pos;
+    }
+    return std::nullopt;
 }
 
 FileFindings decodeOpenFile(const InputFile& input, bool picture, int threads, bool ends)
@@ -106,6 +124,15 @@ FileFindings decodeOpenFile(const InputFile& input, bool picture, int threads, b
         }
     }
     std::vector<PacketMark> marks;
+    // The watched picture read here is decoded with its loop filter only
+    // where its ends may lie, as its spans are: until its first picture is
+    // decided, and from its last key frame on. That key frame is the last
+    // one its index names (its place in the file: the filter comes on with
+    // the first packet there or after it); without an index, the filter
+    // stays on throughout.
+    const std::optional<int64_t> lastKeyAt =
+        endsOf >= 0 && endsOf != spanned ? lastIndexedKeyFrame(*format, format->streams[endsOf]) : std::nullopt;
+    bool pastLastKey = false;
 
     PacketHandle packet(av_packet_alloc());
     FrameHandle frame(av_frame_alloc());
@@ -133,6 +160,11 @@ FileFindings decodeOpenFile(const InputFile& input, bool picture, int threads, b
                 marks.push_back({packet->pts, packet->dts, packet->size, (packet->flags & AV_PKT_FLAG_KEY) != 0,
                                  packet->pts != AV_NOPTS_VALUE});
             } else if (read.decoder && read.stream->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE) {
+                if (packet->stream_index == endsOf && lastKeyAt) {
+                    pastLastKey = pastLastKey || packet->pos < 0 || packet->pos >= *lastKeyAt;
+                    read.decoder->skip_loop_filter =
+                        pastLastKey || !endsWatch.firstDecided() ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+                }
                 decodePacket(read, packet.get(), frame.get());
             } else {
                 read.notePacket(*packet);
