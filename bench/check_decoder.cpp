@@ -19,7 +19,10 @@
 // figure that does not move with the machine's load. The request files and
 // callgrind's output stay in the folder printed, for callgrind_annotate.
 //
-//   bench_check_decoder [rounds (default 7)] [SECONDS ...] [--threads N] [--callgrind]
+// With "--decoder PATH" that program is asked in place of the one beside
+// the benchmark (another build's, to compare the two on the same outputs).
+//
+//   bench_check_decoder [rounds (default 7)] [SECONDS ...] [--threads N] [--callgrind] [--decoder PATH]
 //
 // Run it from the build's bench folder (the built-in presets lie there).
 
@@ -164,11 +167,14 @@ int main(int argc, char** argv)
     int rounds = 7;
     int threads = 1;
     bool callgrind = false;
+    QString otherDecoder;
     std::vector<int> lengths;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--callgrind"))
             callgrind = true;
+        else if (arg == QLatin1String("--decoder") && i + 1 < argc)
+            otherDecoder = QString::fromLocal8Bit(argv[++i]);
         else if (arg == QLatin1String("--threads") && i + 1 < argc)
             threads = std::clamp(QString::fromLocal8Bit(argv[++i]).toInt(), 1, 64);
         else if (i == 1)
@@ -191,7 +197,7 @@ int main(int argc, char** argv)
         }
     } starts;
     setCmdlineHost(&starts);
-    const QString decoder = ffmpeg::checkDecoderProgram();
+    const QString decoder = otherDecoder.isEmpty() ? ffmpeg::checkDecoderProgram() : otherDecoder;
     if (!QFileInfo(decoder).isExecutable()) {
         std::fprintf(stderr, "no check decoder at %s\n", qPrintable(decoder));
         return 1;
