@@ -75,6 +75,9 @@ TEST(PictureSpans, EveryKindOfPictureDecodesInSpansToWhatOneReadFinds)
     const std::vector<Kind> kinds{
         {"closed.mkv", "libx264", args({"-preset", "ultrafast", "-bf", "3", "-g", "50"})},
         {"open.ts", "libx264", args({"-preset", "veryfast", "-x264-params", "open-gop=1:keyint=50:bframes=3"})},
+        // Its index names its key frames: a read of its ends in one has the
+        // loop filter on from the last of them.
+        {"open.mov", "libx264", args({"-preset", "veryfast", "-x264-params", "open-gop=1:keyint=50:bframes=3"})},
         {"mpeg2.ts", "mpeg2video", args({"-g", "50", "-bf", "2"})},
         {"hevc.mp4", "libx265", args({"-preset", "ultrafast", "-x265-params", "keyint=50:open-gop=1:log-level=error"})},
         {"vp9.webm", "libvpx-vp9",
