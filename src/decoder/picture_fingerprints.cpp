@@ -700,9 +700,9 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
     // with its fine grid.
     findings.far.resize(atMicroseconds.size());
     for (size_t i = 0; i < atMicroseconds.size() && reachMicroseconds > windowMicroseconds; ++i) {
-        if (!nearlyStill(findings.near[i], double(atMicroseconds[i]) / AV_TIME_BASE))
-            continue;
         const double at = double(atMicroseconds[i]) / AV_TIME_BASE;
+        if (!nearlyStill(findings.near[i], at))
+            continue;
         for (PictureFingerprint& p :
              picturesNear(read, atMicroseconds[i], reachMicroseconds, double(reachMicroseconds) / AV_TIME_BASE,
                           findings.first->seconds, graph ? &*graph : nullptr)) {
