@@ -39,7 +39,10 @@ QByteArray fingerprintRequest(quint64 serial, const QString& file, const Fingerp
     if (name.isEmpty() || name.contains('\0') || ask.seconds.size() > 16)
         return {};
     QByteArray mode = (ask.lastPicture ? "f" : "n")
-        + QByteArray::number(qint64(std::llround(std::max(0.0, ask.windowSeconds) * 1e6))) + ':';
+        + QByteArray::number(qint64(std::llround(std::max(0.0, ask.windowSeconds) * 1e6)));
+    if (ask.reachSeconds > ask.windowSeconds)
+        mode += '+' + QByteArray::number(qint64(std::llround(ask.reachSeconds * 1e6)));
+    mode += ':';
     for (size_t i = 0; i < ask.seconds.size(); ++i) {
         if (i > 0)
             mode += ',';
@@ -73,14 +76,21 @@ std::optional<PictureFingerprints> readFingerprintAnswer(QByteArrayView line, qu
     found.chainError = answer.value(QLatin1String("chainError")).toString();
     found.first = fingerprintOf(answer.value(QLatin1String("first")));
     found.last = fingerprintOf(answer.value(QLatin1String("last")));
-    for (const QJsonValue group : answer.value(QLatin1String("near")).toArray()) {
-        std::vector<PictureFingerprint> pictures;
-        for (const QJsonValue value : group.toArray()) {
-            if (const std::optional<PictureFingerprint> f = fingerprintOf(value))
-                pictures.push_back(*f);
+    const auto groups = [](const QJsonValue& list) {
+        std::vector<std::vector<PictureFingerprint>> read;
+        for (const QJsonValue group : list.toArray()) {
+            std::vector<PictureFingerprint> pictures;
+            for (const QJsonValue value : group.toArray()) {
+                if (const std::optional<PictureFingerprint> f = fingerprintOf(value))
+                    pictures.push_back(*f);
+            }
+            read.push_back(std::move(pictures));
         }
-        found.near.push_back(std::move(pictures));
-    }
+        return read;
+    };
+    found.near = groups(answer.value(QLatin1String("near")));
+    found.far = groups(answer.value(QLatin1String("far")));
+    found.far.resize(found.near.size());
     return found;
 }
 
@@ -124,6 +134,11 @@ double fineDistance(const PictureFingerprint& a, const PictureFingerprint& b)
 }
 
 namespace {
+
+// How many times nearer a picture further out the end must lie than any
+// picture near the time, for it to be that picture: nearer it by more than
+// its own distance from it, the most the encode can have changed it.
+constexpr double kFarMatchMargin = 2.0;
 
 // How the end compares with the pictures near the time, the picture at
 // `named` taken as the one named.
@@ -174,7 +189,7 @@ EndMatch matchAgainst(const PictureFingerprint& end, const std::vector<PictureFi
 } // namespace
 
 EndMatch matchEnd(const PictureFingerprint& end, const std::vector<PictureFingerprint>& near, double at,
-                  double tolerance)
+                  double tolerance, const std::vector<PictureFingerprint>& far)
 {
     std::vector<PictureFingerprint> pictures;
     for (const PictureFingerprint& p : near) {
@@ -215,7 +230,32 @@ EndMatch matchEnd(const PictureFingerprint& end, const std::vector<PictureFinger
             || (rank(match.kind) == rank(best->kind) && match.distance < best->distance))
             best = match;
     }
-    return best.value_or(EndMatch{});
+    if (!best || best->kind != EndMatch::Kind::Untold || !best->named)
+        return best.value_or(EndMatch{});
+    // Not told among the pictures near the time: a picture further out
+    // that the end matches clearly, and by far more than the encode's own
+    // change, is the one it is.
+    const auto namedPicture = std::find_if(pictures.begin(), pictures.end(),
+                                           [&](const PictureFingerprint& p) { return p.seconds == *best->named; });
+    const PictureFingerprint* beyond = nullptr;
+    double fromEnd = std::numeric_limits<double>::infinity();
+    double apart = 0;
+    for (const PictureFingerprint& p : far) {
+        const double d = fineDistance(end, p);
+        const double fromNamed = fineDistance(*namedPicture, p);
+        if (std::isinf(d) || !(fromNamed > kAlikeFineDistance) || !(d < fromEnd))
+            continue;
+        beyond = &p;
+        fromEnd = d;
+        apart = fromNamed;
+    }
+    if (beyond && fromEnd <= apart / 2 && fromEnd * kFarMatchMargin < best->nearestDistance) {
+        best->kind = EndMatch::Kind::Other;
+        best->nearest = beyond->seconds;
+        best->nearestDistance = fromEnd;
+        best->apart = best->apart ? std::min(*best->apart, apart) : apart;
+    }
+    return *best;
 }
 
 } // namespace kestrova::engine

@@ -42,6 +42,10 @@ struct PictureFingerprints {
     std::optional<PictureFingerprint> last;
     // For each time asked, the pictures shown near it.
     std::vector<std::vector<PictureFingerprint>> near;
+    // For each time asked whose pictures near it are nearly still, those
+    // beyond them out to the reach asked (FingerprintAsk::reachSeconds);
+    // empty for the others.
+    std::vector<std::vector<PictureFingerprint>> far;
     // Why they could not go through the chain asked for (empty: they went).
     QString chainError = {};
 };
@@ -52,6 +56,9 @@ struct PictureFingerprints {
 struct FingerprintAsk {
     std::vector<double> seconds;
     double windowSeconds = 0;
+    // Where the pictures within the window are nearly still (their 16x16
+    // grids alike), the pictures out to this far too: 0 for none.
+    double reachSeconds = 0;
     // The file's own last picture too; without it the read ends with the
     // pictures near the last time.
     bool lastPicture = true;
@@ -106,7 +113,14 @@ struct EndMatch {
     std::optional<double> nearest; // the source's picture the end lies nearest
     double nearestDistance = 0;
 };
+//
+// Where the end cannot be told among them, the pictures further out
+// (`far`, a nearly still stretch's) may still tell it: an end that
+// matches one of them clearly (nearer it than half the way to the picture
+// named) and by far more than the encode's own change (its distance from
+// the nearest picture near the time, which an encode of any of those
+// pictures does not exceed) is that picture.
 EndMatch matchEnd(const PictureFingerprint& end, const std::vector<PictureFingerprint>& near, double at,
-                  double tolerance);
+                  double tolerance, const std::vector<PictureFingerprint>& far = {});
 
 } // namespace kestrova::engine

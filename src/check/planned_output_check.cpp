@@ -29,6 +29,10 @@ constexpr double kToleratedShare = 0.02;
 // frame's length, an encoder's priming and padding.
 constexpr double kRestartedSoundSeconds = 0.25;
 
+// How far either side of the time an end is named at the source's pictures
+// are read where those near it are nearly still.
+constexpr double kFarShiftReach = 2.5;
+
 // "audio 1 decodes with 3 errors in out.mkv"
 QString decodeErrorsFault(const QString& stream, qint64 errors, const QString& name)
 {
@@ -524,6 +528,13 @@ QString sourcePictureName(std::optional<double> at)
               : QStringLiteral("the source's last picture");
 }
 
+// Which of the times asked `at` is: they come first then last, the
+// source's end left out.
+size_t askedIndex(double at, const PlannedStream& planned)
+{
+    return planned.firstFromSource && at == planned.lastFromSource && at != planned.firstFromSource ? 1 : 0;
+}
+
 // The source's pictures the plan names at `at` (the source's own last one
 // where nullopt), as the source's read gave them.
 std::vector<PictureFingerprint> namedCandidates(std::optional<double> at, const PlannedStream& planned,
@@ -537,12 +548,18 @@ std::vector<PictureFingerprint> namedCandidates(std::optional<double> at, const 
             candidates.push_back(*source.last);
         return candidates;
     }
-    // The asked times come first then last, the source's end left out.
-    const size_t index =
-        planned.firstFromSource && at == planned.lastFromSource && at != planned.firstFromSource ? 1 : 0;
+    const size_t index = askedIndex(*at, planned);
     if (index < source.near.size())
         candidates = source.near[index];
     return candidates;
+}
+
+// The source's pictures beyond those near `at`, where they were read.
+std::vector<PictureFingerprint> farCandidates(double at, const PlannedStream& planned,
+                                              const PictureFingerprints& source)
+{
+    const size_t index = askedIndex(at, planned);
+    return index < source.far.size() ? source.far[index] : std::vector<PictureFingerprint>{};
 }
 
 // How far `got` lies from the nearest of the source's pictures the plan
@@ -584,7 +601,8 @@ std::optional<EndMatch> fineEnd(const std::optional<PictureFingerprint>& got, st
     const bool ownRate =
         (planned.pictures == PlannedStream::Pictures::AtRate || planned.pictures == PlannedStream::Pictures::MadeAtRate)
         && planned.pictureRate > 0;
-    return matchEnd(*got, candidates, *at, ownRate ? 1.5 / planned.pictureRate : 0.0);
+    return matchEnd(*got, candidates, *at, ownRate ? 1.5 / planned.pictureRate : 0.0,
+                    farCandidates(*at, planned, source));
 }
 
 // Whether an end that lies `distance` from its named pictures and
@@ -678,6 +696,10 @@ std::optional<FingerprintAsk> sourceFingerprintAsk(const PlannedOutput& plan)
          || picture->pictures == PlannedStream::Pictures::MadeAtRate)
         && picture->pictureRate > 0)
         ask.windowSeconds = std::max(ask.windowSeconds, 1.0 / picture->pictureRate + 2 * frame);
+    // A nearly still stretch (a slide, a small clock in its corner) tells
+    // a span far off only by the picture it then starts with: those out to
+    // two seconds and a half either side.
+    ask.reachSeconds = std::max(ask.windowSeconds, kFarShiftReach);
     return ask;
 }
 

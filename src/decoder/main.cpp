@@ -100,7 +100,8 @@ int main(int argc, char** argv)
             answer = kestrova::decoder::fingerprintAnswerLine(
                 request->serial,
                 kestrova::decoder::fingerprintFile(request->file, request->times, request->window, request->threads,
-                                                   request->lastPicture, request->chain ? &*request->chain : nullptr));
+                                                   request->lastPicture, request->chain ? &*request->chain : nullptr,
+                                                   request->reach));
         else
             answer = kestrova::decoder::answerLine(
                 request->serial,

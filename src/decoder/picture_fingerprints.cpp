@@ -786,6 +786,23 @@ std::vector<PictureFingerprint> picturesNear(PictureRead& read, int64_t atMicros
     return {};
 }
 
+// Whether the pictures near `at` lie within kStillWindowDistance of the
+// one shown nearest it by their 16x16 grids.
+bool nearlyStill(const std::vector<PictureFingerprint>& near, double at)
+{
+    if (near.empty())
+        return false;
+    const auto nearest = std::min_element(near.begin(), near.end(), [&](const auto& a, const auto& b) {
+        return std::abs(a.seconds - at) < std::abs(b.seconds - at);
+    });
+    return std::all_of(near.begin(), near.end(), [&](const PictureFingerprint& p) {
+        int sum = 0;
+        for (size_t c = 0; c < kFingerprintCells; ++c)
+            sum += std::abs(int(p.luma[c]) - int(nearest->luma[c]));
+        return double(sum) / double(kFingerprintCells) <= kStillWindowDistance;
+    });
+}
+
 void appendFingerprint(std::string& out, const PictureFingerprint& f)
 {
     char head[64];
@@ -812,7 +829,7 @@ void appendFingerprint(std::string& out, const PictureFingerprint& f)
 
 FingerprintFindings fingerprintFile(const std::string& path, const std::vector<int64_t>& atMicroseconds,
                                     int64_t windowMicroseconds, int threads, bool lastPicture,
-                                    const PictureChain* chain)
+                                    const PictureChain* chain, int64_t reachMicroseconds)
 {
     FingerprintFindings findings;
     struct ::stat st {};
@@ -882,7 +899,9 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
     }
     std::optional<PictureGraph> graph;
     if (chain)
-        graph.emplace(*chain);
+        graph.emplace(*chain,
+                      PictureClock{read.stream->time_base.num, read.stream->time_base.den, read.start,
+                                   format->start_time != AV_NOPTS_VALUE ? format->start_time : 0});
     // The pictures shown near each time asked, found by their own times:
     // decoded from the key frame before the window. A seek that lands
     // past it (a transport or program stream, which seeks to any packet; a
@@ -895,6 +914,20 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
         else
             findings.near[i] = picturesNear(read, atMicroseconds[i], windowMicroseconds, window,
                                             findings.first->seconds, graph ? &*graph : nullptr);
+    }
+    // Beyond a nearly still window, the pictures out to the reach, each
+    // with its fine grid.
+    findings.far.resize(atMicroseconds.size());
+    for (size_t i = 0; i < atMicroseconds.size() && reachMicroseconds > windowMicroseconds; ++i) {
+        const double at = double(atMicroseconds[i]) / AV_TIME_BASE;
+        if (!nearlyStill(findings.near[i], at))
+            continue;
+        for (PictureFingerprint& p :
+             picturesNear(read, atMicroseconds[i], reachMicroseconds, double(reachMicroseconds) / AV_TIME_BASE,
+                          findings.first->seconds, graph ? &*graph : nullptr)) {
+            if (std::abs(p.seconds - at) > window)
+                findings.far[i].push_back(std::move(p));
+        }
     }
     if (graph)
         findings.chainError = graph->error();
@@ -1015,7 +1048,22 @@ std::string fingerprintAnswerLine(uint64_t serial, const FingerprintFindings& fi
         }
         out += ']';
     }
-    out += "]}";
+    out += ']';
+    const bool far = std::any_of(findings.far.begin(), findings.far.end(), [](const auto& f) { return !f.empty(); });
+    if (far) {
+        out += ",\"far\":[";
+        for (size_t i = 0; i < findings.far.size(); ++i) {
+            out += i == 0 ? "[" : ",[";
+            for (size_t j = 0; j < findings.far[i].size(); ++j) {
+                if (j > 0)
+                    out += ',';
+                appendFingerprint(out, findings.far[i][j]);
+            }
+            out += ']';
+        }
+        out += ']';
+    }
+    out += '}';
     return out;
 }
 

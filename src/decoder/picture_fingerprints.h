@@ -57,6 +57,10 @@ struct FingerprintFindings {
     // For each time asked, the pictures shown within the window of it;
     // none where they could not be reached.
     std::vector<std::vector<PictureFingerprint>> near;
+    // For each time asked whose window is nearly still (decoder's
+    // kStillWindowDistance), the pictures beyond the window within the
+    // reach asked, each with its fine grid; none for the others.
+    std::vector<std::vector<PictureFingerprint>> far;
     // Why the pictures near the times could not go through the chain asked
     // for; empty where they went.
     std::string chainError;
@@ -67,14 +71,26 @@ struct FingerprintFindings {
 // `lastPicture` the file's last picture is not looked for (none is given).
 // With `chain`, the pictures near the times are those the chain makes of
 // them (decoder/picture_graph.h), timed as the source shows them; the
-// first and the last picture stay the file's own.
+// first and the last picture stay the file's own. With a reach beyond the
+// window, a time whose pictures within the window lie within
+// kStillWindowDistance of each other by their 16x16 grids (a still slide,
+// a small clock in its corner) has its pictures out to the reach read too:
+// a span far off there starts with a picture none of those near tells
+// apart, which only a picture further out matches.
 FingerprintFindings fingerprintFile(const std::string& path, const std::vector<int64_t>& atMicroseconds,
                                     int64_t windowMicroseconds, int threads = 1, bool lastPicture = true,
-                                    const PictureChain* chain = nullptr);
+                                    const PictureChain* chain = nullptr, int64_t reachMicroseconds = 0);
+
+// The mean difference of two 16x16 grids of luma within which a window's
+// pictures are nearly still: a small part of them changes (a clock's
+// digits move the grid by a tenth), where a moving scene's pictures a
+// tenth of a second apart lie some 3 to 10 apart.
+inline constexpr double kStillWindowDistance = 1.0;
 
 // The answer to request `serial`: one line of JSON (ASCII), without its
 // line end: {"serial":N,"fingerprints":true,"opened":true,"identity":"...",
-// "first":{"at":1.0,"luma":"<512 hex digits>"},"last":{...},"near":[[...]]}.
+// "first":{"at":1.0,"luma":"<512 hex digits>"},"last":{...},"near":[[...]],
+// "far":[[...]]} ("far" only where some time has pictures beyond its window).
 std::string fingerprintAnswerLine(uint64_t serial, const FingerprintFindings& findings);
 
 // The first and the last picture of a picture stream decoded whole from

@@ -104,7 +104,27 @@ struct PictureGraph::Held {
     int format = -1;
 };
 
-PictureGraph::PictureGraph(PictureChain chain) : m_chain(std::move(chain)) {}
+PictureGraph::PictureGraph(PictureChain chain, PictureClock clock) : m_chain(std::move(chain)), m_clock(clock)
+{
+    if (m_clock.timeBaseNum <= 0 || m_clock.timeBaseDen <= 0)
+        m_clock = PictureClock{1, 1000000, 0, 0};
+}
+
+int64_t PictureGraph::timestampOf(double seconds) const
+{
+    return std::llround(seconds * m_clock.timeBaseDen / m_clock.timeBaseNum) + m_clock.startTimestamp;
+}
+
+double PictureGraph::secondsOf(int64_t at) const
+{
+    return double(at - m_clock.startTimestamp) * av_q2d(AVRational{m_clock.timeBaseNum, m_clock.timeBaseDen});
+}
+
+int64_t PictureGraph::graphOffset() const
+{
+    return av_rescale_q(-(m_clock.startMicroseconds + m_chain.seekMicroseconds), AV_TIME_BASE_Q,
+                        AVRational{m_clock.timeBaseNum, m_clock.timeBaseDen});
+}
 PictureGraph::~PictureGraph() = default;
 
 void PictureGraph::reset()
@@ -133,8 +153,8 @@ bool PictureGraph::setUp(const AVFrame& frame)
     held.graph->nb_threads = 1;
     const AVRational sar = frame.sample_aspect_ratio.num > 0 ? frame.sample_aspect_ratio : AVRational{1, 1};
     char args[256];
-    std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/1000000:pixel_aspect=%d/%d", frame.width,
-                  frame.height, frame.format, sar.num, sar.den);
+    std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", frame.width,
+                  frame.height, frame.format, m_clock.timeBaseNum, m_clock.timeBaseDen, sar.num, sar.den);
     int result = library.createFilter(&held.source, library.byName("buffer"), "in", args, nullptr, held.graph.get());
     if (result >= 0)
         result =
@@ -178,8 +198,11 @@ bool PictureGraph::drain(const Take& take)
     const AVRational base = filters().sinkTimeBase(held.sink);
     bool more = true;
     while (filters().sinkFrame(held.sink, held.taken.get()) >= 0) {
-        if (more && held.taken->pts != AV_NOPTS_VALUE)
-            more = take(double(held.taken->pts) * av_q2d(base) + double(m_chain.seekMicroseconds) / 1e6, *held.taken);
+        if (more && held.taken->pts != AV_NOPTS_VALUE) {
+            const int64_t at = av_rescale_q(held.taken->pts, base, AVRational{m_clock.timeBaseNum, m_clock.timeBaseDen})
+                - graphOffset();
+            more = take(secondsOf(at), *held.taken);
+        }
         av_frame_unref(held.taken.get());
     }
     return more;
@@ -202,7 +225,7 @@ bool PictureGraph::push(double seconds, const AVFrame& frame, const Take& take)
         return false;
     if (av_frame_ref(held.given.get(), &frame) < 0)
         return false;
-    held.given->pts = std::llround((seconds * 1e6) - double(m_chain.seekMicroseconds));
+    held.given->pts = timestampOf(seconds) + graphOffset();
     const int result = filters().addFrame(held.source, held.given.get(), AV_BUFFERSRC_FLAG_KEEP_REF);
     av_frame_unref(held.given.get());
     if (result < 0) {

@@ -3,9 +3,14 @@
 // The filters of a job's picture, run on some of its source's pictures so
 // that they can be compared with the job's output: a chain of ffmpeg's
 // filters as the job's line writes it after "-vf", each picture given to
-// it at the time the job's graph sees it (its time on the source's time
-// line less the line's seek), and each it gives back timed on the source's
-// time line again. The chain is only for filters that make each picture
+// it at the time the job's graph sees it, and each it gives back timed on
+// the source's time line again. ffmpeg gives its graph the picture's own
+// timestamp in its stream's time base, less the file's start and the
+// line's seek rescaled to that base; the chain gets the very same numbers,
+// for a filter that reckons with them in floating point (a subtitle burn
+// truncates each picture's time to whole milliseconds, and a time of
+// 1.08 s taken in microseconds comes out at 1079) draws what the encode
+// drew only from them. The chain is only for filters that make each picture
 // from one source picture and its time: nothing is held back between
 // pictures but what they hold themselves.
 
@@ -23,11 +28,20 @@ struct PictureChain {
     int64_t seekMicroseconds = 0; // the source's time at the graph's time 0
 };
 
+// The stream whose pictures the chain gets: its time base, and the file's
+// start in it and in microseconds (as the format gives it, 0 for none).
+struct PictureClock {
+    int timeBaseNum = 1;
+    int timeBaseDen = 1000000;
+    int64_t startTimestamp = 0;
+    int64_t startMicroseconds = 0;
+};
+
 class PictureGraph {
 public:
     using Take = std::function<bool(double seconds, const AVFrame& frame)>;
 
-    explicit PictureGraph(PictureChain chain);
+    explicit PictureGraph(PictureChain chain, PictureClock clock = {});
     ~PictureGraph();
     PictureGraph(const PictureGraph&) = delete;
     PictureGraph& operator=(const PictureGraph&) = delete;
@@ -48,7 +62,16 @@ private:
     bool setUp(const AVFrame& frame);
     bool drain(const Take& take);
 
+    // The stream's timestamp of a picture shown at `seconds`, and the time
+    // shown of the stream's timestamp `at`.
+    int64_t timestampOf(double seconds) const;
+    double secondsOf(int64_t at) const;
+    // What ffmpeg adds to each timestamp before its graph: the file's
+    // start and the seek taken off, in the stream's time base.
+    int64_t graphOffset() const;
+
     PictureChain m_chain;
+    PictureClock m_clock;
     std::unique_ptr<Held> m_held;
     std::string m_error;
 };

@@ -97,9 +97,17 @@ std::optional<Request> parseRequest(const std::string& text)
             ask.resize(slash);
         }
         const size_t colon = ask.find(':');
-        if (colon == std::string::npos || colon > 15 || !allDigits(ask, 0, colon))
+        if (colon == std::string::npos)
             return std::nullopt;
-        request.window = std::stoll(ask.substr(0, colon));
+        const size_t plus = std::min(ask.find('+'), colon);
+        if (plus > 15 || !allDigits(ask, 0, plus))
+            return std::nullopt;
+        request.window = std::stoll(ask.substr(0, plus));
+        if (plus < colon) {
+            if (colon - plus - 1 > 15 || !allDigits(ask, plus + 1, colon))
+                return std::nullopt;
+            request.reach = std::stoll(ask.substr(plus + 1, colon - plus - 1));
+        }
         for (size_t from = colon + 1; from < ask.size();) {
             const size_t comma = std::min(ask.find(',', from), ask.size());
             if (comma - from > 15 || !allDigits(ask, from, comma) || request.times.size() >= 16)

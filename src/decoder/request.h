@@ -4,7 +4,7 @@
 // the decoder's standard input, its NUL byte cut off:
 //
 //   <serial> <p|P|c>[threads] <file>
-//   <serial> f<window>:[<time>[,<time>...]][/threads] <file>
+//   <serial> f<window>[+<reach>]:[<time>[,<time>...]][/threads] <file>
 //   <serial> n<window>:[<time>[,<time>...]][/threads] <file>
 //   <serial> f<window>:[<time>[,<time>...]][/threads]~<seek>~<chain> <file>
 //   <serial> t <file>
@@ -17,7 +17,9 @@
 // those shown within `window` of each time (up to 16 times, in
 // microseconds on the file's time line; decoder/picture_fingerprints.h),
 // its picture decoded on that many threads (1 to 64) after a "/" (one
-// without); "n" asks the same without the last picture; "t" asks for the
+// without); after a "+", the reach (microseconds) out to which a nearly
+// still window's pictures are read too; "n" asks the same without the last
+// picture; "t" asks for the
 // times of the file's packets (decoder/packet_times.h), for its import.
 // After "~" come the seek (microseconds, the source's time at the chain's
 // time 0) and, after another "~", the chain of filters the pictures near
@@ -42,6 +44,7 @@ struct Request {
     bool packetTimes = false;
     bool lastPicture = true; // of the fingerprints
     int64_t window = 0;
+    int64_t reach = 0; // 0: none beyond the window
     std::vector<int64_t> times;
     std::optional<PictureChain> chain;
     std::string file;

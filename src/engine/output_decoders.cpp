@@ -23,8 +23,10 @@ namespace {
 constexpr int IdleMs = 5000;
 
 // The longest answer a decoder gives (a file of many streams stays far
-// below it); more without a line end is no answer.
-constexpr qsizetype LongestAnswer = 1 << 20;
+// below it, and so do the fine grids of a nearly still stretch's pictures
+// out to the reach either side of two times, some 14 MB at 60 fps); more
+// without a line end is no answer.
+constexpr qsizetype LongestAnswer = qsizetype(64) << 20;
 
 QString secondsText(qint64 ms)
 {

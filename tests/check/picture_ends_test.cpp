@@ -87,4 +87,48 @@ TEST(PictureEnds, AnEndIsThePictureNamedOnlyWhereItLiesNearestItByAMargin)
     EXPECT_EQ(int(matchEnd(coarse, slides(23, 27), 1.0, 0).kind), int(EndMatch::Kind::Untold));
 }
 
+// Beyond the pictures near the time (a still stretch's, read further out):
+// an end none of those near tells is the one further out it matches, where
+// it matches it clearly and by far more than the encode changed it.
+TEST(PictureEnds, AnEndNoPictureNearTellsIsThePictureFurtherOutItClearlyMatches)
+{
+    std::vector<PictureFingerprint> further = slides(0, 18);
+    for (const PictureFingerprint& p : slides(32, 60))
+        further.push_back(p);
+    struct Case {
+        const char* name;
+        PictureFingerprint end;
+        std::vector<PictureFingerprint> far;
+        EndMatch::Kind kind;
+        std::optional<double> nearest;
+    };
+    const Case cases[] = {
+        {"twelve pictures late", slide(37, 2), further, EndMatch::Kind::Other, 37 / 25.0},
+        {"twenty pictures early", slide(5, 2), further, EndMatch::Kind::Other, 5 / 25.0},
+        {"twelve pictures late, nothing read further out", slide(37, 2), {}, EndMatch::Kind::Untold, std::nullopt},
+        // The picture named stays the one named, whatever lies further.
+        {"the picture named", slide(25, 3), further, EndMatch::Kind::Named, 1.0},
+        // Moved by the encode as far as a neighbour lies: no picture further
+        // out matches it by far.
+        {"moved by the encode", slide(25, 70), further, EndMatch::Kind::Untold, std::nullopt},
+        // Changed where no picture is: as far from each.
+        {"changed elsewhere", slide(25, 1, true), further, EndMatch::Kind::Untold, std::nullopt},
+        // A picture further out alike to the one named tells nothing.
+        {"further out, the same picture",
+         slide(25, 1, true),
+         {slide(25), slide(25)},
+         EndMatch::Kind::Untold,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EndMatch match = matchEnd(c.end, slides(19, 31), 1.0, 0, c.far);
+        EXPECT_EQ(int(match.kind), int(c.kind));
+        if (c.nearest) {
+            ASSERT_TRUE(match.nearest);
+            EXPECT_NEAR(*match.nearest, *c.nearest, 1e-9);
+        }
+    }
+}
+
 } // namespace

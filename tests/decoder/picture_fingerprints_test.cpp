@@ -10,6 +10,7 @@
 
 #include "decoder/picture_fingerprints.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -233,6 +234,121 @@ TEST(PictureFingerprints, ThroughAJobsFiltersTheyAreThePicturesItsEncodeWrote)
     ASSERT_EQ(refused.near.size(), size_t(1));
     EXPECT_TRUE(refused.near[0].empty());
     EXPECT_NE(refused.chainError, "");
+}
+
+// A subtitle burnt in draws the line of each picture's time in whole
+// milliseconds, its time as ffmpeg gives it to the filters: from the
+// picture's stream timestamp. The source's picture at 1.12 s, where the
+// second line starts, comes out of the chain with that line on it, as the
+// encode's does (taken in microseconds, its time comes to 1119 ms there).
+TEST(PictureFingerprints, ABurntSubtitleIsDrawnAtThePictureTimeTheEncodeDrawsItAt)
+{
+    const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("moving.mp4"));
+    ASSERT_EQ(runTool(ffmpeg,
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                       QStringLiteral("-i"), QStringLiteral("testsrc2=size=320x180:rate=25:duration=3"),
+                       QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("25"),
+                       QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), source}),
+              0);
+    const QString subtitle = dir.filePath(QStringLiteral("talk.srt"));
+    {
+        QFile file(subtitle);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:00,000 --> 00:00:01,120\nThe first line\n\n"
+                   "2\n00:00:01,120 --> 00:00:03,000\nAnd the second, a little longer\n\n");
+    }
+    const std::string burn = "subtitles=filename=" + subtitle.toStdString();
+    struct Seek {
+        const char* seek;
+        int64_t microseconds;
+        std::string chain;
+        double outputTime; // of the source's picture at 1.12 s
+    };
+    const Seek seeks[] = {
+        {"0", 0, burn, 1.12},
+        {"1", 1000000, "setpts=PTS+1/TB," + burn + ",setpts=PTS-1/TB", 0.12},
+    };
+    for (const Seek& s : seeks) {
+        SCOPED_TRACE(s.chain);
+        const QString output = dir.filePath(QStringLiteral("burnt.mkv"));
+        ASSERT_EQ(runTool(ffmpeg,
+                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-ss"),
+                           QLatin1String(s.seek), QStringLiteral("-i"), source, QStringLiteral("-vf"),
+                           QString::fromStdString(s.chain), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                           QStringLiteral("-qp"), QStringLiteral("0"), output}),
+                  0);
+        const decoder::FingerprintFindings written = decoder::fingerprintFile(
+            output.toStdString(), {int64_t(std::llround(s.outputTime * 1e6))}, 10000, 1, false);
+        ASSERT_EQ(written.near.size(), size_t(1));
+        ASSERT_EQ(written.near[0].size(), size_t(1));
+        const decoder::PictureChain filters{s.chain, s.microseconds};
+        const decoder::FingerprintFindings near =
+            decoder::fingerprintFile(source.toStdString(), {1120000}, 50000, 1, false, &filters);
+        EXPECT_EQ(near.chainError, "");
+        ASSERT_EQ(near.near.size(), size_t(1));
+        ASSERT_EQ(near.near[0].size(), size_t(3));
+        const decoder::PictureFingerprint& named = near.near[0][1];
+        EXPECT_NEAR(named.seconds, 1.12, 1e-6);
+        // Coded without loss: the very picture.
+        EXPECT_LT(fineDistance(written.near[0][0], named), 2.0);
+        for (const decoder::PictureFingerprint& other : {near.near[0][0], near.near[0][2]})
+            EXPECT_GT(fineDistance(written.near[0][0], other), 50.0) << other.seconds;
+    }
+}
+
+// Where the pictures within the window are nearly still (a slide whose
+// small clock alone changes), those out to the reach asked are read too,
+// each with its fine grid; beside a moving picture they are not.
+TEST(PictureFingerprints, ANearlyStillWindowHasItsPicturesReadOutToTheReach)
+{
+    const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    QTemporaryDir dir;
+    const QString still = dir.filePath(QStringLiteral("clock.mp4"));
+    const QString moving = dir.filePath(QStringLiteral("moving.mp4"));
+    const auto make = [&](const QString& path, const char* picture) {
+        return runTool(ffmpeg,
+                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                        QStringLiteral("-i"), QLatin1String(picture), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                        QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-pix_fmt"),
+                        QStringLiteral("yuv420p"), path});
+    };
+    ASSERT_EQ(make(still,
+                   "color=c=0x3060a0:size=320x180:rate=25:duration=4,drawtext=text='%{pts\\:hms}':x=236:"
+                   "y=160:fontsize=12:fontcolor=white"),
+              0);
+    ASSERT_EQ(make(moving, "testsrc2=size=320x180:rate=25:duration=4"), 0);
+    for (const bool isStill : {true, false}) {
+        SCOPED_TRACE(isStill ? "still" : "moving");
+        const decoder::FingerprintFindings read = decoder::fingerprintFile(
+            (isStill ? still : moving).toStdString(), {0, 2000000}, 260000, 1, false, nullptr, 2500000);
+        ASSERT_EQ(read.far.size(), size_t(2));
+        if (!isStill) {
+            EXPECT_TRUE(read.far[0].empty());
+            EXPECT_TRUE(read.far[1].empty());
+            continue;
+        }
+        // From the file's start to 2.5 s, and from 0 s to its end.
+        EXPECT_EQ(read.far[0].size(), size_t(63 - 7));
+        EXPECT_EQ(read.far[1].size(), size_t(100 - 13));
+        for (size_t i = 0; i < read.far.size(); ++i) {
+            const double at = i == 0 ? 0.0 : 2.0;
+            for (const decoder::PictureFingerprint& p : read.far[i]) {
+                EXPECT_GT(std::abs(p.seconds - at), 0.26);
+                EXPECT_LE(std::abs(p.seconds - at), 2.5 + 1e-6);
+                EXPECT_TRUE(p.fineGiven);
+            }
+        }
+        // Each differs from the next by its clock.
+        EXPECT_GT(fineDistance(read.far[1].front(), read.far[1][1]), 5.0);
+        // Without a reach, none.
+        EXPECT_TRUE(decoder::fingerprintFile(still.toStdString(), {0}, 260000, 1, false).far[0].empty());
+    }
 }
 
 // A file that is no media, and one without a picture, give no fingerprint.

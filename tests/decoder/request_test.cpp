@@ -27,6 +27,7 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         std::string file = {};
         std::optional<decoder::PictureChain> chain = {};
         bool packetTimes = false;
+        int64_t reach = 0;
     };
     // "negate,crop=200:150" in hexadecimal.
     const std::string negate = "6e65676174652c63726f703d3230303a313530";
@@ -41,6 +42,24 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         {"9 f100000:0,29960000/4 /in/s.mp4", true, false, false, true, 4, true, {0, 29960000}, 100000, "/in/s.mp4"},
         {"9 n100000:0,29960000/4 /in/s.mp4", true, false, false, true, 4, false, {0, 29960000}, 100000, "/in/s.mp4"},
         {"9 f0: /out/o.mov", true, false, false, true, 1, true, {}, 0, "/out/o.mov"},
+        // A nearly still window's pictures out to 2.5 s too.
+        {"9 n260000+2500000:0,3960000/2 /in/s.mp4",
+         true,
+         false,
+         false,
+         true,
+         2,
+         false,
+         {0, 3960000},
+         260000,
+         "/in/s.mp4",
+         {},
+         false,
+         2500000},
+        {"9 f260000+:0 /in/s.mp4", false},
+        {"9 f+2500000:0 /in/s.mp4", false},
+        {"9 f260000+25x:0 /in/s.mp4", false},
+        {"9 f260000+1+2:0 /in/s.mp4", false},
         {"9 f0:/64 /out/o/1.mov", true, false, false, true, 64, true, {}, 0, "/out/o/1.mov"},
         // The pictures near the times through a chain of filters, from a
         // seek of 1 s (of -2 s); its bytes in pairs of hexadecimal digits,
@@ -105,6 +124,7 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         EXPECT_EQ(request->lastPicture, c.lastPicture);
         EXPECT_EQ(request->times, c.times);
         EXPECT_EQ(request->window, c.window);
+        EXPECT_EQ(request->reach, c.reach);
         EXPECT_EQ(request->file, c.file);
         ASSERT_EQ(request->chain.has_value(), c.chain.has_value());
         if (c.chain) {

@@ -14,6 +14,8 @@
 #include "records/video_record.h"
 #include "support/decoded_length.h"
 #include "support/recorded_media.h"
+#include "tools/subtitle_attach.h"
+#include "ui/aux/terminal_window.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/presets/preset_apply.h"
 
@@ -27,8 +29,9 @@ namespace kestrova::test {
 namespace {
 
 enum class Scene {
-    Moving,       // a moving test picture: every picture unlike the next
-    MovingElement // a still slide whose one small square moves on by 4 pixels each picture
+    Moving,        // a moving test picture: every picture unlike the next
+    MovingElement, // a still slide whose one small square moves on by 4 pixels each picture
+    StillClock     // a still slide with a small clock in its corner, its digits the picture's time
 };
 
 // A 4 s clip of `scene` at `rate` fps (320x180, a key frame every second,
@@ -36,12 +39,25 @@ enum class Scene {
 bool makeScene(const QString& path, Scene scene, int rate)
 {
     const QString r = QString::number(rate);
-    const QString picture = scene == Scene::Moving
-        ? QStringLiteral("testsrc2=size=320x180:rate=%1:duration=4").arg(r)
-        : QStringLiteral("color=c=0x3060a0:size=320x180:rate=%1:duration=4,drawbox=x=20:y=20:w=150:h=100:"
-                         "color=white:t=fill[slide];color=c=yellow:size=8x8:rate=%1:duration=4[square];"
-                         "[slide][square]overlay=x='mod(n*4\\,300)':y=140[out0]")
-              .arg(r);
+    const QString slide =
+        QStringLiteral(
+            "color=c=0x3060a0:size=320x180:rate=%1:duration=4,drawbox=x=20:y=20:w=150:h=100:color=white:t=fill")
+            .arg(r);
+    QString picture;
+    switch (scene) {
+    case Scene::Moving:
+        picture = QStringLiteral("testsrc2=size=320x180:rate=%1:duration=4").arg(r);
+        break;
+    case Scene::MovingElement:
+        picture = slide
+            + QStringLiteral("[slide];color=c=yellow:size=8x8:rate=%1:duration=4[square];"
+                             "[slide][square]overlay=x='mod(n*4\\,300)':y=140[out0]")
+                  .arg(r);
+        break;
+    case Scene::StillClock:
+        picture = slide + QStringLiteral(",drawtext=text='%{pts\\:hms}':x=236:y=160:fontsize=12:fontcolor=white");
+        break;
+    }
     QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"),
                      QStringLiteral("-i"), picture,
                      QStringLiteral("-f"), QStringLiteral("lavfi"),
@@ -101,6 +117,8 @@ struct SpanCase {
     int shift; // the pictures the stand-in's encode starts late (early: below 0)
     std::function<void(BatchItem&)> choose;
     int pictures; // in the right output
+    // On time, the log tells the first picture as the very one named.
+    bool firstTold = false;
 };
 
 class PictureSpanTest : public TrashOnFixture {
@@ -193,15 +211,16 @@ protected:
             const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
             ASSERT_TRUE(picture);
             EXPECT_NEAR(double(picture->frames), c.pictures, 2.0);
-            // What the check saw of the picture's ends.
+            // What the check saw of the picture's ends, in the job's log as
+            // its terminal window shows it.
+            const QString jobLog = TerminalWindow::of(item).text();
             QStringList seen;
-            for (const QString& line : item->EncodeTerminalOutput.split(QLatin1Char('\n'))) {
+            for (const QString& line : jobLog.split(QLatin1Char('\n'))) {
                 if (line.startsWith(QLatin1String("The output's")) || line.startsWith(QLatin1String("Which picture")))
                     seen << line.trimmed();
             }
             const std::string log =
-                (seen.join(QLatin1Char('\n')) + QStringLiteral("\n") + item->EncodeTerminalOutput.right(1200))
-                    .toStdString();
+                (seen.join(QLatin1Char('\n')) + QStringLiteral("\n") + jobLog.right(1200)).toStdString();
             if (shifted) {
                 EXPECT_FALSE(item->IsConverted) << log;
                 EXPECT_TRUE(item->failure.reason().contains(
@@ -211,6 +230,11 @@ protected:
             } else {
                 EXPECT_TRUE(item->IsConverted) << item->failure.reason().toStdString() << "\n" << log;
                 EXPECT_EQ(trash.moved().contains(files[qsizetype(i)]), trashed);
+                if (c.firstTold) {
+                    EXPECT_FALSE(
+                        seen.filter(QStringLiteral("The output's first picture is the source's picture at")).isEmpty())
+                        << log;
+                }
             }
         }
         BatchItems.clear();
@@ -306,6 +330,65 @@ TEST_F(PictureSpanTest, AWrongSpanIsRedAndTheRightSpanGreen)
         expectSpans(cases, true, trashed);
         expectSpans(cases, false, trashed);
     }
+}
+
+// A still slide whose only change is a small clock in its corner, its
+// encode half a second to two seconds late: the picture it starts with
+// lies beyond the pictures around the time named, each of which differs
+// from it as little as from the named one. And a subtitle file burnt in,
+// the check drawing it on the source's pictures as the encode does, to
+// the millisecond where a line of it starts at the very picture a trim
+// starts with (1 s and 3 pictures): a span one picture off is red there,
+// the span asked for green, its first picture told as the one named.
+TEST_F(PictureSpanTest, AFarShiftOnAStillSceneAndABurntSubtitleAreRed)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    // Subtitle files whose second line starts at 1.12 s, and at 1.08 s.
+    const auto subtitleFile = [&](const char* name, const char* secondLine) {
+        const QString path = sources.filePath(QLatin1String(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("1\n00:00:00,000 --> %1\nThe first line of the talk\n\n"
+                                  "2\n%1 --> 00:00:02,500\nAnd the second, a little longer\n\n"
+                                  "3\n00:00:02,500 --> 00:00:04,000\nThe third\n\n")
+                       .arg(QLatin1String(secondLine))
+                       .toUtf8());
+        return path;
+    };
+    const QString subtitle = subtitleFile("talk.srt", "00:00:01,120");
+    const QString earlier = subtitleFile("earlier.srt", "00:00:01,080");
+    const auto trimmed = [](BatchItem& item) { trim(item, "00:00:01", "00:00:03", "00:00:02"); };
+    const auto burnt = [](const QString& path) {
+        return [path](BatchItem& item) {
+            ASSERT_TRUE(droppedHardSubtitleRefusals(item).isEmpty());
+            attachDroppedHardSubtitle(item, makeFile(path), QStringLiteral("Auto"));
+        };
+    };
+    // From 1 s and 3 pictures, the time the second line starts at.
+    const auto trimmedBurnt = [&](const QString& path) {
+        return [&, path](BatchItem& item) {
+            trimmed(item);
+            item.EncodeTrimmingStartFrame = QStringLiteral("3");
+            burnt(path)(item);
+        };
+    };
+    const std::vector<SpanCase> cases{
+        {QStringLiteral("clock 12 late 25.mp4"), Scene::StillClock, 25, 12, {}, 100},
+        {QStringLiteral("clock 25 late 25.mp4"), Scene::StillClock, 25, 25, {}, 100},
+        {QStringLiteral("clock 2 s late 25.mp4"), Scene::StillClock, 25, 50, {}, 100},
+        {QStringLiteral("clock 25 late 60.mp4"), Scene::StillClock, 60, 25, {}, 240},
+        {QStringLiteral("clock 2 s late 60.mp4"), Scene::StillClock, 60, 120, {}, 240},
+        {QStringLiteral("clock trimmed 25 late 25.mp4"), Scene::StillClock, 25, 25, trimmed, 50},
+        {QStringLiteral("burnt subtitle 25.mp4"), Scene::Moving, 25, 1, burnt(subtitle), 100, true},
+        {QStringLiteral("burnt subtitle 60.mp4"), Scene::Moving, 60, 1, burnt(subtitle), 240, true},
+        {QStringLiteral("burnt subtitle trimmed 25.mp4"), Scene::Moving, 25, 1, trimmedBurnt(subtitle), 50, true},
+        // Its source's picture before the span's first: the subtitle's
+        // second line, as the encode draws it at 1.12 s, on it.
+        {QStringLiteral("burnt subtitle trimmed early 25.mp4"), Scene::Moving, 25, -1, trimmedBurnt(earlier), 50, true},
+    };
+    expectSpans(cases, true, true);
+    expectSpans(cases, false, false);
 }
 
 // An AVI stores no showing times: H.264 with B-frames gives its last two
