@@ -755,11 +755,20 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
     // span cut in the graph ends the repeats at its length. The plan counts
     // the pictures by the rate written (WrittenFrameRate), the one the step
     // is made at.
-    // A line that keeps the source's timestamps makes its rate by the
-    // output's sync: its times are the source's, not the span's.
-    if (build.CopiesTimestamps && build.FrameRateSyncedToo)
-        build.FrameRateFilter.clear();
+    // A line that keeps the source's timestamps gives the step the span's
+    // kept times: its ticks count from the span's first, not from 0 (the
+    // rate filter's own ticks are whole ones of the rate from 0, which
+    // would show the span's first picture at the tick after it, or at none
+    // within a short span). The step runs on the span's time from 0, and
+    // the kept times are given back after it, in ticks fine enough to
+    // hold them.
     QString rateStep = build.FrameRateFilter;
+    build.FrameRateOrigin.reset();
+    if (build.CopiesTimestamps && !rateStep.isEmpty()) {
+        const double origin = lead && lead->keptStart ? *lead->keptStart : writtenSpan(item).start.value_or(0.0);
+        if (origin > 0)
+            build.FrameRateOrigin = RoundToDecimals(origin, 1000000);
+    }
     if (const QString& rate = build.VideoRateWritten;
         rateStep.isEmpty() && build.WrittenFrameRate > 0 && !rate.isEmpty() && context.graph.timeScale() != 1.0)
         rateStep = frameRateFilterText(rate);
@@ -767,6 +776,11 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
         std::optional<double> end = context.graph.cutLength();
         if (!end && !lead)
             end = untrimmedPicturesEnd(context);
+        // The span from its kept start lasts its length, at the filters'
+        // speed, whatever the repeat below carries past it.
+        if (const std::optional<double> length = writtenSpan(item).length;
+            !end && build.FrameRateOrigin && length && context.graph.timeScale())
+            end = *length * *context.graph.timeScale();
         // A source whose last picture stores no length of its own (a
         // Matroska's last block) ends its stream where that picture starts:
         // the rate filter would show it at no tick. A copy of it after it
@@ -776,6 +790,11 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
             rateStep.prepend(QLatin1String("tpad=stop=1:stop_mode=clone,"));
         if (end)
             rateStep += QLatin1String(",trim=end=") + numText(RoundToDecimals(*end, 1000000));
+        if (const std::optional<double> origin = build.FrameRateOrigin) {
+            const QString shift = numText(*origin) + QLatin1String("/TB");
+            rateStep = QLatin1String("setpts=PTS-") + shift + QLatin1Char(',') + rateStep
+                + QLatin1String(",settb=AVTB,setpts=PTS+") + shift;
+        }
         context.append(rateStep);
         build.FrameRateStep = rateStep;
     }

@@ -75,14 +75,20 @@ struct Rate {
     const char* written;      // what the line's "-r" writes
 };
 
+const Rate kOneInTenSeconds{"OneInTenSeconds", "0.1", 1, 10, "0.1", "0.1"};
+const Rate kHalfAPicture{"HalfAPicture", "0.5", 1, 2, "0.5", "0.5"};
+const Rate kTwo{"Two", "2fps", 2, 1, "2", "2"};
+const Rate kPal{"Pal", "25fps PAL", 25, 1, "25", "25"};
+
 const Rate kRates[] = {
-    {"HalfAPicture", "0.5", 1, 2, "0.5", "0.5"},
+    kOneInTenSeconds,
+    kHalfAPicture,
     {"One", "1", 1, 1, "1", "1"},
-    {"Two", "2fps", 2, 1, "2", "2"},
+    kTwo,
     {"Five", "5", 5, 1, "5", "5"},
     {"Eight", "8", 8, 1, "8", "8"},
     {"Film", "23.976fps NTSC", 24000, 1001, "23.976", "24000/1001"},
-    {"Pal", "25fps PAL", 25, 1, "25", "25"},
+    kPal,
     {"Fifty", "50", 50, 1, "50", "50"},
     {"HundredAndTwenty", "120", 120, 1, "120", "120"},
     {"TwoHundredAndForty", "240", 240, 1, "240", "240"},
@@ -98,14 +104,34 @@ struct Span {
 const Span kWhole{"Whole", 0, kSourceSeconds};
 const Span kTrim{"Trim", 3, 6};
 
+// The container the rows write into, its built-in preset.
+struct Written {
+    const char* name;
+    const char* preset;
+};
+
+const Written kMp4{"MP4", "MP4 Container [.mp4]"};
+const Written kMkv{"MKV", "MATROSKA Container [.mkv]"};
+const Written kTs{"TS", "MPEG TS Container [.ts]"};
+
 struct Case {
     Rate rate;
     Span span;
+    Written written = kMp4;
+    bool copiesTimestamps = false; // "Copy timestamps" of the advanced settings
 };
+
+std::string caseName(const Case& c)
+{
+    std::string name = std::string(c.rate.name) + "_" + c.span.name;
+    if (c.copiesTimestamps)
+        name += std::string("_") + c.written.name + "_CopyTimestamp";
+    return name;
+}
 
 void PrintTo(const Case& c, std::ostream* os)
 {
-    *os << c.rate.name << " " << c.span.name;
+    *os << caseName(c);
 }
 
 std::vector<Case> cases()
@@ -117,9 +143,22 @@ std::vector<Case> cases()
     return all;
 }
 
+// A line that keeps the source's timestamps: the ticks are counted from
+// the span's first kept time, not from 0.
+std::vector<Case> keptTimeCases()
+{
+    std::vector<Case> all;
+    for (const Written& written : {kMp4, kMkv, kTs})
+        for (const Rate& rate : {kOneInTenSeconds, kHalfAPicture, kTwo, kPal})
+            for (const Span& span : {kWhole, kTrim})
+                all.push_back({rate, span, written, true});
+    return all;
+}
+
 class EveryPictureAtItsTick : public PresetItemTest, public ::testing::WithParamInterface<Case> {
 protected:
-    // The clip's item under the MP4 preset, with the case's rate and span.
+    // The clip's item under the case's preset, with its rate, span and
+    // timestamps.
     BatchItemPtr itemOf(const Case& c)
     {
         const QString source = Source::get().file();
@@ -132,10 +171,11 @@ protected:
         const QString folder = m_dir.filePath(QStringLiteral("out"));
         QDir().mkpath(folder);
         item->destinationPath = makeFile(folder);
-        if (!LoadPreset(*item, QStringLiteral("MP4 Container [.mp4]"), 1))
+        if (!LoadPreset(*item, QLatin1String(c.written.preset), 1))
             return nullptr;
         BatchItems.append(item);
         item->video()->fps = QLatin1String(c.rate.row);
+        item->advanced()->EncodeOption_CopyTimestamp = c.copiesTimestamps;
         if (c.span.start > 0) {
             item->EncodeTrimming = true;
             item->EncodeTrimmingStart = SecondsToHMS(double(c.span.start));
@@ -180,18 +220,29 @@ TEST_P(EveryPictureAtItsTick, ShowsTheSourcesPictureOfEachTick)
         EXPECT_EQ(shown[size_t(k)].number, number) << line.toStdString();
         EXPECT_NEAR(shown[size_t(k)].time, tick, 0.002) << line.toStdString();
     }
-    // The file lasts the span, picture and sound.
+    // The file lasts the span, picture and sound: the picture to its last
+    // tick's end. A lone picture lasts as far as its container tells: a
+    // transport stream stores no length of it, an MP4 that keeps a span's
+    // times from past 0 takes that start off it.
     const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
     const std::optional<DecodedStream> sound = decodedStream(output, QStringLiteral("a:0"));
     ASSERT_TRUE(picture && sound) << line.toStdString();
-    EXPECT_NEAR(picture->seconds, double(ticks * c.rate.den) / double(c.rate.num), 0.01) << line.toStdString();
+    const double lastTickEnd = double(ticks * c.rate.den) / double(c.rate.num);
+    if (c.copiesTimestamps && ticks == 1) {
+        if (c.written.preset != kTs.preset) {
+            EXPECT_GE(picture->seconds, double(c.span.seconds) - 0.01) << line.toStdString();
+            EXPECT_LE(picture->seconds, lastTickEnd + 0.01) << line.toStdString();
+        }
+    } else {
+        EXPECT_NEAR(picture->seconds, lastTickEnd, 0.01) << line.toStdString();
+    }
     EXPECT_NEAR(sound->seconds, double(c.span.seconds), 0.05) << line.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, EveryPictureAtItsTick, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.rate.name) + "_" + info.param.span.name;
-                         });
+                         [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param); });
+INSTANTIATE_TEST_SUITE_P(KeptTimes, EveryPictureAtItsTick, ::testing::ValuesIn(keptTimeCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param); });
 
 // A container's built-in preset, and the filters of a path the pictures
 // take to the rate step: as they come, at twice the speed, each field made
