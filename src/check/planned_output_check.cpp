@@ -263,8 +263,7 @@ double lastPictureShown(const DecodedStream& got, const PlannedStream& planned, 
     if (got.kind != StreamKind::Video)
         return 0.0;
     const qint64 pictures = got.frames.value_or(got.packets);
-    if ((planned.pictures == PlannedStream::Pictures::AtRate
-         || planned.pictures == PlannedStream::Pictures::MadeAtRate)
+    if ((planned.pictures == PlannedStream::Pictures::AtRate || planned.pictures == PlannedStream::Pictures::MadeAtRate)
         && planned.pictureRate > 0 && pictures == 1)
         return 1.0 / planned.pictureRate;
     if (!read.pictureRate || !(*read.pictureRate > 0) || pictures < 2)
