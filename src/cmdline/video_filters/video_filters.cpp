@@ -773,6 +773,15 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
         rateStep.isEmpty() && build.WrittenFrameRate > 0 && !rate.isEmpty() && context.graph.timeScale() != 1.0)
         rateStep = frameRateFilterText(rate);
     if (!rateStep.isEmpty()) {
+        // A span cut out of the source runs from 0, its first picture
+        // where the source has one, which need not be at its very start
+        // (a picture that starts a little after its sound, a rate whose
+        // pictures fall between the span's start and a tick): the rate
+        // filter would start its ticks with the one after that picture (10
+        // s on at 0.1 a second, past a short span), and the span's first
+        // picture is shown from 0.
+        if (lead || writtenSpan(item).start.value_or(0.0) > 0)
+            rateStep += QLatin1String(":start_time=0");
         std::optional<double> end = context.graph.cutLength();
         if (!end && !lead)
             end = untrimmedPicturesEnd(context);
@@ -794,6 +803,12 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
             const QString shift = numText(*origin) + QLatin1String("/TB");
             rateStep = QLatin1String("setpts=PTS-") + shift + QLatin1Char(',') + rateStep
                 + QLatin1String(",settb=AVTB,setpts=PTS+") + shift;
+        } else if (lead && spanTailWritten(*lead)) {
+            // The rate filter counts in ticks of the rate: the lead the
+            // span's tail gives back (3 s at 0.1 a second, 0.3 of a tick)
+            // would be rounded to whole ones, and the output's seek then
+            // drop the picture moved ahead of it, or keep it moved.
+            rateStep += QLatin1String(",settb=AVTB");
         }
         context.append(rateStep);
         build.FrameRateStep = rateStep;

@@ -30,6 +30,8 @@ namespace {
 constexpr int kSourceRate = 25;
 constexpr int kSourceSeconds = 10;
 constexpr int kNumberBits = 9;
+// How long after its sound the late clip's picture starts.
+constexpr double kLatePicture = 0.02;
 
 class Source {
 public:
@@ -38,8 +40,14 @@ public:
         static const Source source;
         return source;
     }
-    // The clip; empty where this ffmpeg made none.
-    QString file() const { return m_made ? m_dir.filePath(QStringLiteral("clock.mp4")) : QString(); }
+    // The clip ("clock"), or the same whose picture starts a 50th of a
+    // second after its sound ("late"), as a camera's may: its pictures
+    // fall between the ticks of a span from 0:03; empty where this ffmpeg
+    // made none.
+    QString file(const char* name = "clock") const
+    {
+        return m_made ? m_dir.filePath(QLatin1String(name) + QStringLiteral(".mp4")) : QString();
+    }
 
 private:
     Source()
@@ -58,7 +66,15 @@ private:
                           QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(kSourceSeconds),
                           QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-c:a"), QStringLiteral("aac"),
                           m_dir.filePath(QStringLiteral("clock.mp4"))})
-            == 0;
+                == 0
+            && runTool(ffmpeg,
+                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                        QStringLiteral("-itsoffset"), QString::number(kLatePicture), QStringLiteral("-i"), pictures,
+                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(kSourceSeconds),
+                        QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                        m_dir.filePath(QStringLiteral("late.mp4"))})
+                == 0;
     }
 
     QTemporaryDir m_dir;
@@ -119,11 +135,14 @@ struct Case {
     Span span;
     Written written = kMp4;
     bool copiesTimestamps = false; // "Copy timestamps" of the advanced settings
+    const char* source = "clock";  // the clip (Source::file)
 };
 
 std::string caseName(const Case& c)
 {
     std::string name = std::string(c.rate.name) + "_" + c.span.name;
+    if (std::string(c.source) == "late")
+        name += "_LatePicture";
     if (c.copiesTimestamps)
         name += std::string("_") + c.written.name + "_CopyTimestamp";
     return name;
@@ -137,9 +156,11 @@ void PrintTo(const Case& c, std::ostream* os)
 std::vector<Case> cases()
 {
     std::vector<Case> all;
-    for (const Rate& rate : kRates)
+    for (const Rate& rate : kRates) {
         for (const Span& span : {kWhole, kTrim})
             all.push_back({rate, span});
+        all.push_back({rate, kTrim, kMp4, false, "late"});
+    }
     return all;
 }
 
@@ -161,7 +182,7 @@ protected:
     // timestamps.
     BatchItemPtr itemOf(const Case& c)
     {
-        const QString source = Source::get().file();
+        const QString source = Source::get().file(c.source);
         if (source.isEmpty())
             return nullptr;
         const BatchItemPtr clip = imported(source);
@@ -208,14 +229,19 @@ TEST_P(EveryPictureAtItsTick, ShowsTheSourcesPictureOfEachTick)
 
     const QString output = item->outputFile->path();
     // The ticks that start within the span: k / rate for k from 0 while
-    // k / rate < span, each showing the source's picture n / 25 at or
-    // before start + k / rate.
+    // k / rate < span, each showing the source's picture n / 25 (after
+    // the late clip's start) at or before start + k / rate, the span's
+    // first where none of the span's is.
     const qint64 ticks = (qint64(c.span.seconds) * c.rate.num + c.rate.den - 1) / c.rate.den;
+    const double late = std::string(c.source) == "late" ? kLatePicture : 0.0;
+    const auto pictureAt = [&](double seconds) { return qint64(std::floor((seconds - late) * kSourceRate + 1e-6)); };
+    const qint64 first = qint64(std::ceil((c.span.start - late) * kSourceRate - 1e-6));
     const std::vector<ShownFrame> shown = shownFrames(output, kNumberBits);
     ASSERT_EQ(qint64(shown.size()), ticks) << line.toStdString();
     for (qint64 k = 0; k < ticks; ++k) {
         SCOPED_TRACE(k);
-        const qint64 number = qint64(c.span.start) * kSourceRate + k * kSourceRate * c.rate.den / c.rate.num;
+        const qint64 number =
+            std::max(first, pictureAt(double(c.span.start) + double(k * c.rate.den) / double(c.rate.num)));
         const double tick = double(k * c.rate.den) / double(c.rate.num);
         EXPECT_EQ(shown[size_t(k)].number, number) << line.toStdString();
         EXPECT_NEAR(shown[size_t(k)].time, tick, 0.002) << line.toStdString();
