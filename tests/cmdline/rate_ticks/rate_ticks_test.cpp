@@ -2,9 +2,10 @@
 // its ticks the file shows the source's last picture at or before the
 // tick, and lasts what its span does. A source whose every picture shows
 // its own number (its time at 25 a second) and a sound is added as Add
-// Files adds it, given a container's built-in preset, the rate and a trim,
-// and run as a job through the scheduler, the engine and the check; the
-// file is decoded and each of its pictures named by its number.
+// Files adds it, given a container's built-in preset, the rate, a trim and
+// "Copy timestamps", and run as a job through the scheduler, the engine
+// and the check; the file is decoded and each of its pictures named by its
+// number.
 
 #include "cmdline/copy_cells/copy_cells_fixture.h"
 #include "cmdline/filter_fixture.h"
@@ -159,7 +160,10 @@ std::vector<Case> cases()
     for (const Rate& rate : kRates) {
         for (const Span& span : {kWhole, kTrim})
             all.push_back({rate, span});
-        all.push_back({rate, kTrim, kMp4, false, "late"});
+        // A picture that starts after the span's start: a tick longer than
+        // its lateness shows it from the span's start.
+        if (rate.num < 10 * rate.den)
+            all.push_back({rate, kTrim, kMp4, false, "late"});
     }
     return all;
 }
