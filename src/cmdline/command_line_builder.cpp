@@ -1243,11 +1243,13 @@ private:
     // and where the muxer takes a variable one passes the pictures on at
     // their own ticks of the rate: the sync the line chose itself is left
     // to it there. One the user chose stays.
-    // The rate step that counts its ticks from the span's first kept time
-    // makes every picture at its time, which need not be a whole tick of
-    // the rate from 0 (0:03 at 0.5 a second): the sync passes them on as
-    // they come, and the encoder counts in ticks fine enough to hold them
-    // (its own, a tick of the rate, would move each to the nearest).
+    //
+    // A rate step that counts its ticks from the span's first kept time
+    // has made every picture at its tick already, which need not be a
+    // whole tick of the rate from 0 (0:03 at 0.5 a second): the sync
+    // passes them on as they come, and the encoder counts in ticks fine
+    // enough to hold them (its own, one of the rate, would move each to
+    // the nearest).
     void syncFromTheFirstKeptPicture()
     {
         if (!copiesTimestamps() || !m_item.video() || m_item.video()->VSync != 0

@@ -773,13 +773,13 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
         rateStep.isEmpty() && build.WrittenFrameRate > 0 && !rate.isEmpty() && context.graph.timeScale() != 1.0)
         rateStep = frameRateFilterText(rate);
     if (!rateStep.isEmpty()) {
-        // A span cut out of the source runs from 0, its first picture
-        // where the source has one, which need not be at its very start
-        // (a picture that starts a little after its sound, a rate whose
-        // pictures fall between the span's start and a tick): the rate
-        // filter would start its ticks with the one after that picture (10
-        // s on at 0.1 a second, past a short span), and the span's first
-        // picture is shown from 0.
+        // A span cut out of the source runs from 0 where the step sees it,
+        // but its first picture need not stand at 0 (a picture that starts
+        // a little after its sound, a source whose pictures fall between
+        // the span's start and the next): the rate filter would begin its
+        // ticks at the one after that picture, 10 s on at 0.1 a second,
+        // past a short span. Counted from 0, the first tick shows the
+        // span's first picture.
         if (lead || writtenSpan(item).start.value_or(0.0) > 0)
             rateStep += QLatin1String(":start_time=0");
         std::optional<double> end = context.graph.cutLength();
