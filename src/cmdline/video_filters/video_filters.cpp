@@ -546,15 +546,18 @@ void noteSizeRowNotWritten(const VideoFilterContext& c)
 // Where the pictures of a whole source end in the graph's time as it
 // stands, where the import read its last picture's time from its packets
 // (a Matroska, a WebM, a rate that varies): one picture of the source's
-// rate after it, as the plan ends them. nullopt for a trim, beside the
-// source's own timestamps, in a mode of its own and behind a filter that
-// does not tell its time.
+// rate after it, as the plan ends them. The source's own timestamps,
+// where the line keeps them, start at 0 as a Matroska's and an MP4's do;
+// a transport or program stream's start past it. nullopt for a trim,
+// beside such a stream's own timestamps, in a mode of its own and behind a
+// filter that does not tell its time.
 std::optional<double> untrimmedPicturesEnd(const VideoFilterContext& c)
 {
     const BatchItem& item = c.item;
     const WrittenSpan span = writtenSpan(item);
-    if (!item.sourceLastPicture || span.length || span.start.value_or(0.0) > 0 || c.build.CopiesTimestamps
-        || !c.build.request.mode.isEmpty() || c.graph.lengthUntold())
+    if (!item.sourceLastPicture || span.length || span.start.value_or(0.0) > 0
+        || (c.build.CopiesTimestamps && seeksOnlyToPackets(item)) || !c.build.request.mode.isEmpty()
+        || c.graph.lengthUntold())
         return std::nullopt;
     const std::optional<double> scale = c.graph.timeScale();
     if (!scale || !(*scale > 0))
