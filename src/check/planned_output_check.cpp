@@ -258,11 +258,19 @@ std::optional<double> decodedSeconds(const DecodedStream& got, const PlannedOutp
 // far apart (a podcast's chapter pictures, a slide show) is shown to the
 // file's end by its last one, whose own time the encoder gives as a
 // frame's at the time base, not as the time to the end. Its packets count
-// where its frames were not decoded.
-double lastPictureShown(const DecodedStream& got, const PlannedReadings& read)
+// where its frames were not decoded. A lone picture is shown so only where
+// the line makes its pictures at a rate of its own (a span shorter than
+// one tick of it), whose file may store no length of it (a transport
+// stream).
+double lastPictureShown(const DecodedStream& got, const PlannedStream& planned, const PlannedReadings& read)
 {
-    if (got.kind != StreamKind::Video || !read.pictureRate || !(*read.pictureRate > 0)
-        || got.frames.value_or(got.packets) < 2)
+    if (got.kind != StreamKind::Video)
+        return 0.0;
+    const qint64 pictures = got.frames.value_or(got.packets);
+    if ((planned.pictures == PlannedStream::Pictures::AtRate || planned.pictures == PlannedStream::Pictures::MadeAtRate)
+        && planned.pictureRate > 0 && pictures == 1)
+        return 1.0 / planned.pictureRate;
+    if (!read.pictureRate || !(*read.pictureRate > 0) || pictures < 2)
         return 0.0;
     return 1.0 / *read.pictureRate;
 }
@@ -453,6 +461,13 @@ std::optional<double> longestSeconds(const PlannedStream& planned, const Planned
         whole.trimLength.reset();
     }
     std::optional<double> seconds = expectedSeconds(planned, whole, span);
+    // Pictures at a rate of the line's own each last a tick of it: the
+    // last one that starts within the span lasts on to its tick's end (a
+    // picture at 0.1 a second holds 10 s of a 6 s span).
+    if (seconds && planned.kind == Kind::Picture && !planned.copied && planned.pictureRate > 0
+        && (planned.pictures == PlannedStream::Pictures::AtRate
+            || planned.pictures == PlannedStream::Pictures::MadeAtRate))
+        seconds = std::max(*seconds, std::ceil(*seconds * planned.pictureRate - 1e-6) / planned.pictureRate);
     const auto takeLonger = [&](std::optional<double> other) {
         if (other && (!seconds || *other > *seconds))
             seconds = other;
@@ -1060,7 +1075,7 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
         const double stepSeconds = planned.kind == Kind::Picture && planned.pictureStep > 1
             ? double(planned.pictureStep - 1) * sourceFrame * plan.pictureTimeScale.value_or(1.0)
             : 0.0;
-        if (!shortOfItsSpan(*decoded + std::max(stepSeconds, lastPictureShown(got, read)), *expected, plan))
+        if (!shortOfItsSpan(*decoded + std::max(stepSeconds, lastPictureShown(got, planned, read)), *expected, plan))
             continue;
         everyHeld = false;
         // The source gave less than its span: its own verdict tells. A

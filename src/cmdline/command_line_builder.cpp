@@ -1243,12 +1243,30 @@ private:
     // and where the muxer takes a variable one passes the pictures on at
     // their own ticks of the rate: the sync the line chose itself is left
     // to it there. One the user chose stays.
+    //
+    // A rate step that counts its ticks from the span's first kept time
+    // has made every picture at its tick already, which need not be a
+    // whole tick of the rate from 0 (0:03 at 0.5 a second): the sync
+    // passes them on as they come, and the encoder counts in ticks fine
+    // enough to hold them (its own, one of the rate, would move each to
+    // the nearest).
     void syncFromTheFirstKeptPicture()
     {
         if (!copiesTimestamps() || !m_item.video() || m_item.video()->VSync != 0
             || !(m_build.SpanStart.value_or(0.0) > 0 || seeksOnlyToPackets(m_item)))
             return;
-        m_build.VideoCodecPiece.replace(QLatin1String(" -vsync cfr"), QString());
+        QString& piece = m_build.VideoCodecPiece;
+        piece.replace(QLatin1String(" -vsync cfr"), QString());
+        const QString rate = QLatin1String(" -r ") + m_build.VideoRateWritten;
+        qsizetype at = piece.indexOf(rate);
+        while (at >= 0 && at + rate.size() < piece.size() && piece.at(at + rate.size()) != QLatin1Char(' '))
+            at = piece.indexOf(rate, at + 1);
+        if (at >= 0 && m_build.FrameRateOrigin && !m_build.FrameRateStep.isEmpty()) {
+            // The clock of MPEG's streams: a millisecond of the span's
+            // start is 90 of them.
+            m_build.VideoTimeBase = QStringLiteral("1/90000");
+            piece.insert(at + rate.size(), QLatin1String(" -vsync vfr -enc_time_base:v ") + m_build.VideoTimeBase);
+        }
     }
 
     // The seek is known now: the filter pieces are written from their

@@ -797,6 +797,19 @@ TEST(PlannedOutputCheck, EveryPictureIsCountedAndNoStreamRunsPastItsSpan)
             r.pictureRate = 30.0;
         });
     };
+    // A rate of 0.1 a second the line writes beside a trim of 0:03 to
+    // 0:09.
+    const auto slowRate = [](const char* file, const char* container) {
+        return with(plan(file, container, {counted(picture("h264", "H264"), P::AtRate, 0.1), sound("aac", "AAC", 2)}),
+                    [](PlannedOutput& p) {
+                        p.trimStart = 3.0;
+                        p.trimLength = 6.0;
+                    });
+    };
+    // What the encode read of a 10 s source for that span: 6 s of each.
+    const auto spanRead = [](std::vector<DecodedStream> got) {
+        return with(read(std::move(got), 10.0, 10.0), [](PlannedReadings& r) { r.sourceRead = {6.0, 6.0}; });
+    };
     const std::vector<Row> rows{
         {"every picture",
          eachPicture("out.mkv", "MKV"),
@@ -900,6 +913,25 @@ TEST(PlannedOutputCheck, EveryPictureIsCountedAndNoStreamRunsPastItsSpan)
          plan("out.mkv", "MKV", {counted(picture("h264", "H264"), P::MadeAtRate, 50), sound("aac", "AAC", 2)}),
          read({from(decodedPicture("h264", 60), 0.0, 2.0), decodedSound("aac", 2.0, 2)}),
          {"^the picture written as H264 holds 60 of 100 pictures in out\\.mkv, its source whole$"},
+         false},
+        // "0.1" typed beside a trim of 0:03 to 0:09 of a 10 s source: the
+        // span's one picture, shown to its tick's end 10 s on; a transport
+        // stream stores no length of it. The source's pictures at the rate
+        // the sync alone would make them (three over 30 s) run past it.
+        {"a lone picture at a slow rate, to its tick's end",
+         slowRate("out.mp4", "MP4"),
+         spanRead({from(decodedPicture("h264", 1), 0.0, 10.0), decodedSound("aac", 6.0, 2)}),
+         {},
+         true},
+        {"the same in a file that stores no length of it",
+         slowRate("out.ts", "MPEG TS"),
+         spanRead({from(decodedPicture("h264", 1), 0.0, 0.0), decodedSound("aac", 6.0, 2)}),
+         {},
+         true},
+        {"three pictures at the slow rate",
+         slowRate("out.mp4", "MP4"),
+         spanRead({from(decodedPicture("h264", 3), 0.0, 30.0), decodedSound("aac", 6.0, 2)}),
+         {"^the picture written as H264 runs 30\\.0 s of the 6\\.0 s asked for in out\\.mp4$"},
          false},
         // A podcast's three chapter pictures, 10 s apart, beside 30 s of
         // sound: their packets counted, not decoded, the last shown to the

@@ -760,7 +760,6 @@ private:
                 if (suffix == QLatin1String("FPS")
                     && !sameText(m_build.request.mode, QLatin1String(ModeImagesToMovie))) {
                     m_build.FrameRateFilter = frameRateFilterText(rate);
-                    m_build.FrameRateSyncedToo = !passesFrames;
                 } else if (passesFrames) {
                     m_build.WrittenFrameRate = 0; // the frames pass on at their own times
                 }

@@ -121,13 +121,13 @@ struct CommandLineBuild {
     // with its shortest stream (-shortest), or scales its input's
     // timestamps (-itsscale).
     bool LengthOtherwise = false;
-    // The output's sync would make the frames at the rate written as well
-    // (" -vsync cfr" beside " -r"): the rate filter stands in for it, but
-    // for a line that keeps the source's timestamps.
-    bool FrameRateSyncedToo = false;
     // The rate step as the graph holds it, with the repeat and the cut
     // around it; empty where the graph holds none.
     QString FrameRateStep;
+    // Where the line keeps the source's timestamps and its span starts
+    // past 0: the kept time the rate step counts its ticks from (the
+    // span's first); nullopt otherwise.
+    std::optional<double> FrameRateOrigin;
     QString VideoSizePart;         // " -s WxH" as written into this build's video piece
     QString VideoSizeNote;         // the note of the size the encoder moved that part to, among the notes
     QString VideoAspectPart;       // " -aspect R" as written into this build's video piece

@@ -546,15 +546,18 @@ void noteSizeRowNotWritten(const VideoFilterContext& c)
 // Where the pictures of a whole source end in the graph's time as it
 // stands, where the import read its last picture's time from its packets
 // (a Matroska, a WebM, a rate that varies): one picture of the source's
-// rate after it, as the plan ends them. nullopt for a trim, beside the
-// source's own timestamps, in a mode of its own and behind a filter that
-// does not tell its time.
+// rate after it, as the plan ends them. The source's own timestamps,
+// where the line keeps them, start at 0 as a Matroska's and an MP4's do;
+// a transport or program stream's start past it. nullopt for a trim,
+// beside such a stream's own timestamps, in a mode of its own and behind a
+// filter that does not tell its time.
 std::optional<double> untrimmedPicturesEnd(const VideoFilterContext& c)
 {
     const BatchItem& item = c.item;
     const WrittenSpan span = writtenSpan(item);
-    if (!item.sourceLastPicture || span.length || span.start.value_or(0.0) > 0 || c.build.CopiesTimestamps
-        || !c.build.request.mode.isEmpty() || c.graph.lengthUntold())
+    if (!item.sourceLastPicture || span.length || span.start.value_or(0.0) > 0
+        || (c.build.CopiesTimestamps && seeksOnlyToPackets(item)) || !c.build.request.mode.isEmpty()
+        || c.graph.lengthUntold())
         return std::nullopt;
     const std::optional<double> scale = c.graph.timeScale();
     if (!scale || !(*scale > 0))
@@ -755,18 +758,41 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
     // span cut in the graph ends the repeats at its length. The plan counts
     // the pictures by the rate written (WrittenFrameRate), the one the step
     // is made at.
-    // A line that keeps the source's timestamps makes its rate by the
-    // output's sync: its times are the source's, not the span's.
-    if (build.CopiesTimestamps && build.FrameRateSyncedToo)
-        build.FrameRateFilter.clear();
+    // A line that keeps the source's timestamps gives the step the span's
+    // kept times: its ticks count from the span's first, not from 0 (the
+    // rate filter's own ticks are whole ones of the rate from 0, which
+    // would show the span's first picture at the tick after it, or at none
+    // within a short span). The step runs on the span's time from 0, and
+    // the kept times are given back after it, in ticks fine enough to
+    // hold them.
     QString rateStep = build.FrameRateFilter;
+    build.FrameRateOrigin.reset();
+    if (build.CopiesTimestamps && !rateStep.isEmpty()) {
+        const double origin = lead && lead->keptStart ? *lead->keptStart : writtenSpan(item).start.value_or(0.0);
+        if (origin > 0)
+            build.FrameRateOrigin = RoundToDecimals(origin, 1000000);
+    }
     if (const QString& rate = build.VideoRateWritten;
         rateStep.isEmpty() && build.WrittenFrameRate > 0 && !rate.isEmpty() && context.graph.timeScale() != 1.0)
         rateStep = frameRateFilterText(rate);
     if (!rateStep.isEmpty()) {
+        // A span cut out of the source runs from 0 where the step sees it,
+        // but its first picture need not stand at 0 (a picture that starts
+        // a little after its sound, a source whose pictures fall between
+        // the span's start and the next): the rate filter would begin its
+        // ticks at the one after that picture, 10 s on at 0.1 a second,
+        // past a short span. Counted from 0, the first tick shows the
+        // span's first picture.
+        if (lead || writtenSpan(item).start.value_or(0.0) > 0)
+            rateStep += QLatin1String(":start_time=0");
         std::optional<double> end = context.graph.cutLength();
         if (!end && !lead)
             end = untrimmedPicturesEnd(context);
+        // The span from its kept start lasts its length, at the filters'
+        // speed, whatever the repeat below carries past it.
+        if (const std::optional<double> length = writtenSpan(item).length;
+            !end && build.FrameRateOrigin && length && context.graph.timeScale())
+            end = *length * *context.graph.timeScale();
         // A source whose last picture stores no length of its own (a
         // Matroska's last block) ends its stream where that picture starts:
         // the rate filter would show it at no tick. A copy of it after it
@@ -776,6 +802,17 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
             rateStep.prepend(QLatin1String("tpad=stop=1:stop_mode=clone,"));
         if (end)
             rateStep += QLatin1String(",trim=end=") + numText(RoundToDecimals(*end, 1000000));
+        if (const std::optional<double> origin = build.FrameRateOrigin) {
+            const QString shift = numText(*origin) + QLatin1String("/TB");
+            rateStep = QLatin1String("setpts=PTS-") + shift + QLatin1Char(',') + rateStep
+                + QLatin1String(",settb=AVTB,setpts=PTS+") + shift;
+        } else if (lead && spanTailWritten(*lead)) {
+            // The rate filter counts in ticks of the rate: the lead the
+            // span's tail gives back (3 s at 0.1 a second, 0.3 of a tick)
+            // would be rounded to whole ones, and the output's seek then
+            // drop the picture moved ahead of it, or keep it moved.
+            rateStep += QLatin1String(",settb=AVTB");
+        }
         context.append(rateStep);
         build.FrameRateStep = rateStep;
     }

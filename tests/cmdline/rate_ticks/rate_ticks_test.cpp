@@ -2,9 +2,10 @@
 // its ticks the file shows the source's last picture at or before the
 // tick, and lasts what its span does. A source whose every picture shows
 // its own number (its time at 25 a second) and a sound is added as Add
-// Files adds it, given a container's built-in preset, the rate and a trim,
-// and run as a job through the scheduler, the engine and the check; the
-// file is decoded and each of its pictures named by its number.
+// Files adds it, given a container's built-in preset, the rate, a trim and
+// "Copy timestamps", and run as a job through the scheduler, the engine
+// and the check; the file is decoded and each of its pictures named by its
+// number.
 
 #include "cmdline/copy_cells/copy_cells_fixture.h"
 #include "cmdline/filter_fixture.h"
@@ -30,6 +31,8 @@ namespace {
 constexpr int kSourceRate = 25;
 constexpr int kSourceSeconds = 10;
 constexpr int kNumberBits = 9;
+// How long after its sound the late clip's picture starts.
+constexpr double kLatePicture = 0.02;
 
 class Source {
 public:
@@ -38,8 +41,14 @@ public:
         static const Source source;
         return source;
     }
-    // The clip; empty where this ffmpeg made none.
-    QString file() const { return m_made ? m_dir.filePath(QStringLiteral("clock.mp4")) : QString(); }
+    // The clip ("clock"), or the same whose picture starts a 50th of a
+    // second after its sound ("late"), as a camera's may: its pictures
+    // fall between the ticks of a span from 0:03; empty where this ffmpeg
+    // made none.
+    QString file(const char* name = "clock") const
+    {
+        return m_made ? m_dir.filePath(QLatin1String(name) + QStringLiteral(".mp4")) : QString();
+    }
 
 private:
     Source()
@@ -58,7 +67,15 @@ private:
                           QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(kSourceSeconds),
                           QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-c:a"), QStringLiteral("aac"),
                           m_dir.filePath(QStringLiteral("clock.mp4"))})
-            == 0;
+                == 0
+            && runTool(ffmpeg,
+                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                        QStringLiteral("-itsoffset"), QString::number(kLatePicture), QStringLiteral("-i"), pictures,
+                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(kSourceSeconds),
+                        QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                        m_dir.filePath(QStringLiteral("late.mp4"))})
+                == 0;
     }
 
     QTemporaryDir m_dir;
@@ -75,14 +92,20 @@ struct Rate {
     const char* written;      // what the line's "-r" writes
 };
 
+const Rate kOneInTenSeconds{"OneInTenSeconds", "0.1", 1, 10, "0.1", "0.1"};
+const Rate kHalfAPicture{"HalfAPicture", "0.5", 1, 2, "0.5", "0.5"};
+const Rate kTwo{"Two", "2fps", 2, 1, "2", "2"};
+const Rate kPal{"Pal", "25fps PAL", 25, 1, "25", "25"};
+
 const Rate kRates[] = {
-    {"HalfAPicture", "0.5", 1, 2, "0.5", "0.5"},
+    kOneInTenSeconds,
+    kHalfAPicture,
     {"One", "1", 1, 1, "1", "1"},
-    {"Two", "2fps", 2, 1, "2", "2"},
+    kTwo,
     {"Five", "5", 5, 1, "5", "5"},
     {"Eight", "8", 8, 1, "8", "8"},
     {"Film", "23.976fps NTSC", 24000, 1001, "23.976", "24000/1001"},
-    {"Pal", "25fps PAL", 25, 1, "25", "25"},
+    kPal,
     {"Fifty", "50", 50, 1, "50", "50"},
     {"HundredAndTwenty", "120", 120, 1, "120", "120"},
     {"TwoHundredAndForty", "240", 240, 1, "240", "240"},
@@ -98,31 +121,72 @@ struct Span {
 const Span kWhole{"Whole", 0, kSourceSeconds};
 const Span kTrim{"Trim", 3, 6};
 
+// The container the rows write into, its built-in preset.
+struct Written {
+    const char* name;
+    const char* preset;
+};
+
+const Written kMp4{"MP4", "MP4 Container [.mp4]"};
+const Written kMkv{"MKV", "MATROSKA Container [.mkv]"};
+const Written kTs{"TS", "MPEG TS Container [.ts]"};
+
 struct Case {
     Rate rate;
     Span span;
+    Written written = kMp4;
+    bool copiesTimestamps = false; // "Copy timestamps" of the advanced settings
+    const char* source = "clock";  // the clip (Source::file)
 };
+
+std::string caseName(const Case& c)
+{
+    std::string name = std::string(c.rate.name) + "_" + c.span.name;
+    if (std::string(c.source) == "late")
+        name += "_LatePicture";
+    if (c.copiesTimestamps)
+        name += std::string("_") + c.written.name + "_CopyTimestamp";
+    return name;
+}
 
 void PrintTo(const Case& c, std::ostream* os)
 {
-    *os << c.rate.name << " " << c.span.name;
+    *os << caseName(c);
 }
 
 std::vector<Case> cases()
 {
     std::vector<Case> all;
-    for (const Rate& rate : kRates)
+    for (const Rate& rate : kRates) {
         for (const Span& span : {kWhole, kTrim})
             all.push_back({rate, span});
+        // A picture that starts after the span's start: a tick longer than
+        // its lateness shows it from the span's start.
+        if (rate.num < 10 * rate.den)
+            all.push_back({rate, kTrim, kMp4, false, "late"});
+    }
+    return all;
+}
+
+// A line that keeps the source's timestamps: the ticks are counted from
+// the span's first kept time, not from 0.
+std::vector<Case> keptTimeCases()
+{
+    std::vector<Case> all;
+    for (const Written& written : {kMp4, kMkv, kTs})
+        for (const Rate& rate : {kOneInTenSeconds, kHalfAPicture, kTwo, kPal})
+            for (const Span& span : {kWhole, kTrim})
+                all.push_back({rate, span, written, true});
     return all;
 }
 
 class EveryPictureAtItsTick : public PresetItemTest, public ::testing::WithParamInterface<Case> {
 protected:
-    // The clip's item under the MP4 preset, with the case's rate and span.
+    // The clip's item under the case's preset, with its rate, span and
+    // timestamps.
     BatchItemPtr itemOf(const Case& c)
     {
-        const QString source = Source::get().file();
+        const QString source = Source::get().file(c.source);
         if (source.isEmpty())
             return nullptr;
         const BatchItemPtr clip = imported(source);
@@ -132,10 +196,11 @@ protected:
         const QString folder = m_dir.filePath(QStringLiteral("out"));
         QDir().mkpath(folder);
         item->destinationPath = makeFile(folder);
-        if (!LoadPreset(*item, QStringLiteral("MP4 Container [.mp4]"), 1))
+        if (!LoadPreset(*item, QLatin1String(c.written.preset), 1))
             return nullptr;
         BatchItems.append(item);
         item->video()->fps = QLatin1String(c.rate.row);
+        item->advanced()->EncodeOption_CopyTimestamp = c.copiesTimestamps;
         if (c.span.start > 0) {
             item->EncodeTrimming = true;
             item->EncodeTrimmingStart = SecondsToHMS(double(c.span.start));
@@ -168,30 +233,46 @@ TEST_P(EveryPictureAtItsTick, ShowsTheSourcesPictureOfEachTick)
 
     const QString output = item->outputFile->path();
     // The ticks that start within the span: k / rate for k from 0 while
-    // k / rate < span, each showing the source's picture n / 25 at or
-    // before start + k / rate.
+    // k / rate < span, each showing the source's picture n / 25 (after
+    // the late clip's start) at or before start + k / rate, the span's
+    // first where none of the span's is.
     const qint64 ticks = (qint64(c.span.seconds) * c.rate.num + c.rate.den - 1) / c.rate.den;
+    const double late = std::string(c.source) == "late" ? kLatePicture : 0.0;
+    const auto pictureAt = [&](double seconds) { return qint64(std::floor((seconds - late) * kSourceRate + 1e-6)); };
+    const qint64 first = qint64(std::ceil((c.span.start - late) * kSourceRate - 1e-6));
     const std::vector<ShownFrame> shown = shownFrames(output, kNumberBits);
     ASSERT_EQ(qint64(shown.size()), ticks) << line.toStdString();
     for (qint64 k = 0; k < ticks; ++k) {
         SCOPED_TRACE(k);
-        const qint64 number = qint64(c.span.start) * kSourceRate + k * kSourceRate * c.rate.den / c.rate.num;
+        const qint64 number =
+            std::max(first, pictureAt(double(c.span.start) + double(k * c.rate.den) / double(c.rate.num)));
         const double tick = double(k * c.rate.den) / double(c.rate.num);
         EXPECT_EQ(shown[size_t(k)].number, number) << line.toStdString();
         EXPECT_NEAR(shown[size_t(k)].time, tick, 0.002) << line.toStdString();
     }
-    // The file lasts the span, picture and sound.
+    // The file lasts the span, picture and sound: the picture to its last
+    // tick's end. A lone picture lasts as far as its container tells: a
+    // transport stream stores no length of it, an MP4 that keeps a span's
+    // times from past 0 takes that start off it.
     const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
     const std::optional<DecodedStream> sound = decodedStream(output, QStringLiteral("a:0"));
     ASSERT_TRUE(picture && sound) << line.toStdString();
-    EXPECT_NEAR(picture->seconds, double(ticks * c.rate.den) / double(c.rate.num), 0.01) << line.toStdString();
+    const double lastTickEnd = double(ticks * c.rate.den) / double(c.rate.num);
+    if (c.copiesTimestamps && ticks == 1) {
+        if (c.written.preset != kTs.preset) {
+            EXPECT_GE(picture->seconds, double(c.span.seconds) - 0.01) << line.toStdString();
+            EXPECT_LE(picture->seconds, lastTickEnd + 0.01) << line.toStdString();
+        }
+    } else {
+        EXPECT_NEAR(picture->seconds, lastTickEnd, 0.01) << line.toStdString();
+    }
     EXPECT_NEAR(sound->seconds, double(c.span.seconds), 0.05) << line.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, EveryPictureAtItsTick, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.rate.name) + "_" + info.param.span.name;
-                         });
+                         [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param); });
+INSTANTIATE_TEST_SUITE_P(KeptTimes, EveryPictureAtItsTick, ::testing::ValuesIn(keptTimeCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param); });
 
 // A container's built-in preset, and the filters of a path the pictures
 // take to the rate step: as they come, at twice the speed, each field made
