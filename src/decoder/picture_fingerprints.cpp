@@ -825,6 +825,22 @@ void appendFingerprint(std::string& out, const PictureFingerprint& f)
     out += '}';
 }
 
+// "[[{...},{...}],[...]]": the pictures found near each time asked for.
+void appendFingerprintLists(std::string& out, const std::vector<std::vector<PictureFingerprint>>& lists)
+{
+    out += '[';
+    for (size_t i = 0; i < lists.size(); ++i) {
+        out += i == 0 ? "[" : ",[";
+        for (size_t j = 0; j < lists[i].size(); ++j) {
+            if (j > 0)
+                out += ',';
+            appendFingerprint(out, lists[i][j]);
+        }
+        out += ']';
+    }
+    out += ']';
+}
+
 } // namespace
 
 FingerprintFindings fingerprintFile(const std::string& path, const std::vector<int64_t>& atMicroseconds,
@@ -1038,30 +1054,12 @@ std::string fingerprintAnswerLine(uint64_t serial, const FingerprintFindings& fi
         out += ",\"last\":";
         appendFingerprint(out, *findings.last);
     }
-    out += ",\"near\":[";
-    for (size_t i = 0; i < findings.near.size(); ++i) {
-        out += i == 0 ? "[" : ",[";
-        for (size_t j = 0; j < findings.near[i].size(); ++j) {
-            if (j > 0)
-                out += ',';
-            appendFingerprint(out, findings.near[i][j]);
-        }
-        out += ']';
-    }
-    out += ']';
+    out += ",\"near\":";
+    appendFingerprintLists(out, findings.near);
     const bool far = std::any_of(findings.far.begin(), findings.far.end(), [](const auto& f) { return !f.empty(); });
     if (far) {
-        out += ",\"far\":[";
-        for (size_t i = 0; i < findings.far.size(); ++i) {
-            out += i == 0 ? "[" : ",[";
-            for (size_t j = 0; j < findings.far[i].size(); ++j) {
-                if (j > 0)
-                    out += ',';
-                appendFingerprint(out, findings.far[i][j]);
-            }
-            out += ']';
-        }
-        out += ']';
+        out += ",\"far\":";
+        appendFingerprintLists(out, findings.far);
     }
     out += '}';
     return out;
