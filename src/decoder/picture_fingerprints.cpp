@@ -938,11 +938,11 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
         const double at = double(atMicroseconds[i]) / AV_TIME_BASE;
         if (!nearlyStill(findings.near[i], at))
             continue;
-        for (PictureFingerprint& p :
+        for (const PictureFingerprint& p :
              picturesNear(read, atMicroseconds[i], reachMicroseconds, double(reachMicroseconds) / AV_TIME_BASE,
                           findings.first->seconds, graph ? &*graph : nullptr)) {
             if (std::abs(p.seconds - at) > window)
-                findings.far[i].push_back(std::move(p));
+                findings.far[i].push_back(p);
         }
     }
     if (graph)

@@ -616,12 +616,13 @@ TEST(OutputDecodeAnswer, ReadsWhatEachStreamDecodedTo)
     // A name that would end the request early is never sent.
     EXPECT_TRUE(engine::decodeRequest(9, QStringLiteral("/out/a") + QChar(0) + QStringLiteral("b"), true).isEmpty());
     // Fingerprints near the times asked, on the threads given.
-    const engine::FingerprintAsk ask{{0.0, 29.96}, 0.1};
+    const engine::FingerprintAsk ask{.seconds = {0.0, 29.96}, .windowSeconds = 0.1};
     EXPECT_EQ(engine::fingerprintRequest(10, QStringLiteral("/in/s.mp4"), ask),
               QByteArray("10 f100000:0,29960000 /in/s.mp4") + '\0');
     EXPECT_EQ(engine::fingerprintRequest(10, QStringLiteral("/in/s.mp4"), ask, 4),
               QByteArray("10 f100000:0,29960000/4 /in/s.mp4") + '\0');
-    EXPECT_EQ(engine::fingerprintRequest(10, QStringLiteral("/in/s.mp4"), {{0.0, 29.96}, 0.1, false}, 2),
+    EXPECT_EQ(engine::fingerprintRequest(10, QStringLiteral("/in/s.mp4"),
+                                         {.seconds = {0.0, 29.96}, .windowSeconds = 0.1, .lastPicture = false}, 2),
               QByteArray("10 n100000:0,29960000/2 /in/s.mp4") + '\0');
 
     const QByteArray answer =
