@@ -609,13 +609,14 @@ std::optional<EndMatch> fineEnd(const std::optional<PictureFingerprint>& got, st
     const std::vector<PictureFingerprint> candidates = namedCandidates(at, planned, source);
     if (candidates.empty() || got->fine.isEmpty())
         return std::nullopt;
-    // So may a rate written that is the source's own: the output's sync
+    // A rate the output's sync makes alone (the source's own among them)
     // rounds each picture to the tick nearest its time from the seek, so a
     // source whose pictures lie half a tick off the seek's grid ends a
-    // picture either way.
+    // picture either way; the graph's own rate step picks each tick's
+    // picture exactly.
     const bool ownRate =
         (planned.pictures == PlannedStream::Pictures::AtRate || planned.pictures == PlannedStream::Pictures::MadeAtRate)
-        && planned.pictureRate > 0;
+        && planned.pictureRate > 0 && !planned.ticksPickExactly;
     return matchEnd(*got, candidates, *at, ownRate ? 1.5 / planned.pictureRate : 0.0,
                     farCandidates(*at, planned, source));
 }

@@ -76,8 +76,11 @@ void takePictureCount(PlannedStream& picture, const CommandLineBuild& build)
 // from `firstFromSource` to `lastFromSource` (one of every `pictureStep` of
 // the source's pictures kept, at `timeScale` times their length): the
 // output holds the ticks that start within the span at its speed, each
-// showing the last picture kept at or before it.
-double lastPictureAtRate(const PlannedStream& picture, double timeScale)
+// showing the last picture kept at or before it (the first where none
+// is). The ticks count from `ticksFrom` on the source's time line where
+// the step is told where its ticks start (the span's start, which its
+// first picture may lie a little after), else from the first picture.
+double lastPictureAtRate(const PlannedStream& picture, double timeScale, std::optional<double> ticksFrom)
 {
     const double first = *picture.firstFromSource;
     const double last = *picture.lastFromSource;
@@ -87,7 +90,8 @@ double lastPictureAtRate(const PlannedStream& picture, double timeScale)
     const double kept = double(std::max(1, picture.pictureStep)) / picture.sourceRate;
     const double seconds = (last - first + kept) * timeScale;
     const double lastTick = (std::ceil(seconds * rate - 1e-6) - 1) / rate;
-    return first + std::floor(lastTick / timeScale / kept + 1e-6) * kept;
+    const double tickAt = ticksFrom.value_or(first) + lastTick / timeScale;
+    return first + std::max(0.0, std::floor((tickAt - first) / kept + 1e-6)) * kept;
 }
 
 // A node that retimes, drops, repeats or reorders the pictures it gets,
@@ -510,6 +514,7 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         else if (likeness.named) {
             picture.endsNamed = true;
             picture.endsCellForCell = true;
+            picture.ticksPickExactly = !build.FrameRateStep.isEmpty();
             picture.lastEndNamed = !copiedTrim;
             picture.pictureChain = likeness.chain;
             picture.chainSeek = build.FilterClock ? build.FilterClock->seek : build.SpanStart.value_or(0.0);
@@ -534,7 +539,9 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
                 || (picture.pictures == PlannedStream::Pictures::MadeAtRate && !build.FrameRateFilter.isEmpty());
             if (rateStep && picture.pictureRate > 0 && picture.firstFromSource && picture.lastFromSource
                 && *picture.lastFromSource > *picture.firstFromSource)
-                picture.lastFromSource = lastPictureAtRate(picture, build.VideoGraph.timeScale().value_or(1.0));
+                picture.lastFromSource = lastPictureAtRate(
+                    picture, build.VideoGraph.timeScale().value_or(1.0),
+                    build.FrameRateStep.contains(QLatin1String(":start_time=0")) ? build.SpanStart : std::nullopt);
             if (copyStart && !cutByEditList)
                 picture.firstFromSource = copyStart;
             // A decode of the key frames only ends with the last of them.

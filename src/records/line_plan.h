@@ -182,6 +182,10 @@ struct PlannedStream {
     // tell each picture from its neighbour: the ends are then held to the
     // very pictures named.
     bool endsCellForCell = false;
+    // The rate is made by the graph's own step, which shows at each tick the
+    // last of the source's pictures at or before it: the ends are the very
+    // pictures named, with no allowance for an output's sync that rounds.
+    bool ticksPickExactly = false;
     // The last end is held to the picture named (not a copy's, which ends
     // with the packets before the span's end, whichever pictures they show).
     bool lastEndNamed = true;

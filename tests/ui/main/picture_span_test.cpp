@@ -304,6 +304,9 @@ TEST_F(PictureSpanTest, AWrongSpanIsRedAndTheRightSpanGreen)
          },
          -1, 5, true},
         {"typed rate", Scene::Moving, {}, 5, 5, false, true},
+        // Less than a tick of the typed rate off: its step shows each
+        // tick's very picture.
+        {"typed rate one off", Scene::Moving, {}, 1, -1, false, true},
         {"copy trim", Scene::Moving,
          [&](BatchItem& item) {
              item.video()->codec = QStringLiteral("PassThru");
