@@ -25,6 +25,17 @@ namespace kestrova::decoder {
 
 namespace {
 
+// A limited range's black and white, where a picture of colour is coded
+// so: not in the full-range formats of JPEG's (which do not lie together
+// among the formats: a packed 4:2:2 lies between them).
+bool limitedRange(const AVFrame& frame, bool colour)
+{
+    const AVPixelFormat format = AVPixelFormat(frame.format);
+    const bool fullRangeFormat = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P
+        || format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
+    return frame.color_range != AVCOL_RANGE_JPEG && !fullRangeFormat && colour;
+}
+
 // The frame's luma averaged over the grid, 0 to 255; nullopt for a frame
 // of a format whose luma cannot be read.
 std::optional<std::array<uint8_t, kFingerprintCells>> lumaGrid(const AVFrame& frame)
@@ -41,13 +52,7 @@ std::optional<std::array<uint8_t, kFingerprintCells>> lumaGrid(const AVFrame& fr
     if (depth <= 0 || depth > 16)
         return std::nullopt;
     const double top = double((1 << depth) - 1);
-    // A limited range's black and white, where the picture is coded so:
-    // not in the full-range formats of JPEG's (which do not lie together
-    // among the formats: a packed 4:2:2 lies between them).
-    const AVPixelFormat format = AVPixelFormat(frame.format);
-    const bool fullRangeFormat = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P
-        || format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
-    const bool limited = !rgb && frame.color_range != AVCOL_RANGE_JPEG && !fullRangeFormat && desc->nb_components >= 3;
+    const bool limited = !rgb && limitedRange(frame, desc->nb_components >= 3);
     // The grid's column of each of the picture's columns.
     std::vector<uint16_t> column(size_t(frame.width));
     for (int x = 0; x < frame.width; ++x)
@@ -181,11 +186,8 @@ std::optional<std::array<uint8_t, kFineCells>> fineGrid(const AVFrame& frame)
     if (depth <= 0 || depth > 16)
         return std::nullopt;
     const double top = double((1 << depth) - 1);
-    const AVPixelFormat format = AVPixelFormat(frame.format);
-    const bool fullRangeFormat = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P
-        || format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
     const bool colour = desc->nb_components >= 3;
-    const bool limited = !rgb && frame.color_range != AVCOL_RANGE_JPEG && !fullRangeFormat && colour;
+    const bool limited = !rgb && limitedRange(frame, colour);
     const uint8_t* data[4] = {frame.data[0], frame.data[1], frame.data[2], frame.data[3]};
     GridSums luma(frame.width, frame.height, kFineLumaSide);
     // A picture coded as red, green and blue has its colour differences
@@ -481,11 +483,8 @@ std::optional<PictureFingerprint> lumaFingerprint(double seconds, const AVFrame&
     if (depth <= 0 || depth > 16)
         return std::nullopt;
     const double top = double((1 << depth) - 1);
-    const AVPixelFormat format = AVPixelFormat(frame.format);
-    const bool fullRangeFormat = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P
-        || format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
     const bool colour = desc->nb_components >= 3;
-    const bool limited = frame.color_range != AVCOL_RANGE_JPEG && !fullRangeFormat && colour;
+    const bool limited = limitedRange(frame, colour);
 
     WholeGrid coarse(frame.width, frame.height, kFingerprintSide, true);
     WholeGrid fine(frame.width, frame.height, kFineLumaSide, false);
