@@ -544,10 +544,12 @@ QString sourcePictureName(std::optional<double> at)
 }
 
 // Which of the times asked `at` is: they come first then last, the
-// source's end left out.
+// source's end left out. The last end's other time (a last tick cut with
+// the sound) lies among the pictures read near the last.
 size_t askedIndex(double at, const PlannedStream& planned)
 {
-    return planned.firstFromSource && at == planned.lastFromSource && at != planned.firstFromSource ? 1 : 0;
+    const bool last = at == planned.lastFromSource || at == planned.lastFromSourceIfCut;
+    return planned.firstFromSource && last && at != planned.firstFromSource ? 1 : 0;
 }
 
 // The source's pictures the plan names at `at` (the source's own last one
@@ -621,6 +623,21 @@ std::optional<EndMatch> fineEnd(const std::optional<PictureFingerprint>& got, st
                     farCandidates(*at, planned, source));
 }
 
+// Which of the source's pictures the last end is: the one named, or
+// where the container may cut the last tick with its sound, the one of
+// the tick before.
+std::optional<EndMatch> lastEnd(const std::optional<PictureFingerprint>& got, const PlannedStream& planned,
+                                const PictureFingerprints& source)
+{
+    std::optional<EndMatch> match = fineEnd(got, planned.lastFromSource, planned, source);
+    if (planned.lastFromSourceIfCut && (!match || match->kind != EndMatch::Kind::Named)) {
+        std::optional<EndMatch> cut = fineEnd(got, planned.lastFromSourceIfCut, planned, source);
+        if (cut && cut->kind == EndMatch::Kind::Named)
+            match = cut;
+    }
+    return match;
+}
+
 // Whether an end that lies `distance` from its named pictures and
 // `otherEnd` from the pictures named for the other end is the picture
 // named. A lossy encode moves every picture's fingerprint, its first
@@ -666,7 +683,7 @@ std::optional<QString> wrongPictureEnds(const PlannedStream& planned, const Plan
             end = match->kind == EndMatch::Kind::Named;
     };
     exactly(fineEnd(read.outputEnds->first, planned.firstFromSource, planned, *read.sourceNear), first);
-    exactly(fineEnd(read.outputEnds->last, planned.lastFromSource, planned, *read.sourceNear), last);
+    exactly(lastEnd(read.outputEnds->last, planned, *read.sourceNear), last);
     if (!planned.lastEndNamed)
         last.reset();
     if (first == false && last == false)
@@ -759,7 +776,8 @@ QStringList pictureEndsNotes(const PlannedOutput& plan, const std::optional<Pict
                          .arg(end, sourcePictureName(at), d ? number(*d) : QStringLiteral("not read"));
             return;
         }
-        const std::optional<EndMatch> match = fineEnd(got, at, *picture, *sourceNear);
+        const std::optional<EndMatch> match =
+            end == QLatin1String("last") ? lastEnd(got, *picture, *sourceNear) : fineEnd(got, at, *picture, *sourceNear);
         if (!match || !match->named) {
             notes << QStringLiteral("The output's %1 picture cannot be told: none of the source's pictures near %2 "
                                     "was read.")

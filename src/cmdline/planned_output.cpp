@@ -74,24 +74,40 @@ void takePictureCount(PlannedStream& picture, const CommandLineBuild& build)
 
 // The source's time of the last picture a fixed rate shows of the span
 // from `firstFromSource` to `lastFromSource` (one of every `pictureStep` of
-// the source's pictures kept, at `timeScale` times their length): the
-// output holds the ticks that start within the span at its speed, each
-// showing the last picture kept at or before it (the first where none
-// is). The ticks count from `ticksFrom` on the source's time line where
-// the step is told where its ticks start (the span's start, which its
-// first picture may lie a little after), else from the first picture.
-double lastPictureAtRate(const PlannedStream& picture, double timeScale, std::optional<double> ticksFrom)
+// the source's pictures kept, at `timeScale` times their length): each
+// tick shows the last picture kept at or before it (the first where none
+// is). The ticks count from `ticksFrom` on the source's time line (the
+// span's start, the output's 0), not from the first picture, which may
+// lie a little after it (a picture that starts after its sound). Where
+// the step's output is cut to `cutEnd` (its own time from its first
+// tick), it holds the ticks before that end rounded to a whole tick, the
+// cut reading its end in the step's ticks; otherwise those that start
+// within the span at its speed. A source of no steady rate shows its own
+// pictures' times (`shown`, where its packets were read).
+double lastPictureAtRate(const PlannedStream& picture, double timeScale, double ticksFrom,
+                         std::optional<double> cutEnd, const std::vector<double>& shown)
 {
     const double first = *picture.firstFromSource;
     const double last = *picture.lastFromSource;
     const double rate = picture.pictureRate;
-    if (!(picture.sourceRate > 0) || !(timeScale > 0))
-        return first + std::floor((last - first) * rate + 1e-6) / rate;
-    const double kept = double(std::max(1, picture.pictureStep)) / picture.sourceRate;
-    const double seconds = (last - first + kept) * timeScale;
-    const double lastTick = (std::ceil(seconds * rate - 1e-6) - 1) / rate;
-    const double tickAt = ticksFrom.value_or(first) + lastTick / timeScale;
-    return first + std::max(0.0, std::floor((tickAt - first) / kept + 1e-6)) * kept;
+    const bool steady = picture.sourceRate > 0 && timeScale > 0;
+    const double kept = steady ? double(std::max(1, picture.pictureStep)) / picture.sourceRate : 0.0;
+    double tickAt = 0;
+    if (cutEnd && timeScale > 0)
+        tickAt = ticksFrom + double(std::max<qint64>(0, std::llround(*cutEnd * rate) - 1)) / rate / timeScale;
+    else if (steady)
+        tickAt = ticksFrom + (std::ceil((last - first + kept) * timeScale * rate - 1e-6) - 1) / rate / timeScale;
+    else {
+        const double from = std::min(first, ticksFrom);
+        tickAt = from + std::floor((last - from) * rate + 1e-6) / rate;
+    }
+    tickAt = std::max(first, tickAt);
+    if (steady)
+        return std::min(last, first + std::floor((tickAt - first) / kept + 1e-6) * kept);
+    if (shown.empty() || picture.pictureStep > 1 || timeScale != 1.0)
+        return std::min(last, tickAt);
+    const auto after = std::upper_bound(shown.begin(), shown.end(), tickAt + 1e-6);
+    return after == shown.begin() ? tickAt : std::clamp(*(after - 1), first, last);
 }
 
 // A node that retimes, drops, repeats or reorders the pictures it gets,
@@ -514,7 +530,13 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         else if (likeness.named) {
             picture.endsNamed = true;
             picture.endsCellForCell = true;
-            picture.ticksPickExactly = !build.FrameRateStep.isEmpty();
+            // The graph's rate step picks each tick's very picture, where
+            // the plan knows the source's pictures' times: its steady rate's,
+            // or those its packets gave.
+            picture.ticksPickExactly = !build.FrameRateStep.isEmpty()
+                && (picture.sourceRate > 0
+                    || (facts->packetsRead && !source.pictureTimes.empty() && picture.pictureStep <= 1
+                        && build.VideoGraph.timeScale().value_or(1.0) == 1.0));
             picture.lastEndNamed = !copiedTrim;
             picture.pictureChain = likeness.chain;
             picture.chainSeek = build.FilterClock ? build.FilterClock->seek : build.SpanStart.value_or(0.0);
@@ -538,10 +560,21 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
             const bool rateStep = picture.pictures == PlannedStream::Pictures::AtRate
                 || (picture.pictures == PlannedStream::Pictures::MadeAtRate && !build.FrameRateFilter.isEmpty());
             if (rateStep && picture.pictureRate > 0 && picture.firstFromSource && picture.lastFromSource
-                && *picture.lastFromSource > *picture.firstFromSource)
-                picture.lastFromSource = lastPictureAtRate(
-                    picture, build.VideoGraph.timeScale().value_or(1.0),
-                    build.FrameRateStep.contains(QLatin1String(":start_time=0")) ? build.SpanStart : std::nullopt);
+                && *picture.lastFromSource > *picture.firstFromSource) {
+                const double timeScale = build.VideoGraph.timeScale().value_or(1.0);
+                const double ticksFrom = std::max(0.0, build.SpanStart.value_or(0.0));
+                static const std::vector<double> unread;
+                const std::vector<double>& shown = facts->packetsRead ? source.pictureTimes : unread;
+                const std::optional<double> cutEnd = build.FrameRateEnd;
+                const double last = lastPictureAtRate(picture, timeScale, ticksFrom, cutEnd, shown);
+                if (picture.ticksPickExactly && cutEnd && soundEndsWithPicture(item)) {
+                    const double earlier =
+                        lastPictureAtRate(picture, timeScale, ticksFrom, *cutEnd - 1.0 / picture.pictureRate, shown);
+                    if (earlier < last)
+                        picture.lastFromSourceIfCut = earlier;
+                }
+                picture.lastFromSource = last;
+            }
             if (copyStart && !cutByEditList)
                 picture.firstFromSource = copyStart;
             // A decode of the key frames only ends with the last of them.

@@ -186,6 +186,11 @@ struct PlannedStream {
     // last of the source's pictures at or before it: the ends are the very
     // pictures named, with no allowance for an output's sync that rounds.
     bool ticksPickExactly = false;
+    // Where the container holds the picture no longer than the sound it
+    // carries in each frame (DV), the rate's last tick may be cut with the
+    // sound: the source's time of the tick before's picture, which the
+    // last end may then be.
+    std::optional<double> lastFromSourceIfCut;
     // The last end is held to the picture named (not a copy's, which ends
     // with the packets before the span's end, whichever pictures they show).
     bool lastEndNamed = true;

@@ -128,6 +128,9 @@ struct CommandLineBuild {
     // past 0: the kept time the rate step counts its ticks from (the
     // span's first); nullopt otherwise.
     std::optional<double> FrameRateOrigin;
+    // Where the rate step's output is cut to a length (its "trim=end="):
+    // that length, in the step's own time from its first tick.
+    std::optional<double> FrameRateEnd;
     QString VideoSizePart;         // " -s WxH" as written into this build's video piece
     QString VideoSizeNote;         // the note of the size the encoder moved that part to, among the notes
     QString VideoAspectPart;       // " -aspect R" as written into this build's video piece

@@ -767,6 +767,7 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
     // hold them.
     QString rateStep = build.FrameRateFilter;
     build.FrameRateOrigin.reset();
+    build.FrameRateEnd.reset();
     if (build.CopiesTimestamps && !rateStep.isEmpty()) {
         const double origin = lead && lead->keptStart ? *lead->keptStart : writtenSpan(item).start.value_or(0.0);
         if (origin > 0)
@@ -800,8 +801,10 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
         // that the length after the output ends does so as well.
         if (context.item.sourceLastPicture && (end || writtenSpan(context.item).length))
             rateStep.prepend(QLatin1String("tpad=stop=1:stop_mode=clone,"));
-        if (end)
-            rateStep += QLatin1String(",trim=end=") + numText(RoundToDecimals(*end, 1000000));
+        if (end) {
+            build.FrameRateEnd = RoundToDecimals(*end, 1000000);
+            rateStep += QLatin1String(",trim=end=") + numText(*build.FrameRateEnd);
+        }
         if (const std::optional<double> origin = build.FrameRateOrigin) {
             const QString shift = numText(*origin) + QLatin1String("/TB");
             rateStep = QLatin1String("setpts=PTS-") + shift + QLatin1Char(',') + rateStep
