@@ -105,7 +105,8 @@ TEST(PlannedOutsideSound, ThePlanTakesEachStreamAsTheFilesFactsHoldIt)
                 planned.push_back(s);
         }
         ASSERT_EQ(planned.size(), 2U) << line.toStdString();
-        EXPECT_EQ(planned[1].writtenAs, QStringLiteral("PassThru of ") + QLatin1String(streams[n].codec).toUpper());
+        EXPECT_EQ(planned[1].writtenAs,
+                  QStringLiteral("PassThru of ") + QString::fromLatin1(streams[n].codec).toUpper());
         EXPECT_EQ(planned[1].channels, streams[n].channels);
         EXPECT_EQ(planned[1].sourceStream, -1);
 
