@@ -3,12 +3,12 @@
 #include "check/planned_output_check.h"
 
 #include "batch/time_helpers.h"
+#include "ffmpeg/listed_streams.h"
 #include "platform/command_text.h"
 #include "platform/null_device.h"
 #include "records/batch_item.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -100,23 +100,31 @@ OutputExpectation expectJobOutput(const BatchItem& item)
     OutputExpectation e;
     e.source = item.sourcePath->path();
     e.sourceSeconds = timeTextSeconds(item.PlayTime);
-    // A source whose rate varies has no one rate its frames are counted by.
-    if (item.sourceHighestFrameRate <= 0)
-        e.sourceFrameRate = constantFrameRate(item.VideoStreams.section(QLatin1Char('\n'), 0, 0));
+    e.sourceFrameRate = constantFrameRate(item);
     return e;
 }
 
-std::optional<double> constantFrameRate(const QString& videoStreamLine)
+std::optional<double> constantFrameRate(const BatchItem& item)
 {
-    static const QRegularExpression rates(QStringLiteral("\\b(\\d+(?:\\.\\d+)?) fps, (\\d+(?:\\.\\d+)?) tbr\\b"));
-    const QRegularExpressionMatch m = rates.match(videoStreamLine);
-    if (!m.hasMatch())
+    // A source whose pictures' times go above its rate has no one rate its
+    // frames are counted by.
+    if (item.sourceHighestFrameRate > 0)
         return std::nullopt;
-    const double average = m.captured(1).toDouble();
-    const double base = m.captured(2).toDouble();
-    if (!(average > 0) || std::abs(average - base) > 0.01 * base)
+    // Its facts as its import read them; an item that was not imported has
+    // those of its video stream's listing line.
+    const SourceFacts listed = item.source
+        ? SourceFacts()
+        : sourceFactsOfListing(QStringList{item.VideoStreams.section(QLatin1Char('\n'), 0, 0)});
+    const SourceStream* picture = item.source ? item.source->picture() : listed.picture();
+    if (!picture)
         return std::nullopt;
-    return average;
+    // A stated rate apart from ffmpeg's guess of its base rate is an
+    // average over times that vary.
+    const double rate = picture->rate;
+    const double base = picture->baseRate;
+    if (!(rate > 0) || !(base > 0) || std::abs(rate - base) > 0.01 * base)
+        return std::nullopt;
+    return rate;
 }
 
 QString editedLineNote()

@@ -60,10 +60,11 @@ std::optional<QStringList> encodeLineArguments(const QString& line, const QProce
 // check does not run).
 OutputExpectation expectJobOutput(const BatchItem& item);
 
-// A source's constant frame rate from ffmpeg's report line of its video
-// stream ("..., 25 fps, 25 tbr, 12800 tbn"): the rate where the average and
-// the base rate agree, else nullopt.
-std::optional<double> constantFrameRate(const QString& videoStreamLine);
+// The constant frame rate of `item`'s source, from its facts: its
+// picture's rate where ffmpeg's guess of its base rate agrees with it and
+// its pictures' times go no higher; nullopt for a rate that varies, or
+// none.
+std::optional<double> constantFrameRate(const BatchItem& item);
 
 // What the check read: ffmpeg's report of the encode run, its last status
 // time (or the probe of the output where that is no length), and the

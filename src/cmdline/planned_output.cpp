@@ -15,7 +15,6 @@
 #include "cmdline/common/text_rules.h"
 #include "cmdline/common/trimmed_span.h"
 #include "cmdline/planned_subtitles.h"
-#include "cmdline/probed_streams.h"
 #include "media/source_facts_read.h"
 #include "records/advanced_record.h"
 #include "records/audio_record.h"
@@ -588,25 +587,23 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
     }
     if (written.audio && !build.AudioFilterDidMapping && !item.EncodeAudioSplitChannels) {
         const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
-        // The source's sounds as its import read them, each beside what its
-        // packets hold; an outside file's as its listing gives them.
-        std::vector<ProbedStream> sourceSounds;
-        std::vector<const SourceStream*> sourcePackets;
-        for (const SourceStream* sound : facts->ofKind(SourceStream::Kind::Sound)) {
-            sourceSounds.push_back(ProbedStream{sound->specifier, sound->index, sound->codec, sound->channels});
-            sourcePackets.push_back(sound);
-        }
+        // The source's sounds as its import read them, with what their
+        // packets hold; an outside file's as they were read when it was
+        // added.
+        const std::vector<const SourceStream*> sourceSounds = facts->ofKind(SourceStream::Kind::Sound);
         for (size_t i = 0; i < item.EncodeAudioStreamsObjects.size(); ++i) {
             const auto& record = item.EncodeAudioStreamsObjects[i];
             if (!record || record->EncodeAudioSaveSeperate)
                 continue;
-            const std::vector<ProbedStream> externalSounds =
-                record->ExternalFile ? probedStreams(record->ExternalaudioStreams) : std::vector<ProbedStream>();
-            const std::vector<ProbedStream>& sounds = record->ExternalFile ? externalSounds : sourceSounds;
+            const std::shared_ptr<const SourceFacts> external =
+                record->ExternalFile ? externalFactsOf(*record) : nullptr;
+            const std::vector<const SourceStream*> externalSounds =
+                external ? external->ofKind(SourceStream::Kind::Sound) : std::vector<const SourceStream*>();
+            const std::vector<const SourceStream*>& sounds = record->ExternalFile ? externalSounds : sourceSounds;
             if (record->streamID < 0 || std::cmp_greater_equal(record->streamID, sounds.size())
-                || sounds[size_t(record->streamID)].specifier.isEmpty())
+                || sounds[size_t(record->streamID)]->specifier.isEmpty())
                 continue; // not mapped: no stream of it is written
-            const ProbedStream& source = sounds[size_t(record->streamID)];
+            const SourceStream& source = *sounds[size_t(record->streamID)];
             PlannedStream sound;
             sound.kind = PlannedStream::Kind::Sound;
             sound.copied = isPassThru(record->codec);
@@ -624,13 +621,12 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
             if (!record->ExternalFile && record->streamID == 0 && item.sourceSoundRates.size() > 1)
                 sound.sourcePlaysSeconds = item.sourceSoundPlays;
             if (!record->ExternalFile) {
-                const SourceStream& own = *sourcePackets[size_t(record->streamID)];
                 // A sound whose rate changes midway holds its packets'
                 // length at one rate only: it plays as long as its frames
                 // decode (sourcePlaysSeconds).
-                if (own.soundFrom && own.soundHeld && !sound.sourcePlaysSeconds) {
-                    sound.sourceSoundFrom = *own.soundFrom;
-                    sound.sourceSoundHeld = *own.soundHeld;
+                if (source.soundFrom && source.soundHeld && !sound.sourcePlaysSeconds) {
+                    sound.sourceSoundFrom = *source.soundFrom;
+                    sound.sourceSoundHeld = *source.soundHeld;
                 }
             }
             // The channels the sound's graph leaves, as the codec codes them.

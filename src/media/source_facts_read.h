@@ -8,6 +8,7 @@
 // stream copy), which closes the jumps as ffmpeg does when it plays the
 // file.
 
+#include "ffmpeg/listed_streams.h"
 #include "records/records_fwd.h"
 #include "records/source_facts.h"
 
@@ -18,15 +19,14 @@
 
 namespace kestrova {
 
-// The streams of the probe's listing lines (each "Stream #0:1(eng):
-// Audio: aac (LC), 48000 Hz, stereo, fltp" line, in any order), in the
-// order the file numbers them; no packet was read.
-SourceFacts sourceFactsOfListing(const QStringList& streamLines);
-
 // The facts of `item`'s source: those its import read, else those its
 // listing gives (VideoStreams, AudioStreams, SubtitlesStreams, DataStreams,
 // OtherStreams).
 std::shared_ptr<const SourceFacts> sourceFactsOf(const BatchItem& item);
+
+// The facts of an audio record's outside sound file: those read as the
+// file was added, else those its listing gives (ExternalaudioStreams).
+std::shared_ptr<const SourceFacts> externalFactsOf(const AudioObject& record);
 
 // What the reading's answer tells, taken into `facts` (its streams by
 // their numbers; packetsRead set). False where the answer is none, or the

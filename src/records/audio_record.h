@@ -3,6 +3,9 @@
 // Settings of one output audio stream.
 
 #include "records/record_body.h"
+#include "records/source_facts.h"
+
+#include <memory>
 
 namespace kestrova {
 
@@ -10,6 +13,13 @@ namespace kestrova {
 
 struct AudioObject {
     KESTROVA_RECORD_BODY(KESTROVA_AUDIOOBJECT_FIELDS)
+
+    // Not a field: not saved or compared with the settings. What the
+    // outside sound file (ExternalFile) holds, stream by stream, read once
+    // as it was added; null where it was not read then
+    // (media/source_facts_read.h then reads ExternalaudioStreams). Shared
+    // by the record's copies.
+    std::shared_ptr<const SourceFacts> externalSource;
 };
 
 } // namespace kestrova

@@ -26,6 +26,10 @@ struct SourceStream {
     // A picture's stated frames a second, a sound's samples a second; 0
     // where the listing states none.
     double rate = 0;
+    // A picture's base rate, as ffmpeg guesses it from its times (the
+    // listing's "tbr"); 0 where the listing states none. A stated rate
+    // apart from it is an average over times that vary.
+    double baseRate = 0;
     int channels = 0; // a sound's, where its layout is one ffmpeg counts
     QString layout;   // a sound's, as the listing names it ("stereo", "5.1(side)")
     int bits = 0;     // a sound's bits a sample, where the listing tells them

@@ -8,6 +8,7 @@
 #include "app/ui_services.h"
 #include "batch/flag_scope.h"
 #include "ffmpeg/ffmpeg_args.h"
+#include "ffmpeg/listed_streams.h"
 #include "media/import_host.h"
 #include "media/probe_facts.h"
 #include "media/probe_parsers.h"
@@ -116,6 +117,7 @@ void WindowAudioSettings::takeExternalFile(const std::shared_ptr<AudioObject>& r
         record->ExternalFile.reset();
         record->AudioExternalFileDisplay.clear();
         record->AudioExternalFileFFmpegOutput.clear();
+        record->externalSource.reset();
         if (shown) {
             Convert_AudioStream->deleteAllRows();
             Convert_AudioExternalFileDisplay->setText(QString());
@@ -128,6 +130,8 @@ void WindowAudioSettings::takeExternalFile(const std::shared_ptr<AudioObject>& r
         collected += row + QStringLiteral("\r\n");
     record->streamID = 0;
     record->ExternalaudioStreams = collected;
+    // Its streams' facts, read once here for the plan of the outputs.
+    record->externalSource = std::make_shared<const SourceFacts>(sourceFactsOfListing(rows));
     if (!shown)
         return;
     Convert_AudioStream->deleteAllRows();

@@ -231,6 +231,13 @@ TEST_F(AudioWindowTest, ExternalAudioFiles)
     EXPECT_EQ(audio().AudioExternalFileDisplay, QStringLiteral("ext.mka"));
     EXPECT_EQ(w.Convert_AudioExternalFileDisplay->text(), QStringLiteral("ext.mka"));
     EXPECT_EQ(audio().ExternalaudioStreams.count(QStringLiteral("\r\n")), 2);
+    // Its streams' facts, read once as it is added, which the plan takes.
+    ASSERT_NE(audio().externalSource, nullptr);
+    const std::vector<const SourceStream*> sounds = audio().externalSource->ofKind(SourceStream::Kind::Sound);
+    ASSERT_EQ(sounds.size(), 2U);
+    EXPECT_EQ(sounds[0]->channels, 2);
+    EXPECT_EQ(sounds[1]->channels, 6);
+    EXPECT_EQ(sounds[1]->index, 1);
     EXPECT_EQ(
         rows(w.Convert_AudioMapChannelMapping),
         (QStringList{QStringLiteral("Default (Stereo)"), QStringLiteral("Front Left"), QStringLiteral("Front Right")}));
@@ -275,6 +282,7 @@ TEST_F(AudioWindowTest, ExternalAudioFiles)
     EXPECT_EQ(audio().ExternalFile, nullptr);
     EXPECT_TRUE(audio().AudioExternalFileDisplay.isEmpty());
     EXPECT_TRUE(audio().AudioExternalFileFFmpegOutput.isEmpty());
+    EXPECT_EQ(audio().externalSource, nullptr);
     EXPECT_TRUE(w.Convert_AudioExternalFileDisplay->text().isEmpty());
     EXPECT_EQ(w.Convert_AudioStream->rowCount(), 0);
 
