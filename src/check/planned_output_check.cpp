@@ -419,12 +419,15 @@ std::optional<PictureCount> expectedPictures(const PlannedStream& planned, const
     const auto expected = qint64(std::floor(*seconds * planned.pictureRate + 0.5));
     const PictureCount atRate{expected, std::max(kMissingPictures, qint64(double(expected) * kMissingShare))};
     // Pictures the filters make at their rate are each one of their own;
-    // an interpolation may stop at the source's last picture, short of
-    // those that would fall within its frame.
+    // an interpolation may stop at the source's last picture (or the one
+    // before it), short of those that would fall within the frames after,
+    // and a tick more where the source's times are rounded (a Matroska's
+    // or an FLV's milliseconds).
     if (planned.pictures == PlannedStream::Pictures::MadeAtRate) {
         const double perSourceFrame =
             planned.sourceRate > 0 ? planned.pictureRate * plan.pictureTimeScale.value_or(1.0) / planned.sourceRate : 0;
-        return PictureCount{expected, std::max(atRate.allowed, qint64(std::ceil(perSourceFrame)) + 1)};
+        const double leftOut = std::max(1, planned.madeRateEndFrames) * perSourceFrame;
+        return PictureCount{expected, std::max(atRate.allowed, qint64(std::ceil(leftOut)) + 1)};
     }
     // A fixed rate the line writes: as many as the length holds at it,
     // each of the source's at least where the rate is above the source's

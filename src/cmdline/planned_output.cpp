@@ -64,6 +64,7 @@ void takePictureCount(PlannedStream& picture, const CommandLineBuild& build)
     if (count->rate) {
         picture.pictures = PlannedStream::Pictures::MadeAtRate;
         picture.pictureRate = *count->rate;
+        picture.madeRateEndFrames = count->rateEndFrames;
         return;
     }
     picture.pictures = PlannedStream::Pictures::FromSource;

@@ -139,8 +139,12 @@ struct PlannedStream {
     enum class Pictures { Untold, FromSource, AtRate, MadeAtRate };
     Pictures pictures = Pictures::Untold;
     double pictureRate = 0; // Pictures::AtRate, MadeAtRate: pictures a second
-    int pictureStep = 1;    // Pictures::FromSource: one of every `pictureStep` kept
-    int picturesEach = 1;   // Pictures::FromSource: pictures made of each of the source's (a frame for each field)
+    // Pictures::MadeAtRate: the source's last frames within which the
+    // filters may make none (an interpolation that ends on the picture
+    // before the source's last: 2).
+    int madeRateEndFrames = 1;
+    int pictureStep = 1;  // Pictures::FromSource: one of every `pictureStep` kept
+    int picturesEach = 1; // Pictures::FromSource: pictures made of each of the source's (a frame for each field)
     // The source picture's rate as its probe states it (pictures a second;
     // 0 where it states none or the rate varies), for the count of a trim's
     // span and the last pictures a step leaves out.

@@ -761,6 +761,16 @@ PlannedStream counted(PlannedStream s, PlannedStream::Pictures pictures, double 
     return s;
 }
 
+// Pictures made at 30 a second of a 10 fps source of 4 s, those within
+// its last `endFrames` frames perhaps left out.
+PlannedOutput interpolatedFromTen(int endFrames)
+{
+    PlannedStream made = counted(picture("h264", "H264"), PlannedStream::Pictures::MadeAtRate, 30);
+    made.sourceRate = 10;
+    made.madeRateEndFrames = endFrames;
+    return plan("out.mkv", "MKV", {made, sound("aac", "AAC", 2)});
+}
+
 // Each picture holds its pictures, none dropped inside its span, and no
 // stream runs longer than its span: the count and the length are held
 // both ways, as the file holds them.
@@ -913,6 +923,30 @@ TEST(PlannedOutputCheck, EveryPictureIsCountedAndNoStreamRunsPastItsSpan)
          plan("out.mkv", "MKV", {counted(picture("h264", "H264"), P::MadeAtRate, 50), sound("aac", "AAC", 2)}),
          read({from(decodedPicture("h264", 60), 0.0, 2.0), decodedSound("aac", 2.0, 2)}),
          {"^the picture written as H264 holds 60 of 100 pictures in out\\.mkv, its source whole$"},
+         false},
+        // Motion Interpolation of a 10 fps source to 30: it ends on the
+        // source's picture before the last, 3.8 s into the 4 s, 115 of the
+        // 120 ticks; a rate made to the source's last picture (Frame Rate
+        // by Interpolating) leaves out no more than its last frame's.
+        {"an interpolation to three of each source picture",
+         interpolatedFromTen(2),
+         read({from(decodedPicture("h264", 115), 0.0, 3.83), decodedSound("aac", 4.0, 2)}, 4.0, 4.0),
+         {},
+         true},
+        {"the same from milliseconds, a tick further short",
+         interpolatedFromTen(2),
+         read({from(decodedPicture("h264", 114), 0.0, 3.8), decodedSound("aac", 4.0, 2)}, 4.0, 4.0),
+         {},
+         true},
+        {"the same interpolation, pictures lost",
+         interpolatedFromTen(2),
+         read({from(decodedPicture("h264", 112), 0.0, 3.73), decodedSound("aac", 4.0, 2)}, 4.0, 4.0),
+         {"^the picture written as H264 holds 112 of 120 pictures in out\\.mkv, its source whole$"},
+         false},
+        {"a rate made to the source's last picture, short of two frames",
+         interpolatedFromTen(1),
+         read({from(decodedPicture("h264", 115), 0.0, 3.83), decodedSound("aac", 4.0, 2)}, 4.0, 4.0),
+         {"^the picture written as H264 holds 115 of 120 pictures in out\\.mkv, its source whole$"},
          false},
         // "0.1" typed beside a trim of 0:03 to 0:09 of a 10 s source: the
         // span's one picture, shown to its tick's end 10 s on; a transport

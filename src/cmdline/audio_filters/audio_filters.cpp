@@ -111,9 +111,13 @@ std::optional<double> soundFilledLength(const AudioFilterContext& context)
 // Whether ffmpeg's own -async lays the sound on the clock in place of the
 // chain's aresample. It fills the lead-in ahead of every filter, which
 // only a filter that keeps each sample at its time may follow alike (a
-// volume, a fade by its times): no other filter of the item takes the
-// sound, it is not stamped in blocks, and every sound goes into the one
-// output (-async reaches every output of the line).
+// volume, a fade by its times, a channel map, a resampling, an effect on
+// the samples as they come): no filter that moves the sound in time (a
+// tempo, a delay, a reversal, a Set Audio PTS, a merge) or holds samples
+// back to look ahead (a loudness or dynamic normalisation, whose held
+// samples a graph built anew drops) takes it, it is not stamped in
+// blocks, and every sound goes into the one output (-async reaches every
+// output of the line).
 //
 // ffmpeg builds a sound's graph anew where the decoded sound changes its
 // channel layout, rate or sample format midway (a broadcast's AC-3 from
@@ -129,7 +133,9 @@ bool leadInPaddedByFfmpeg(const BatchItem& item)
     const bool keptInTime =
         std::all_of(item.EncodeFilterObjects.begin(), item.EncodeFilterObjects.end(), [](const auto& filter) {
             const AudioFilterKindStep step = filter ? audioFilterKindFor(filter->filterType) : nullptr;
-            return !step || step == audiokinds::volume || step == audiokinds::fade;
+            return !step || step == audiokinds::volume || step == audiokinds::fade || step == audiokinds::earwax
+                || step == audiokinds::ebuR128 || step == audiokinds::bs2b || step == audiokinds::declick
+                || step == audiokinds::exciter || step == audiokinds::resample || step == audiokinds::channelMap;
         });
     return keptInTime
         && std::none_of(item.EncodeAudioStreamsObjects.begin(), item.EncodeAudioStreamsObjects.end(),

@@ -227,7 +227,7 @@ std::optional<FilterGraph::PictureCount> FilterGraph::pictureCount() const
         if (node.effect.makesRate) {
             if (!(*node.effect.makesRate > 0))
                 return std::nullopt;
-            count = PictureCount{1, 1, node.effect.makesRate};
+            count = PictureCount{1, 1, node.effect.makesRate, std::max(1, node.effect.rateEndFrames)};
             continue;
         }
         const int each = std::max(1, node.effect.picturesEach);

@@ -49,8 +49,11 @@ struct NodeEffect {
     int picturesEach = 1;
     int keptOneIn = 1;
     // It makes pictures of its own at this rate a second (an interpolation
-    // to a new rate): what came before counts none of them.
+    // to a new rate): what came before counts none of them. Those that fall
+    // within the last `rateEndFrames` of the source's frames it gets may be
+    // left out (an interpolation that ends on the picture before the last).
     std::optional<double> makesRate = std::nullopt;
+    int rateEndFrames = 1;
     bool countUntold = false;
     bool lengthUntold = false;
     // It turns the order round: the last it gets leaves first.
@@ -167,12 +170,14 @@ public:
     // The pictures the graph makes of each of the source's, as a fraction
     // `each` / `oneIn`, or, where a node makes pictures at a rate of its
     // own, that rate at the graph's end (`rate`, pictures a second of its
-    // time: each of the count is then 1); nullopt where a node makes a
-    // count it does not tell.
+    // time: each of the count is then 1, and those within the source's
+    // last `rateEndFrames` frames may be left out); nullopt where a node
+    // makes a count it does not tell.
     struct PictureCount {
         int each = 1;
         int oneIn = 1;
         std::optional<double> rate = std::nullopt;
+        int rateEndFrames = 1;
     };
     std::optional<PictureCount> pictureCount() const;
     // The pictures a second at the graph's end of a source of `sourceRate`:

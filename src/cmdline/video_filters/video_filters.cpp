@@ -240,9 +240,11 @@ void VideoFilterContext::rateTakeOver(int keptOneIn, int each)
     sourceRateOut(build);
 }
 
-void VideoFilterContext::rateMadeAt(double rate)
+void VideoFilterContext::rateMadeAt(double rate, int endFrames)
 {
-    recordEffect().makesRate = rate;
+    NodeEffect& effect = recordEffect();
+    effect.makesRate = rate;
+    effect.rateEndFrames = endFrames;
     sourceRateOut(build);
 }
 

@@ -107,9 +107,10 @@ struct VideoFilterContext {
     // the build cannot tell.
     void rateTakeOver(int keptOneIn = 0, int each = 1);
     // The filter makes pictures of its own at `rate` a second (an
-    // interpolation to a new rate): the source's rate leaves the piece as
-    // above.
-    void rateMadeAt(double rate);
+    // interpolation to a new rate), those within the source's last
+    // `endFrames` frames perhaps left out: the source's rate leaves the
+    // piece as above.
+    void rateMadeAt(double rate, int endFrames = 1);
     // The chain so far as a graph that reads the source's picture as [0:v]
     // and ends in `label` (nothing when the chain is empty). The chain
     // becomes a graph; the caller appends its own part, which reads `label`

@@ -80,7 +80,9 @@ void minterpolate(VideoFilterContext& c, const FilterObject& f)
     text +=
         row(sceneDetection, f.minterpolatescd) + QLatin1String(":scd_threshold=") + intText(f.minterpolatescdthreshold);
     c.append(text);
-    c.rateMadeAt(number(f.minterpolateFPS));
+    // It makes the pictures up to the source's last but one, whatever its
+    // mode: it waits for the picture after each it ends on.
+    c.rateMadeAt(number(f.minterpolateFPS), 2);
 }
 
 void framestep(VideoFilterContext& c, const FilterObject& f)

@@ -8,7 +8,8 @@
 // start (AVI, RealMedia, MXF, GXF, DV), whose lines lay the sound on the
 // clock with its lead-in as silence, as a user runs them (Add Files, the
 // preset, Start All, trash on), whole, trimmed across the change, with a
-// volume filter, or with an audio sync of the row's own. Every row is green, its source in the trash, and
+// volume filter or another that keeps each sample at its time, or with an
+// audio sync of the row's own. Every row is green, its source in the trash, and
 // its output holds the span's picture beside as much sound: the tone from
 // where it starts beside the picture (0.5 s in for the recording whose
 // sound starts late) to the end, with no silence between.
@@ -83,6 +84,9 @@ struct LayoutRow {
     // The row's audio sync ("Only on first timestamp" 2, "Match every
     // timestamp" 3), which writes a -async of its own.
     qint64 syncType = 0;
+    // An audio filter that keeps each sample at its time, added as the
+    // filter menu adds it.
+    const char* filter = nullptr;
 
     double spanSeconds() const { return trimmed ? 2.0 : kWholeSeconds; }
 };
@@ -116,6 +120,15 @@ const std::vector<LayoutRow>& layoutRows()
         {"Ac3StartingLateSyncedOnEveryTimestampIntoAvi", "satellite late every timestamp ac3.ts",
          "AVI Container [.avi]", [](const QString& p) { return makeLayoutChange(p, "ac3", "stereo", "5.1", 0.5); }, 0.5,
          false, false, 3},
+        // A filter of the samples as they come goes on after the lead-in
+        // too, whatever graph ffmpeg builds anew at the change.
+        {"Ac3InTsResampledIntoAvi", "satellite resampled ac3.ts", "AVI Container [.avi]", ac3, 0, false, false, 0,
+         "Resample"},
+        {"Ac3StartingLateExcitedInTsIntoAvi", "satellite late excited ac3.ts", "AVI Container [.avi]",
+         [](const QString& p) { return makeLayoutChange(p, "ac3", "stereo", "5.1", 0.5); }, 0.5, false, false, 0,
+         "Exciter"},
+        {"Ac3InTsLevelledIntoMxf", "satellite levelled ac3.ts", "MXF Container [.mxf]", ac3, 0, false, false, 0,
+         "EBU R128"},
         {"Ac3InTsIntoRealMedia", "satellite ac3 rm.ts", "RealMedia Container [.rm]", ac3},
         {"Ac3InTsIntoMxf", "satellite ac3 mxf.ts", "MXF Container [.mxf]", ac3},
         {"Ac3InTsIntoGxf", "satellite ac3 gxf.ts", "GXF Container [.gxf]", ac3},
@@ -220,6 +233,10 @@ TEST_F(SoundLayoutChange, IsWrittenAsLongAsTheSourceWithItsLeadInIntoContainersT
             selectRow(at);
             ASSERT_TRUE(addFilterEntry(QStringLiteral("Adjust Volume")));
             item.EncodeFilterObjects.back()->Volume = 3;
+        }
+        if (row.filter) {
+            selectRow(at);
+            ASSERT_TRUE(addFilterEntry(QLatin1String(row.filter)));
         }
     });
     ASSERT_EQ(items.size(), rows.size());
