@@ -90,6 +90,27 @@ double lastPictureAtRate(const PlannedStream& picture, double timeScale)
     return first + std::floor(lastTick / timeScale / kept + 1e-6) * kept;
 }
 
+// The same where the ticks count from `origin`, the span's start, ahead
+// of its first picture (one that starts after the sound, as a transport
+// stream's, an FLV's or a Matroska's may, or after the trim's start): the
+// first tick shows the first picture, each later one the last at or before
+// it, and the ticks run to the span's end (`spanEnd`, where it ends before
+// the last picture does).
+double lastPictureFromOrigin(const PlannedStream& picture, double origin, std::optional<double> spanEnd,
+                             double timeScale)
+{
+    const double first = *picture.firstFromSource;
+    const double last = *picture.lastFromSource;
+    if (!(origin < first - 1e-6) || !(picture.sourceRate > 0) || !(timeScale > 0))
+        return lastPictureAtRate(picture, timeScale);
+    const double kept = double(std::max(1, picture.pictureStep)) / picture.sourceRate;
+    const double end = spanEnd ? std::min(*spanEnd, last + kept) : last + kept;
+    const double seconds = (end - origin) * timeScale;
+    const double lastTick = (std::ceil(seconds * picture.pictureRate - 1e-6) - 1) / picture.pictureRate;
+    const double shown = std::floor((origin + lastTick / timeScale - first) / kept + 1e-6);
+    return first + std::clamp(shown, 0.0, std::floor((last - first) / kept + 1e-6)) * kept;
+}
+
 // A node that retimes, drops, repeats or reorders the pictures it gets,
 // or cuts their span.
 bool retimes(const NodeEffect& effect)
@@ -534,7 +555,12 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
                 || (picture.pictures == PlannedStream::Pictures::MadeAtRate && !build.FrameRateFilter.isEmpty());
             if (rateStep && picture.pictureRate > 0 && picture.firstFromSource && picture.lastFromSource
                 && *picture.lastFromSource > *picture.firstFromSource)
-                picture.lastFromSource = lastPictureAtRate(picture, build.VideoGraph.timeScale().value_or(1.0));
+                picture.lastFromSource = lastPictureFromOrigin(
+                    picture, std::max(0.0, build.SpanStart.value_or(0.0)),
+                    build.SpanLength ? std::optional<double>(std::max(0.0, build.SpanStart.value_or(0.0))
+                                                             + *build.SpanLength)
+                                     : std::nullopt,
+                    build.VideoGraph.timeScale().value_or(1.0));
             if (copyStart && !cutByEditList)
                 picture.firstFromSource = copyStart;
             // A decode of the key frames only ends with the last of them.

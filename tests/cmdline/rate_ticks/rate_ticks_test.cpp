@@ -345,6 +345,18 @@ TEST_P(EveryPictureAtItsTick, ShowsTheSourcesPictureOfEachTick)
         EXPECT_EQ(shown[size_t(k)].number, number) << line.toStdString();
         EXPECT_NEAR(shown[size_t(k)].time, tick, 0.002) << line.toStdString();
     }
+    // Where the check's plan names the ends it holds the file to, they are
+    // the same: the source's pictures of the first and the last tick.
+    const auto& streams = item->plan.planned.streams;
+    const auto planned = std::find_if(streams.begin(), streams.end(),
+                                      [](const PlannedStream& s) { return s.kind == PlannedStream::Kind::Picture; });
+    ASSERT_NE(planned, streams.end()) << line.toStdString();
+    if (planned->endsNamed) {
+        ASSERT_TRUE(planned->firstFromSource && planned->lastFromSource) << line.toStdString();
+        const auto numberOf = [&](double seconds) { return qint64(std::llround((seconds - late) * kSourceRate)); };
+        EXPECT_EQ(numberOf(*planned->firstFromSource), shown.front().number) << line.toStdString();
+        EXPECT_EQ(numberOf(*planned->lastFromSource), shown.back().number) << line.toStdString();
+    }
     // The file lasts the span, picture and sound: the picture to its last
     // tick's end. A lone picture lasts as far as its container tells: a
     // transport stream stores no length of it, an MP4 that keeps a span's
