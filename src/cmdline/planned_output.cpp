@@ -106,7 +106,9 @@ double lastPictureFromOrigin(const PlannedStream& picture, double origin, std::o
     const double kept = double(std::max(1, picture.pictureStep)) / picture.sourceRate;
     const double end = spanEnd ? std::min(*spanEnd, last + kept) : last + kept;
     const double seconds = (end - origin) * timeScale;
-    const double lastTick = (std::ceil(seconds * picture.pictureRate - 1e-6) - 1) / picture.pictureRate;
+    // A tick within a millisecond of the end (the stored times' rounding)
+    // is none the line writes.
+    const double lastTick = (std::ceil((seconds - 0.001) * picture.pictureRate - 1e-6) - 1) / picture.pictureRate;
     const double shown = std::floor((origin + lastTick / timeScale - first) / kept + 1e-6);
     return first + std::clamp(shown, 0.0, std::floor((last - first) / kept + 1e-6)) * kept;
 }

@@ -571,14 +571,16 @@ std::optional<double> untrimmedPicturesEnd(const VideoFilterContext& c)
 // pictures from there on, so an end a little past a tick (a whole file
 // whose picture starts 0.02 s after its sound, at one a second) would
 // lose that tick's picture. The end is told at the first tick at or after
-// it. `rate` is the step's, "25" or "24000/1001".
+// it, but for an end within a millisecond past a tick (a Matroska's or an
+// FLV's times, stored in whole ones), which shows no picture from there.
+// `rate` is the step's, "25" or "24000/1001".
 double tickEnd(double end, const QString& rate)
 {
     const double num = number(rate.section(QLatin1Char('/'), 0, 0));
     const double den = rate.contains(QLatin1Char('/')) ? number(rate.section(QLatin1Char('/'), 1, 1)) : 1.0;
     if (!(num > 0) || !(den > 0))
         return end;
-    return std::ceil(end * num / den - 1e-6) * den / num;
+    return std::ceil((end - 0.001) * num / den - 1e-6) * den / num;
 }
 
 // The line encodes the picture (it is neither copied nor left out).
@@ -823,9 +825,12 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
         // that the length after the output ends does so as well.
         if (context.item.sourceLastPicture && (end || writtenSpan(context.item).length))
             rateStep.prepend(QLatin1String("tpad=stop=1:stop_mode=clone,"));
-        if (end)
-            rateStep += QLatin1String(",trim=end=")
-                + numText(RoundToDecimals(tickEnd(*end, build.VideoRateWritten), 1000000));
+        if (end) {
+            // A source whose rate varies tells its last picture's length
+            // at one of its rates only: its end is left to the nearest tick.
+            const double at = item.sourceHighestFrameRate > 0 ? *end : tickEnd(*end, build.VideoRateWritten);
+            rateStep += QLatin1String(",trim=end=") + numText(RoundToDecimals(at, 1000000));
+        }
         if (const std::optional<double> origin = build.FrameRateOrigin) {
             const QString shift = numText(*origin) + QLatin1String("/TB");
             rateStep = QLatin1String("setpts=PTS-") + shift + QLatin1Char(',') + rateStep
