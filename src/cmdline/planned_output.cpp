@@ -72,20 +72,30 @@ void takePictureCount(PlannedStream& picture, const CommandLineBuild& build)
     picture.picturesEach = count->each;
 }
 
+// Where a rate step's ticks lie on the source's time line: they count
+// from `from` (the span's start, the output's 0), not from the first
+// picture, which may lie a little after it (a picture that starts after
+// its sound); the step's output is cut to `cutEnd` (its own time from its
+// first tick) where the line cuts it, and the span ends at `spanEnd`
+// where it is trimmed to a length.
+struct RateTicks {
+    double from = 0;
+    std::optional<double> cutEnd;
+    std::optional<double> spanEnd;
+};
+
 // The source's time of the last picture a fixed rate shows of the span
 // from `firstFromSource` to `lastFromSource` (one of every `pictureStep` of
 // the source's pictures kept, at `timeScale` times their length): each
 // tick shows the last picture kept at or before it (the first where none
-// is). The ticks count from `ticksFrom` on the source's time line (the
-// span's start, the output's 0), not from the first picture, which may
-// lie a little after it (a picture that starts after its sound). Where
-// the step's output is cut to `cutEnd` (its own time from its first
-// tick), it holds the ticks before that end rounded to a whole tick, the
-// cut reading its end in the step's ticks; otherwise those that start
-// within the span at its speed. A source of no steady rate shows its own
-// pictures' times (`shown`, where its packets were read).
-double lastPictureAtRate(const PlannedStream& picture, double timeScale, double ticksFrom,
-                         std::optional<double> cutEnd, const std::vector<double>& shown)
+// is). Where the step's output is cut it holds the ticks before the cut's
+// end rounded to a whole tick (the cut reads its end in the step's
+// ticks); otherwise those that start within the span at its speed, but
+// for one within a millisecond of its end (the stored times' rounding). A
+// source of no steady rate shows its own pictures' times (`shown`, where
+// its packets were read).
+double lastPictureAtRate(const PlannedStream& picture, double timeScale, const RateTicks& ticks,
+                         const std::vector<double>& shown)
 {
     const double first = *picture.firstFromSource;
     const double last = *picture.lastFromSource;
@@ -93,12 +103,15 @@ double lastPictureAtRate(const PlannedStream& picture, double timeScale, double 
     const bool steady = picture.sourceRate > 0 && timeScale > 0;
     const double kept = steady ? double(std::max(1, picture.pictureStep)) / picture.sourceRate : 0.0;
     double tickAt = 0;
-    if (cutEnd && timeScale > 0)
-        tickAt = ticksFrom + double(std::max<qint64>(0, std::llround(*cutEnd * rate) - 1)) / rate / timeScale;
-    else if (steady)
-        tickAt = ticksFrom + (std::ceil((last - first + kept) * timeScale * rate - 1e-6) - 1) / rate / timeScale;
-    else {
-        const double from = std::min(first, ticksFrom);
+    if (ticks.cutEnd && timeScale > 0) {
+        tickAt = ticks.from + double(std::max<qint64>(0, std::llround(*ticks.cutEnd * rate) - 1)) / rate / timeScale;
+    } else if (steady) {
+        const double end = ticks.spanEnd ? std::min(*ticks.spanEnd, last + kept) : last + kept;
+        const double seconds = (end - std::min(first, ticks.from)) * timeScale;
+        const double slack = ticks.from < first - 1e-6 ? 0.001 : 0.0;
+        tickAt = ticks.from + (std::ceil((seconds - slack) * rate - 1e-6) - 1) / rate / timeScale;
+    } else {
+        const double from = std::min(first, ticks.from);
         tickAt = from + std::floor((last - from) * rate + 1e-6) / rate;
     }
     tickAt = std::max(first, tickAt);
@@ -566,10 +579,12 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
                 static const std::vector<double> unread;
                 const std::vector<double>& shown = facts->packetsRead ? source.pictureTimes : unread;
                 const std::optional<double> cutEnd = build.FrameRateEnd;
-                const double last = lastPictureAtRate(picture, timeScale, ticksFrom, cutEnd, shown);
+                const std::optional<double> spanEnd =
+                    build.SpanLength ? std::optional<double>(ticksFrom + *build.SpanLength) : std::nullopt;
+                const double last = lastPictureAtRate(picture, timeScale, {ticksFrom, cutEnd, spanEnd}, shown);
                 if (picture.ticksPickExactly && cutEnd && soundEndsWithPicture(item)) {
                     const double earlier =
-                        lastPictureAtRate(picture, timeScale, ticksFrom, *cutEnd - 1.0 / picture.pictureRate, shown);
+                        lastPictureAtRate(picture, timeScale, {ticksFrom, *cutEnd - 1.0 / picture.pictureRate, spanEnd}, shown);
                     if (earlier < last)
                         picture.lastFromSourceIfCut = earlier;
                 }

@@ -456,7 +456,7 @@ TEST_F(FilterText, TimecodeAndTextTexts)
                                   "fontfile=")
                   + arial
                   + QLatin1String(": timecode='09\\:57\\:00\\:00': r=25: x=main_w-20-text_w: y=main_h-10-40: "
-                                  "fontcolor=white@1: box=1: boxcolor=0x00000000@0.5,fps=30000/1001:round=up"));
+                                  "fontcolor=white@1: box=1: boxcolor=0x00000000@0.5,fps=30000/1001:round=up:start_time=0"));
     const QString drawn = video({rec("Draw Text", [](FilterObject& f) {
         f.DrawTextFont = QStringLiteral("Impact");
         f.DrawTextSize = QStringLiteral("40");

@@ -568,6 +568,23 @@ std::optional<double> untrimmedPicturesEnd(const VideoFilterContext& c)
     return (*item.sourceLastPicture + (rate > 0 ? 1.0 / rate : 0.04)) * *scale;
 }
 
+// Where a cut after the rate step ends the ticks before `end`: trim takes
+// its end to the nearest tick of the step's time base and drops the
+// pictures from there on, so an end a little past a tick (a whole file
+// whose picture starts 0.02 s after its sound, at one a second) would
+// lose that tick's picture. The end is told at the first tick at or after
+// it, but for an end within a millisecond past a tick (a Matroska's or an
+// FLV's times, stored in whole ones), which shows no picture from there.
+// `rate` is the step's, "25" or "24000/1001".
+double tickEnd(double end, const QString& rate)
+{
+    const double num = number(rate.section(QLatin1Char('/'), 0, 0));
+    const double den = rate.contains(QLatin1Char('/')) ? number(rate.section(QLatin1Char('/'), 1, 1)) : 1.0;
+    if (!(num > 0) || !(den > 0))
+        return end;
+    return std::ceil((end - 0.001) * num / den - 1e-6) * den / num;
+}
+
 // The line encodes the picture (it is neither copied nor left out).
 bool encodesPicture(const CommandLineBuild& build)
 {
@@ -786,7 +803,15 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
         // ticks at the one after that picture, 10 s on at 0.1 a second,
         // past a short span. Counted from 0, the first tick shows the
         // span's first picture.
-        if (lead || writtenSpan(item).start.value_or(0.0) > 0)
+        // So does a whole file's: ffmpeg starts its clock at the file's
+        // start, its first stream's, and the picture may start after the
+        // sound (a transport stream's, an FLV's or a Matroska's, by the
+        // sound encoder's delay): the rate filter would begin at the tick
+        // after it, and the file's pictures a tick late. A line that keeps
+        // the source's timestamps counts on their own clock.
+        const bool wholeOnFileClock = !lead && !keepsSourceTimestamps(build) && build.request.mode.isEmpty()
+            && !writtenSpan(item).start && context.graph.timeScale();
+        if (lead || writtenSpan(item).start.value_or(0.0) > 0 || wholeOnFileClock)
             rateStep += QLatin1String(":start_time=0");
         std::optional<double> end = context.graph.cutLength();
         if (!end && !lead)
@@ -804,7 +829,10 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
         if (context.item.sourceLastPicture && (end || writtenSpan(context.item).length))
             rateStep.prepend(QLatin1String("tpad=stop=1:stop_mode=clone,"));
         if (end) {
-            build.FrameRateEnd = RoundToDecimals(*end, 1000000);
+            // A source whose rate varies tells its last picture's length
+            // at one of its rates only: its end is left to the nearest tick.
+            const double at = item.sourceHighestFrameRate > 0 ? *end : tickEnd(*end, build.VideoRateWritten);
+            build.FrameRateEnd = RoundToDecimals(at, 1000000);
             rateStep += QLatin1String(",trim=end=") + numText(*build.FrameRateEnd);
         }
         if (const std::optional<double> origin = build.FrameRateOrigin) {

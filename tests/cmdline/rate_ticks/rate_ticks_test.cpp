@@ -18,6 +18,10 @@
 #include "presets/preset_loader.h"
 #include "support/start_support.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -34,6 +38,21 @@ constexpr int kNumberBits = 9;
 // How long after its sound the late clip's picture starts.
 constexpr double kLatePicture = 0.02;
 
+// The clip as another kind of file holds it, its pictures and sound the
+// same: a transport stream as a camera or a recorder writes it (its clock
+// starting some 1.4 s on), a Matroska and an FLV of the same H.264 and
+// AAC, an AVI of MPEG-4 part 2 pictures and AC-3 sound, and one of MJPEG
+// pictures and PCM sound.
+struct SourceKind {
+    const char* name;
+    const char* file; // the name Source::file takes
+};
+
+const SourceKind kSourceKinds[] = {
+    {"TransportStream", "clock.ts"}, {"Matroska", "clock.mkv"},   {"Flash", "clock.flv"},
+    {"Mpeg4Avi", "mpeg4.avi"},       {"MotionJpegAvi", "mjpeg.avi"},
+};
+
 class Source {
 public:
     static const Source& get()
@@ -43,43 +62,95 @@ public:
     }
     // The clip ("clock"), or the same whose picture starts a 50th of a
     // second after its sound ("late"), as a camera's may: its pictures
-    // fall between the ticks of a span from 0:03; empty where this ffmpeg
-    // made none.
+    // fall between the ticks of a span from 0:03; or one of kSourceKinds
+    // by its file's name. Empty where this ffmpeg made none.
     QString file(const char* name = "clock") const
     {
-        return m_made ? m_dir.filePath(QLatin1String(name) + QStringLiteral(".mp4")) : QString();
+        const QString file = QString::fromLatin1(name).contains(QLatin1Char('.'))
+            ? QLatin1String(name)
+            : QLatin1String(name) + QStringLiteral(".mp4");
+        return m_made.contains(file) ? m_dir.filePath(file) : QString();
+    }
+    // How long after the file's start (its first stream's, the sound's)
+    // its first picture stands, as ffprobe reads them.
+    double pictureLateness(const char* name) const
+    {
+        const QJsonObject description = probe(file(name));
+        double pictureStart = 0;
+        for (const QJsonValue stream : description.value(QLatin1String("streams")).toArray()) {
+            if (stream[QLatin1String("codec_type")].toString() == QLatin1String("video")) {
+                pictureStart = stream[QLatin1String("start_time")].toString().toDouble();
+                break;
+            }
+        }
+        return pictureStart - description.value(QLatin1String("format"))[QLatin1String("start_time")].toString().toDouble();
     }
 
 private:
     Source()
     {
         const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
-        const QString pictures = m_dir.filePath(QStringLiteral("numbered.mkv"));
-        if (ffmpeg.isEmpty()
-            || !makeNumberedClip(pictures, {{kSourceRate, double(kSourceSeconds)}}, QStringLiteral("160x176"),
-                                 {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
-                                  QStringLiteral("yuv420p")},
-                                 kNumberBits))
+        if (ffmpeg.isEmpty())
             return;
-        m_made = runTool(ffmpeg,
-                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
-                          pictures, QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                          QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(kSourceSeconds),
-                          QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-                          m_dir.filePath(QStringLiteral("clock.mp4"))})
-                == 0
-            && runTool(ffmpeg,
-                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                        QStringLiteral("-itsoffset"), QString::number(kLatePicture), QStringLiteral("-i"), pictures,
-                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(kSourceSeconds),
-                        QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-                        m_dir.filePath(QStringLiteral("late.mp4"))})
-                == 0;
+        const QStringList sound{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(kSourceSeconds)};
+        const auto run = [&](const QStringList& args, const QString& made) {
+            if (runTool(ffmpeg, QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args
+                                    + QStringList{m_dir.filePath(made)})
+                == 0)
+                m_made.insert(made);
+        };
+        const auto numbered = [&](const QString& name, const QStringList& codec) {
+            const QString path = m_dir.filePath(name);
+            return makeNumberedClip(path, {{kSourceRate, double(kSourceSeconds)}}, QStringLiteral("160x176"), codec,
+                                    kNumberBits)
+                ? path
+                : QString();
+        };
+        const QString pictures = numbered(QStringLiteral("numbered.mkv"),
+                                          {QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                           QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+        if (pictures.isEmpty())
+            return;
+        const QStringList copied{QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-c:a"),
+                                 QStringLiteral("aac")};
+        run(QStringList{QStringLiteral("-i"), pictures} + sound + copied, QStringLiteral("clock.mp4"));
+        run(QStringList{QStringLiteral("-itsoffset"), QString::number(kLatePicture), QStringLiteral("-i"), pictures}
+                + sound + copied,
+            QStringLiteral("late.mp4"));
+        if (!m_made.contains(QStringLiteral("clock.mp4")))
+            return;
+        for (const QString& kind : {QStringLiteral("clock.ts"), QStringLiteral("clock.mkv"), QStringLiteral("clock.flv")})
+            run({QStringLiteral("-i"), m_dir.filePath(QStringLiteral("clock.mp4")), QStringLiteral("-c"),
+                 QStringLiteral("copy")},
+                kind);
+        // An AVI's pictures are written at their own times beside sound
+        // without an encoder's delay: ffmpeg moves the second picture a
+        // tick on beside MP3's or AAC's.
+        const struct {
+            const char* name;
+            QStringList picture;
+            const char* sound;
+        } avis[] = {
+            {"mpeg4.avi", {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("2")},
+             "ac3"},
+            {"mjpeg.avi",
+             {QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-q:v"), QStringLiteral("2"),
+              QStringLiteral("-pix_fmt"), QStringLiteral("yuvj420p")},
+             "pcm_s16le"},
+        };
+        for (const auto& avi : avis) {
+            const QString picture = numbered(QLatin1String(avi.name) + QStringLiteral(".pictures.avi"), avi.picture);
+            if (!picture.isEmpty())
+                run(QStringList{QStringLiteral("-i"), picture} + sound
+                        + QStringList{QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-c:a"),
+                                      QLatin1String(avi.sound)},
+                    QLatin1String(avi.name));
+        }
     }
 
     QTemporaryDir m_dir;
-    bool m_made = false;
+    QSet<QString> m_made;
 };
 
 // A rate as the row names it, and as a fraction of whole numbers.
@@ -96,22 +167,25 @@ const Rate kOneInTenSeconds{"OneInTenSeconds", "0.1", 1, 10, "0.1", "0.1"};
 const Rate kHalfAPicture{"HalfAPicture", "0.5", 1, 2, "0.5", "0.5"};
 const Rate kTwo{"Two", "2fps", 2, 1, "2", "2"};
 const Rate kPal{"Pal", "25fps PAL", 25, 1, "25", "25"};
+const Rate kOne{"One", "1", 1, 1, "1", "1"};
+const Rate kFilm{"Film", "23.976fps NTSC", 24000, 1001, "23.976", "24000/1001"};
 
 const Rate kRates[] = {
     kOneInTenSeconds,
     kHalfAPicture,
-    {"One", "1", 1, 1, "1", "1"},
+    kOne,
     kTwo,
     {"Five", "5", 5, 1, "5", "5"},
     {"Eight", "8", 8, 1, "8", "8"},
-    {"Film", "23.976fps NTSC", 24000, 1001, "23.976", "24000/1001"},
+    kFilm,
     kPal,
     {"Fifty", "50", 50, 1, "50", "50"},
     {"HundredAndTwenty", "120", 120, 1, "120", "120"},
     {"TwoHundredAndForty", "240", 240, 1, "240", "240"},
 };
 
-// The span: the whole clip, or the trimming window's 0:03 to 0:09.
+// The span: the whole clip, or the trimming window's 0:03 to 0:09 or to
+// 0:06.
 struct Span {
     const char* name;
     int start;
@@ -120,6 +194,7 @@ struct Span {
 
 const Span kWhole{"Whole", 0, kSourceSeconds};
 const Span kTrim{"Trim", 3, 6};
+const Span kShortTrim{"ShortTrim", 3, 3};
 
 // The container the rows write into, its built-in preset.
 struct Written {
@@ -137,6 +212,7 @@ struct Case {
     Written written = kMp4;
     bool copiesTimestamps = false; // "Copy timestamps" of the advanced settings
     const char* source = "clock";  // the clip (Source::file)
+    const char* sourceKind = nullptr; // the name of its kind, one of kSourceKinds
 };
 
 std::string caseName(const Case& c)
@@ -146,6 +222,8 @@ std::string caseName(const Case& c)
         name += "_LatePicture";
     if (c.copiesTimestamps)
         name += std::string("_") + c.written.name + "_CopyTimestamp";
+    if (c.sourceKind)
+        name += std::string("_From") + c.sourceKind + "_" + c.written.name;
     return name;
 }
 
@@ -177,6 +255,21 @@ std::vector<Case> keptTimeCases()
         for (const Rate& rate : {kOneInTenSeconds, kHalfAPicture, kTwo, kPal})
             for (const Span& span : {kWhole, kTrim})
                 all.push_back({rate, span, written, true});
+    return all;
+}
+
+// The clip as each kind of file holds it, into an MP4 and a transport
+// stream: a source's own clock (a transport stream's from 1.4 s on, an
+// FLV's or a Matroska's picture a little after its sound) leaves the
+// ticks where the file's start puts them.
+std::vector<Case> sourceKindCases()
+{
+    std::vector<Case> all;
+    for (const SourceKind& kind : kSourceKinds)
+        for (const Written& written : {kMp4, kTs})
+            for (const Rate& rate : {kOne, kTwo, kPal, kFilm})
+                for (const Span& span : {kWhole, kShortTrim})
+                    all.push_back({rate, span, written, false, kind.file, kind.name});
     return all;
 }
 
@@ -234,10 +327,12 @@ TEST_P(EveryPictureAtItsTick, ShowsTheSourcesPictureOfEachTick)
     const QString output = item->outputFile->path();
     // The ticks that start within the span: k / rate for k from 0 while
     // k / rate < span, each showing the source's picture n / 25 (after
-    // the late clip's start) at or before start + k / rate, the span's
-    // first where none of the span's is.
-    const qint64 ticks = (qint64(c.span.seconds) * c.rate.num + c.rate.den - 1) / c.rate.den;
-    const double late = std::string(c.source) == "late" ? kLatePicture : 0.0;
+    // the file's start, by as much as the picture stands after it) at or
+    // before start + k / rate, the span's first where none of the span's
+    // is. The whole file lasts to its last picture's end.
+    const double late = std::string(c.source) == "clock" ? 0.0 : Source::get().pictureLateness(c.source);
+    const double spanSeconds = c.span.start > 0 ? double(c.span.seconds) : double(kSourceSeconds) + late;
+    const qint64 ticks = qint64(std::ceil(spanSeconds * double(c.rate.num) / double(c.rate.den) - 1e-6));
     const auto pictureAt = [&](double seconds) { return qint64(std::floor((seconds - late) * kSourceRate + 1e-6)); };
     const qint64 first = qint64(std::ceil((c.span.start - late) * kSourceRate - 1e-6));
     const std::vector<ShownFrame> shown = shownFrames(output, kNumberBits);
@@ -249,6 +344,18 @@ TEST_P(EveryPictureAtItsTick, ShowsTheSourcesPictureOfEachTick)
         const double tick = double(k * c.rate.den) / double(c.rate.num);
         EXPECT_EQ(shown[size_t(k)].number, number) << line.toStdString();
         EXPECT_NEAR(shown[size_t(k)].time, tick, 0.002) << line.toStdString();
+    }
+    // Where the check's plan names the ends it holds the file to, they are
+    // the same: the source's pictures of the first and the last tick.
+    const auto& streams = item->plan.planned.streams;
+    const auto planned = std::find_if(streams.begin(), streams.end(),
+                                      [](const PlannedStream& s) { return s.kind == PlannedStream::Kind::Picture; });
+    ASSERT_NE(planned, streams.end()) << line.toStdString();
+    if (planned->endsNamed) {
+        ASSERT_TRUE(planned->firstFromSource && planned->lastFromSource) << line.toStdString();
+        const auto numberOf = [&](double seconds) { return qint64(std::llround((seconds - late) * kSourceRate)); };
+        EXPECT_EQ(numberOf(*planned->firstFromSource), shown.front().number) << line.toStdString();
+        EXPECT_EQ(numberOf(*planned->lastFromSource), shown.back().number) << line.toStdString();
     }
     // The file lasts the span, picture and sound: the picture to its last
     // tick's end. A lone picture lasts as far as its container tells: a
@@ -272,6 +379,8 @@ TEST_P(EveryPictureAtItsTick, ShowsTheSourcesPictureOfEachTick)
 INSTANTIATE_TEST_SUITE_P(Rates, EveryPictureAtItsTick, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param); });
 INSTANTIATE_TEST_SUITE_P(KeptTimes, EveryPictureAtItsTick, ::testing::ValuesIn(keptTimeCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param); });
+INSTANTIATE_TEST_SUITE_P(SourceKinds, EveryPictureAtItsTick, ::testing::ValuesIn(sourceKindCases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param); });
 
 // A container's built-in preset, and the filters of a path the pictures
