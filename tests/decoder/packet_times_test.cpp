@@ -151,7 +151,7 @@ TEST(PacketTimes, EachSourceIsReadAsItsPacketsHoldIt)
         // end, its decoding times a thirtieth apart: the decoder plays
         // them at their decoding times, the first picture (at its own
         // stamp, a second in) laid on before the rest, 180 over 6 s.
-        {"stepping clock.mp4", [](const QString& p) { return makeSteppingClockMp4(p, 6.0); },
+        {"second stamps.mp4", [](const QString& p) { return makeSecondStampedMp4(p, 6.0); },
          [](const PacketFindings& found) {
              const PacketStream* picture = firstOfKind(found, PacketStream::Kind::Picture);
              ASSERT_TRUE(picture);

@@ -158,7 +158,7 @@ TEST_F(ImportTest, ThePacketsTellAnEditListsCutASoundsRatesAndThePicturesEnd)
         {"plain.mp4", [](const QString& p) { return makeRecorderClip(p, 2); }, false, {}, 2.0},
         // A camera that stamps each second's pictures alike plays them at
         // their decoding times: its pictures end at 6 s, not at 11.
-        {"stepping clock.mp4", [](const QString& p) { return makeSteppingClockMp4(p, 6); }, false, {}, 6.0},
+        {"second stamps.mp4", [](const QString& p) { return makeSecondStampedMp4(p, 6); }, false, {}, 6.0},
         {"longer sound.mp4",
          [](const QString& p) {
              return media_detail::ffmpegRun(

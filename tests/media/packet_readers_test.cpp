@@ -108,7 +108,7 @@ TEST(PacketReaders, FfmpegsListingIsReadAtTheTimesItsDecoderPlays)
     };
     const Case cases[] = {
         // Laid on after the first, which its own stamp puts a second in.
-        {"stepping clock.mp4", [](const QString& p) { return makeSteppingClockMp4(p, 6.0); }, 30, 180, 5.97},
+        {"second stamps.mp4", [](const QString& p) { return makeSecondStampedMp4(p, 6.0); }, 30, 180, 5.97},
         {"plain.mp4", [](const QString& p) { return makeRecorderClip(p, 3.0); }, 25, 75, 2.96},
         // Both recordings, one after the other.
         {"restarting.flv", [](const QString& p) { return makeRestartingFlv(p, 2.0); }, 25, 100, 3.96},

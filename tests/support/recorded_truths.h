@@ -413,7 +413,7 @@ inline bool makeRestartingFlv(const QString& path, double seconds)
 // every picture of a second with the second's end, its decoding times
 // running on a thirtieth of a second apart: ffmpeg's decoder plays its
 // pictures at their decoding times.
-inline bool makeSteppingClockMp4(const QString& path, double seconds)
+inline bool makeSecondStampedMp4(const QString& path, double seconds)
 {
     const QString plain = path + QStringLiteral(".plain.mp4");
     const bool made =

@@ -322,8 +322,8 @@ TEST_F(VerdictTableTest, HealthySourcesEndGreenAndGoToTheTrash)
          }},
         // A camera that stamps each second's pictures alike: ffmpeg plays
         // them at their decoding times, 6 s of them.
-        {QStringLiteral("stepping clock.mp4"),
-         [](const QString& p) { return makeSteppingClockMp4(p, 6.0); },
+        {QStringLiteral("second stamps.mp4"),
+         [](const QString& p) { return makeSecondStampedMp4(p, 6.0); },
          "MP4 Container [.mp4]",
          true,
          {}},
@@ -341,10 +341,11 @@ TEST_F(VerdictTableTest, HealthySourcesEndGreenAndGoToTheTrash)
     // The trimmed MP4 shows 8.7 s, and the output holds them.
     EXPECT_EQ(items[0]->PlayTime, QStringLiteral("00:00:08.70"));
     EXPECT_EQ(frameCount(items[0]->outputFile->path()), 217);
-    // The stepping camera's 180 pictures are all written.
+    // The camera's 180 pictures are all written.
     for (size_t i = 0; i < cases.size(); ++i) {
-        if (cases[i].name == QLatin1String("stepping clock.mp4"))
+        if (cases[i].name == QLatin1String("second stamps.mp4")) {
             EXPECT_EQ(frameCount(items[i]->outputFile->path()), 180);
+        }
     }
 }
 
@@ -376,13 +377,13 @@ TEST_F(VerdictTableTest, DamagedSourcesEndRedWithTheirOutputKeptAndSayWhatCameOu
              return made;
          },
          "MP4 Container [.mp4]", false, QStringLiteral("^Video \\d\\.\\d s of 6\\.0 s, audio \\d\\.\\d s of 6\\.0 s")},
-        // The stepping camera's file whose last 40 % is zeroes is short of
+        // The camera's file whose last 40 % is zeroes is short of
         // the 6 s it plays when whole.
-        {QStringLiteral("stepping clock zeroed tail.mp4"),
+        {QStringLiteral("second stamps zeroed tail.mp4"),
          [](const QString& p) {
              const QString whole = workFile(p, ".whole.mp4");
              const QString ahead = workFile(p, ".ahead.mp4");
-             const bool made = makeSteppingClockMp4(whole, 6.0)
+             const bool made = makeSecondStampedMp4(whole, 6.0)
                  && media_detail::ffmpegRun({QStringLiteral("-i"), whole, QStringLiteral("-c"), QStringLiteral("copy"),
                                              QStringLiteral("-movflags"), QStringLiteral("+faststart"), ahead})
                  && makeZeroedTailCopy(ahead, p, 0.4);
