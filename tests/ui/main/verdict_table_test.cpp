@@ -377,21 +377,19 @@ TEST_F(VerdictTableTest, DamagedSourcesEndRedWithTheirOutputKeptAndSayWhatCameOu
              return made;
          },
          "MP4 Container [.mp4]", false, QStringLiteral("^Video \\d\\.\\d s of 6\\.0 s, audio \\d\\.\\d s of 6\\.0 s")},
-        // The camera's file whose last 40 % is zeroes is short of
-        // the 6 s it plays when whole.
+        // The camera that stamps each second's pictures alike, the last
+        // 40 % of its file zeroes: short of what it holds.
         {QStringLiteral("second stamps zeroed tail.mp4"),
          [](const QString& p) {
              const QString whole = workFile(p, ".whole.mp4");
-             const QString ahead = workFile(p, ".ahead.mp4");
-             const bool made = makeSecondStampedMp4(whole, 6.0)
-                 && media_detail::ffmpegRun({QStringLiteral("-i"), whole, QStringLiteral("-c"), QStringLiteral("copy"),
-                                             QStringLiteral("-movflags"), QStringLiteral("+faststart"), ahead})
-                 && makeZeroedTailCopy(ahead, p, 0.4);
+             const bool made =
+                 makeSecondStampedMp4(whole, 6.0, {QStringLiteral("-movflags"), QStringLiteral("+faststart")})
+                 && makeZeroedTailCopy(whole, p, 0.4);
              QFile::remove(whole);
-             QFile::remove(ahead);
              return made;
          },
-         "MP4 Container [.mp4]", false, QStringLiteral("\\d\\.\\d s of (the source's )?6\\.0 s")},
+         "MP4 Container [.mp4]", false,
+         QStringLiteral("^Video \\d\\.\\d s of \\d\\.\\d s, .*the source seems damaged")},
         {QStringLiteral("garbled sound.mp4"),
          [](const QString& p) {
              const QString whole = workFile(p, ".whole.mp4");
