@@ -11,8 +11,10 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 namespace kestrova::decoder {
 
@@ -35,11 +37,24 @@ struct Reading {
     // met (microseconds, on the file's own clock).
     std::optional<int64_t> nextDecoded;
     std::optional<int64_t> latestDecoded;
-    // The pictures shown in turn, for a time that steps back.
-    std::vector<int64_t> held;
+    // The pictures held back to be shown in turn (each one's time and
+    // whether it is a key frame), and the decoding times of the packets
+    // read, in the order read.
+    std::vector<std::pair<int64_t, bool>> held;
+    std::deque<std::optional<int64_t>> decoded;
     std::optional<int64_t> shown;
-    // The pictures' times in the order they are shown.
+    // The pictures' times in the order they are shown, as the decoder
+    // gives them.
     std::vector<int64_t> inTurn;
+    // How often a picture's time, and the decoding time beside it, was at
+    // or before the one before: where the pictures' own times fail more
+    // often, the decoder gives each picture the decoding time beside it
+    // (a camera that stamps every picture of a second with that second
+    // plays its pictures at their decoding times).
+    int faultyShown = 0;
+    int faultyDecoded = 0;
+    std::optional<int64_t> lastShown;
+    std::optional<int64_t> lastDecoded;
     // The latest time of a picture the edit list drops.
     std::optional<int64_t> latestDropped;
     // How far the last packet that told both times was shown after it was
@@ -50,13 +65,33 @@ struct Reading {
     void show(size_t keep)
     {
         while (held.size() > keep) {
-            const auto earliest = std::min_element(held.begin(), held.end());
-            const int64_t at = *earliest;
+            const auto earliest = std::min_element(held.begin(), held.end(),
+                                                   [](const auto& a, const auto& b) { return a.first < b.first; });
+            const auto [own, key] = *earliest;
             held.erase(earliest);
+            // The decoding time beside the n-th picture shown is the n-th
+            // packet's.
+            std::optional<int64_t> beside;
+            if (!decoded.empty()) {
+                beside = decoded.front();
+                decoded.pop_front();
+            }
+            if (beside) {
+                faultyDecoded += lastDecoded && *beside <= *lastDecoded;
+                lastDecoded = beside;
+            } else {
+                lastDecoded = own;
+            }
+            faultyShown += lastShown && own <= *lastShown;
+            lastShown = own;
+            const int64_t at = beside && faultyShown > faultyDecoded ? *beside : own;
             if (shown && at <= *shown)
                 found.stepsBack = true;
             shown = shown ? std::max(*shown, at) : at;
             inTurn.push_back(at);
+            found.times.push_back(at);
+            if (key)
+                found.keyTimes.push_back(at);
         }
     }
 
@@ -172,12 +207,10 @@ PacketFindings readPacketTimes(const std::string& path)
         }
         if (!reading.firstPicture)
             continue;
-        reading.found.times.push_back(shownAt);
-        if (key)
-            reading.found.keyTimes.push_back(shownAt);
-        else
+        if (!key)
             allKeys = false;
-        reading.held.push_back(shownAt);
+        reading.held.emplace_back(shownAt, key);
+        reading.decoded.push_back(dts != AV_NOPTS_VALUE ? std::optional<int64_t>(micro(dts) - start) : std::nullopt);
         reading.show(kHeldBack);
     }
     for (unsigned i = 0; i < streams.size(); ++i) {

@@ -27,8 +27,11 @@ struct PacketStream {
     enum class Kind { Picture, Sound, Other };
     Kind kind = Kind::Other;
     // A picture stream: the first one's pictures, each once, in the order
-    // they are shown (microseconds); those that are key frames, where not
-    // every picture is one (allKeys then).
+    // they are shown (microseconds), at the times its decoder gives them
+    // (a picture's own time, or the decoding time beside it where the
+    // pictures' own times step back more often than the decoding times,
+    // as a camera's that stamps a second's pictures alike); those that are
+    // key frames, where not every picture is one (allKeys then).
     std::vector<int64_t> times;
     std::vector<int64_t> keyTimes;
     bool allKeys = false;

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace kestrova {
 
@@ -25,20 +26,51 @@ QStringList linesOf(const QString& listing)
 // far ahead of it.
 constexpr double kJumpSeconds = 10.0;
 
+// A picture as the listing gives it: its own time, the decoding time of
+// its packet, and whether it is a key frame.
+struct ListedPicture {
+    double at = 0;
+    std::optional<double> decoded;
+    bool key = false;
+};
+
 // The times of pictures listed in decoding order in the order they are
-// shown: a decoder holds a few back to put them in order.
-std::vector<double> inTurn(const std::vector<double>& decodingOrder)
+// shown (a decoder holds a few back to put them in order), at the times the
+// decoder gives them: each one's own, or the decoding time beside it where
+// the pictures' own times step back more often than the decoding times (a
+// camera that stamps a second's pictures alike plays them at their
+// decoding times). `keys` gets the times of the key frames.
+std::vector<double> inTurn(const std::vector<ListedPicture>& decodingOrder, std::vector<double>* keys)
 {
     constexpr size_t kHeldBack = 4;
     std::vector<double> shown;
-    std::vector<double> held;
+    std::vector<ListedPicture> held;
+    size_t next = 0;
+    int faultyOwn = 0;
+    int faultyDecoded = 0;
+    std::optional<double> lastOwn;
+    std::optional<double> lastDecoded;
     const auto showEarliest = [&] {
-        const auto earliest = std::min_element(held.begin(), held.end());
-        shown.push_back(*earliest);
+        const auto earliest = std::min_element(
+            held.begin(), held.end(), [](const ListedPicture& a, const ListedPicture& b) { return a.at < b.at; });
+        // The decoding time beside the n-th picture shown is the n-th
+        // packet's.
+        const std::optional<double> beside = decodingOrder[next++].decoded;
+        if (beside) {
+            faultyDecoded += lastDecoded && *beside <= *lastDecoded;
+            lastDecoded = beside;
+        } else {
+            lastDecoded = earliest->at;
+        }
+        faultyOwn += lastOwn && earliest->at <= *lastOwn;
+        lastOwn = earliest->at;
+        shown.push_back(beside && faultyOwn > faultyDecoded ? *beside : earliest->at);
+        if (earliest->key && keys)
+            keys->push_back(shown.back());
         held.erase(earliest);
     };
-    for (const double at : decodingOrder) {
-        held.push_back(at);
+    for (const ListedPicture& picture : decodingOrder) {
+        held.push_back(picture);
         if (held.size() > kHeldBack)
             showEarliest();
     }
@@ -153,8 +185,7 @@ bool takePacketListing(SourceFacts& facts, const QString& framecrcOutput)
     }
     // "#tb 0: 1/1000", then "0,  dts,  pts,  duration,  size, checksum[, F=0x0]".
     std::vector<double> ticks(listed.size(), 0.0);
-    std::vector<std::vector<double>> times(listed.size());
-    std::vector<std::vector<double>> keys(listed.size());
+    std::vector<std::vector<ListedPicture>> pictures(listed.size());
     std::vector<double> held(listed.size(), 0.0);
     std::vector<std::vector<double>> ends(listed.size());
     bool any = false;
@@ -183,16 +214,17 @@ bool takePacketListing(SourceFacts& facts, const QString& framecrcOutput)
         const qint64 pts = fields.at(2).trimmed().toLongLong(&ok);
         if (!ok)
             continue;
+        bool dtsTold = false;
+        const qint64 dts = fields.at(1).trimmed().toLongLong(&dtsTold);
         const double tick = ticks[size_t(n)];
         const double duration = double(std::max<qint64>(0, fields.at(3).trimmed().toLongLong())) * tick;
         const double at = double(pts) * tick;
         any = true;
         if (listed[size_t(n)]->isPicture()) {
-            times[size_t(n)].push_back(at);
             const bool flagged = fields.size() > 6 && fields.at(6).trimmed().startsWith(u"F=");
             const bool key = !flagged || (fields.at(6).trimmed().mid(2).toUInt(nullptr, 16) & 1) != 0;
-            if (key)
-                keys[size_t(n)].push_back(at);
+            pictures[size_t(n)].push_back(
+                {at, dtsTold ? std::optional<double>(double(dts) * tick) : std::nullopt, key});
         } else {
             SourceStream& sound = *listed[size_t(n)];
             sound.soundFrom = std::min(sound.soundFrom.value_or(at), at);
@@ -208,7 +240,8 @@ bool takePacketListing(SourceFacts& facts, const QString& framecrcOutput)
             stream.soundHeld = held[n];
             continue;
         }
-        std::vector<double> shown = inTurn(times[n]);
+        std::vector<double> keys;
+        std::vector<double> shown = inTurn(pictures[n], &keys);
         // ffmpeg closes a jump of its decoding times; a picture shown
         // ahead of it, or a clock that jumps where they are shown, is
         // laid on after the picture before, as the line lays it.
@@ -217,11 +250,11 @@ bool takePacketListing(SourceFacts& facts, const QString& framecrcOutput)
             != shown.end();
         if (jumps) {
             shown = laidOn(shown, stream.rate > 0 ? 1.0 / stream.rate : 0.04);
-            keys[n].clear();
+            keys.clear();
         }
-        std::sort(keys[n].begin(), keys[n].end());
-        stream.allKeys = !jumps && !shown.empty() && keys[n].size() >= shown.size();
-        stream.keyTimes = stream.allKeys ? std::vector<double>() : keys[n];
+        std::sort(keys.begin(), keys.end());
+        stream.allKeys = !jumps && !shown.empty() && keys.size() >= shown.size();
+        stream.keyTimes = stream.allKeys ? std::vector<double>() : keys;
         stream.pictureTick = ticks[n];
         stream.pictureTimes = std::move(shown);
     }

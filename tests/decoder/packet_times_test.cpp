@@ -147,6 +147,37 @@ TEST(PacketTimes, EachSourceIsReadAsItsPacketsHoldIt)
              EXPECT_FALSE(picture->stepsBack);
              EXPECT_EQ(picture->times.size(), 75U);
          }},
+        // A camera that stamps each second's pictures with the second's
+        // end, its decoding times a thirtieth apart: the decoder plays
+        // them at their decoding times, the first picture (at its own
+        // stamp, a second in) laid on before the rest, 180 over 6 s.
+        {"second stamps.mp4", [](const QString& p) { return makeSecondStampedMp4(p, 6.0); },
+         [](const PacketFindings& found) {
+             const PacketStream* picture = firstOfKind(found, PacketStream::Kind::Picture);
+             ASSERT_TRUE(picture);
+             EXPECT_TRUE(picture->stepsBack);
+             ASSERT_EQ(picture->times.size(), 180U);
+             EXPECT_NEAR(seconds(picture->times.back() - picture->times.front()), 5.97, 0.005);
+         }},
+        // Where both of its clocks step a second at a time, the decoder
+        // keeps the pictures' own stamps: each second's 30 play a
+        // thirtieth apart, and the next second's a second after them.
+        {"stepping clocks.mkv",
+         [](const QString& p) {
+             return makeUserClip(p, 3.0,
+                                 {QStringLiteral("-vf"), QStringLiteral("fps=30,setpts=floor(N/30)/TB"),
+                                  QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), QStringLiteral("-an"),
+                                  QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                                  QStringLiteral("ultrafast")});
+         },
+         [](const PacketFindings& found) {
+             const PacketStream* picture = firstOfKind(found, PacketStream::Kind::Picture);
+             ASSERT_TRUE(picture);
+             EXPECT_TRUE(picture->stepsBack);
+             ASSERT_EQ(picture->times.size(), 90U);
+             EXPECT_NEAR(seconds(picture->times.back() - picture->times.front()), 2 * (29 / 30.0 + 1) + 29 / 30.0,
+                         0.005);
+         }},
         // A transport stream whose clock jumps 100 s at the join: ffmpeg's
         // own times are asked for.
         {"two recordings.ts", [](const QString& p) { return makeJoinedTs(p, 3.0, 100.0); },

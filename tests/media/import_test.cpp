@@ -26,6 +26,7 @@
 #include "presets/builtin_presets.h"
 #include "presets/fake_presets_host.h"
 #include "support/recorded_media.h"
+#include "support/recorded_truths.h"
 
 #include <sys/stat.h>
 
@@ -155,6 +156,9 @@ TEST_F(ImportTest, ThePacketsTellAnEditListsCutASoundsRatesAndThePicturesEnd)
         // Its end cut by an edit list of one piece: a copy keeps the end.
         {"end cut.mp4", [](const QString& p) { return makeMiddleCutMp4(p, 6, 4, 6); }, true, {}, std::nullopt},
         {"plain.mp4", [](const QString& p) { return makeRecorderClip(p, 2); }, false, {}, 2.0},
+        // A camera that stamps each second's pictures alike plays them at
+        // their decoding times: its pictures end at 6 s, not at 11.
+        {"second stamps.mp4", [](const QString& p) { return makeSecondStampedMp4(p, 6); }, false, {}, 6.0},
         {"longer sound.mp4",
          [](const QString& p) {
              return media_detail::ffmpegRun(

@@ -3,6 +3,7 @@
 // answer answers nothing, and a read dropped is never answered.
 
 #include "support/recorded_media.h"
+#include "support/recorded_truths.h"
 #include "support/test_support.h"
 
 #include "ffmpeg/ffmpeg_args.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 using namespace kestrova;
@@ -83,5 +86,48 @@ TEST(PacketReaders, AReaderThatCannotAnswerAnswersNothing)
         readers.read(dir.filePath(QStringLiteral("clip.mp4")), 60000, [&](const QString& a) { answer = a; });
         ASSERT_TRUE(runEventsUntil([&] { return answer.has_value(); }, 30000));
         EXPECT_TRUE(answer->isEmpty());
+    }
+}
+
+// ffmpeg's own listing of a file's packets, where the import takes it, is
+// read at the times ffmpeg's decoder plays the pictures: a camera that
+// stamps each second's pictures alike at their decoding times, the rest at
+// their own.
+TEST(PacketReaders, FfmpegsListingIsReadAtTheTimesItsDecoderPlays)
+{
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty())
+        GTEST_SKIP() << "ffmpeg not found";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* file;
+        std::function<bool(const QString&)> make;
+        int rate;
+        size_t pictures;
+        double span; // from the first picture to the last
+    };
+    const Case cases[] = {
+        // Laid on after the first, which its own stamp puts a second in.
+        {"second stamps.mp4", [](const QString& p) { return makeSecondStampedMp4(p, 6.0); }, 30, 180, 5.97},
+        {"plain.mp4", [](const QString& p) { return makeRecorderClip(p, 3.0); }, 25, 75, 2.96},
+        // Both recordings, one after the other.
+        {"restarting.flv", [](const QString& p) { return makeRestartingFlv(p, 2.0); }, 25, 100, 3.96},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QLatin1String(c.file));
+        ASSERT_TRUE(c.make(path));
+        QString listing;
+        ASSERT_EQ(runTool(findTool(QStringLiteral("ffmpeg")), packetListingArguments(path), &listing), 0)
+            << listing.toStdString();
+        SourceFacts facts = sourceFactsOfListing(
+            {QStringLiteral("  Stream #0:0: Video: h264 (High), yuv420p, 160x120, %1 fps, %1 tbr").arg(c.rate),
+             QStringLiteral("  Stream #0:1: Audio: mp3, 44100 Hz, mono, fltp")});
+        ASSERT_TRUE(takePacketListing(facts, listing));
+        ASSERT_TRUE(facts.picture());
+        const std::vector<double>& times = facts.picture()->pictureTimes;
+        ASSERT_EQ(times.size(), c.pictures);
+        EXPECT_NEAR(times.back() - times.front(), c.span, 0.005);
+        EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
     }
 }

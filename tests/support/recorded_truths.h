@@ -12,8 +12,9 @@
 // and sources whose headers tell less than their packets: an MP3 joined of
 // two rates, an AVI whose index was zeroed and one with dropped (null)
 // frames, a WAV whose last chunk claims 2 GB, a security camera's MP4 with
-// a gap of missing seconds, an MP4 whose sound starts with an empty edit
-// and an FLV of two recordings appended, its stamps restarting.
+// a gap of missing seconds, an MP4 whose sound starts with an empty edit,
+// an FLV of two recordings appended, its stamps restarting, and a camera's
+// MP4 whose stamps step a second at a time.
 // Each maker returns true when the file was written.
 
 #include "support/recorded_media.h"
@@ -144,11 +145,11 @@ inline bool makeNegativeSoundMkv(const QString& path, double seconds, double lea
              QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
              QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
              plain})
-        && media_detail::ffmpegRun({QStringLiteral("-i"), plain, QStringLiteral("-itsoffset"), QString::number(-lead),
-                                    QStringLiteral("-i"), plain, QStringLiteral("-map"), QStringLiteral("0:v"),
-                                    QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-c"),
-                                    QStringLiteral("copy"), QStringLiteral("-avoid_negative_ts"),
-                                    QStringLiteral("disabled"), path});
+        && media_detail::ffmpegRun(QStringList{QStringLiteral("-i"), plain, QStringLiteral("-itsoffset"),
+                                               QString::number(-lead), QStringLiteral("-i"), plain,
+                                               QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"),
+                                               QStringLiteral("1:a"), QStringLiteral("-c"), QStringLiteral("copy"),
+                                               QStringLiteral("-avoid_negative_ts"), QStringLiteral("disabled"), path});
     QFile::remove(plain);
     return made;
 }
@@ -406,6 +407,30 @@ inline bool makeRestartingFlv(const QString& path, double seconds)
         at += tag;
     }
     return media_detail::writeText(path, joined);
+}
+
+// A camera's MP4 of `seconds` at 30 fps (H.264, no sound) that stamps
+// every picture of a second with the second's end, its decoding times
+// running on a thirtieth of a second apart: ffmpeg's decoder plays its
+// pictures at their decoding times. `extra` goes to the muxer.
+inline bool makeSecondStampedMp4(const QString& path, double seconds, const QStringList& extra = {})
+{
+    const QString plain = path + QStringLiteral(".plain.mp4");
+    const bool made =
+        media_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                 QStringLiteral("testsrc2=size=160x120:rate=30:duration=") + QString::number(seconds),
+                                 QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                                 QStringLiteral("ultrafast"), QStringLiteral("-bf"), QStringLiteral("0"),
+                                 QStringLiteral("-g"), QStringLiteral("30"), QStringLiteral("-pix_fmt"),
+                                 QStringLiteral("yuv420p"), QStringLiteral("-video_track_timescale"),
+                                 QStringLiteral("1000"), plain})
+        && media_detail::ffmpegRun(QStringList{QStringLiteral("-i"), plain, QStringLiteral("-c"),
+                                               QStringLiteral("copy"), QStringLiteral("-bsf:v"),
+                                               QStringLiteral("setts=pts=1000*(floor(N/30)+1):dts=floor(N*1000/30)"),
+                                               QStringLiteral("-video_track_timescale"), QStringLiteral("1000")}
+                                   + extra + QStringList{path});
+    QFile::remove(plain);
+    return made;
 }
 
 } // namespace kestrova::test

@@ -18,6 +18,7 @@
 #include "records/chapters_record.h"
 #include "support/phone_clips.h"
 #include "support/recorded_media.h"
+#include "support/recorded_truths.h"
 #include "support/sound_file_faults.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/presets/preset_apply.h"
@@ -319,6 +320,13 @@ TEST_F(VerdictTableTest, HealthySourcesEndGreenAndGoToTheTrash)
                                               QStringLiteral("00:02:00.000"), QStringLiteral("1/1000")}})
                             .toUtf8());
          }},
+        // A camera that stamps each second's pictures alike: ffmpeg plays
+        // them at their decoding times, 6 s of them.
+        {QStringLiteral("second stamps.mp4"),
+         [](const QString& p) { return makeSecondStampedMp4(p, 6.0); },
+         "MP4 Container [.mp4]",
+         true,
+         {}},
         // DV writes a frame only with its share of sound, and its rate is
         // PAL's: the file is whole.
         {QStringLiteral("camera at 27.1 fps.mp4"),
@@ -333,6 +341,12 @@ TEST_F(VerdictTableTest, HealthySourcesEndGreenAndGoToTheTrash)
     // The trimmed MP4 shows 8.7 s, and the output holds them.
     EXPECT_EQ(items[0]->PlayTime, QStringLiteral("00:00:08.70"));
     EXPECT_EQ(frameCount(items[0]->outputFile->path()), 217);
+    // The camera's 180 pictures are all written.
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].name == QLatin1String("second stamps.mp4")) {
+            EXPECT_EQ(frameCount(items[i]->outputFile->path()), 180);
+        }
+    }
 }
 
 TEST_F(VerdictTableTest, DamagedSourcesEndRedWithTheirOutputKeptAndSayWhatCameOut)
@@ -363,6 +377,19 @@ TEST_F(VerdictTableTest, DamagedSourcesEndRedWithTheirOutputKeptAndSayWhatCameOu
              return made;
          },
          "MP4 Container [.mp4]", false, QStringLiteral("^Video \\d\\.\\d s of 6\\.0 s, audio \\d\\.\\d s of 6\\.0 s")},
+        // The camera that stamps each second's pictures alike, the last
+        // 40 % of its file zeroes: short of what it holds.
+        {QStringLiteral("second stamps zeroed tail.mp4"),
+         [](const QString& p) {
+             const QString whole = workFile(p, ".whole.mp4");
+             const bool made =
+                 makeSecondStampedMp4(whole, 6.0, {QStringLiteral("-movflags"), QStringLiteral("+faststart")})
+                 && makeZeroedTailCopy(whole, p, 0.4);
+             QFile::remove(whole);
+             return made;
+         },
+         "MP4 Container [.mp4]", false,
+         QStringLiteral("^Video \\d\\.\\d s of \\d\\.\\d s, .*the source seems damaged")},
         {QStringLiteral("garbled sound.mp4"),
          [](const QString& p) {
              const QString whole = workFile(p, ".whole.mp4");
