@@ -779,8 +779,8 @@ QStringList pictureEndsNotes(const PlannedOutput& plan, const std::optional<Pict
                          .arg(end, sourcePictureName(at), d ? number(*d) : QStringLiteral("not read"));
             return;
         }
-        const std::optional<EndMatch> match =
-            end == QLatin1String("last") ? lastEnd(got, *picture, *sourceNear) : fineEnd(got, at, *picture, *sourceNear);
+        const std::optional<EndMatch> match = end == QLatin1String("last") ? lastEnd(got, *picture, *sourceNear)
+                                                                           : fineEnd(got, at, *picture, *sourceNear);
         if (!match || !match->named) {
             notes << QStringLiteral("The output's %1 picture cannot be told: none of the source's pictures near %2 "
                                     "was read.")

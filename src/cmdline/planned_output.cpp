@@ -583,8 +583,8 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
                     build.SpanLength ? std::optional<double>(ticksFrom + *build.SpanLength) : std::nullopt;
                 const double last = lastPictureAtRate(picture, timeScale, {ticksFrom, cutEnd, spanEnd}, shown);
                 if (picture.ticksPickExactly && cutEnd && soundEndsWithPicture(item)) {
-                    const double earlier =
-                        lastPictureAtRate(picture, timeScale, {ticksFrom, *cutEnd - 1.0 / picture.pictureRate, spanEnd}, shown);
+                    const double earlier = lastPictureAtRate(
+                        picture, timeScale, {ticksFrom, *cutEnd - 1.0 / picture.pictureRate, spanEnd}, shown);
                     if (earlier < last)
                         picture.lastFromSourceIfCut = earlier;
                 }

@@ -449,14 +449,15 @@ TEST_F(FilterText, TimecodeAndTextTexts)
     // The chain keeps the source-time places until the build knows its
     // seek; without one they take the texts as typed. The typed rate's
     // step makes the pictures last.
-    EXPECT_EQ(sourceTimeApplied(optionValue(timecode, QStringLiteral("-vf")), 0, m_build->SourceTimecodes),
-              QLatin1String("drawtext=fontsize=20:fontfile=") + arial
-                  + QLatin1String(": text=frame %{n} %{pict_type} %{pts \\\\: hms}: r=29.97 :x=main_w-20-text_w: "
-                                  "y=main_h-30: fontcolor=white@1: box=1: boxcolor=0x00000000@0.5,drawtext=fontsize=20:"
-                                  "fontfile=")
-                  + arial
-                  + QLatin1String(": timecode='09\\:57\\:00\\:00': r=25: x=main_w-20-text_w: y=main_h-10-40: "
-                                  "fontcolor=white@1: box=1: boxcolor=0x00000000@0.5,fps=30000/1001:round=up:start_time=0"));
+    EXPECT_EQ(
+        sourceTimeApplied(optionValue(timecode, QStringLiteral("-vf")), 0, m_build->SourceTimecodes),
+        QLatin1String("drawtext=fontsize=20:fontfile=") + arial
+            + QLatin1String(": text=frame %{n} %{pict_type} %{pts \\\\: hms}: r=29.97 :x=main_w-20-text_w: "
+                            "y=main_h-30: fontcolor=white@1: box=1: boxcolor=0x00000000@0.5,drawtext=fontsize=20:"
+                            "fontfile=")
+            + arial
+            + QLatin1String(": timecode='09\\:57\\:00\\:00': r=25: x=main_w-20-text_w: y=main_h-10-40: "
+                            "fontcolor=white@1: box=1: boxcolor=0x00000000@0.5,fps=30000/1001:round=up:start_time=0"));
     const QString drawn = video({rec("Draw Text", [](FilterObject& f) {
         f.DrawTextFont = QStringLiteral("Impact");
         f.DrawTextSize = QStringLiteral("40");

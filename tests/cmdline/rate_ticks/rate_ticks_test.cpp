@@ -49,7 +49,7 @@ struct SourceKind {
 };
 
 const SourceKind kSourceKinds[] = {
-    {"TransportStream", "clock.ts"}, {"Matroska", "clock.mkv"},   {"Flash", "clock.flv"},
+    {"TransportStream", "clock.ts"}, {"Matroska", "clock.mkv"},      {"Flash", "clock.flv"},
     {"Mpeg4Avi", "mpeg4.avi"},       {"MotionJpegAvi", "mjpeg.avi"},
 };
 
@@ -83,7 +83,8 @@ public:
                 break;
             }
         }
-        return pictureStart - description.value(QLatin1String("format"))[QLatin1String("start_time")].toString().toDouble();
+        return pictureStart
+            - description.value(QLatin1String("format"))[QLatin1String("start_time")].toString().toDouble();
     }
 
 private:
@@ -95,8 +96,9 @@ private:
         const QStringList sound{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                 QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(kSourceSeconds)};
         const auto run = [&](const QStringList& args, const QString& made) {
-            if (runTool(ffmpeg, QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args
-                                    + QStringList{m_dir.filePath(made)})
+            if (runTool(ffmpeg,
+                        QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args
+                            + QStringList{m_dir.filePath(made)})
                 == 0)
                 m_made.insert(made);
         };
@@ -107,9 +109,9 @@ private:
                 ? path
                 : QString();
         };
-        const QString pictures = numbered(QStringLiteral("numbered.mkv"),
-                                          {QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                           QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+        const QString pictures = numbered(
+            QStringLiteral("numbered.mkv"),
+            {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
         if (pictures.isEmpty())
             return;
         const QStringList copied{QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-c:a"),
@@ -120,7 +122,8 @@ private:
             QStringLiteral("late.mp4"));
         if (!m_made.contains(QStringLiteral("clock.mp4")))
             return;
-        for (const QString& kind : {QStringLiteral("clock.ts"), QStringLiteral("clock.mkv"), QStringLiteral("clock.flv")})
+        for (const QString& kind :
+             {QStringLiteral("clock.ts"), QStringLiteral("clock.mkv"), QStringLiteral("clock.flv")})
             run({QStringLiteral("-i"), m_dir.filePath(QStringLiteral("clock.mp4")), QStringLiteral("-c"),
                  QStringLiteral("copy")},
                 kind);
@@ -132,7 +135,8 @@ private:
             QStringList picture;
             const char* sound;
         } avis[] = {
-            {"mpeg4.avi", {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("2")},
+            {"mpeg4.avi",
+             {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("2")},
              "ac3"},
             {"mjpeg.avi",
              {QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-q:v"), QStringLiteral("2"),
@@ -210,8 +214,8 @@ struct Case {
     Rate rate;
     Span span;
     Written written = kMp4;
-    bool copiesTimestamps = false; // "Copy timestamps" of the advanced settings
-    const char* source = "clock";  // the clip (Source::file)
+    bool copiesTimestamps = false;    // "Copy timestamps" of the advanced settings
+    const char* source = "clock";     // the clip (Source::file)
     const char* sourceKind = nullptr; // the name of its kind, one of kSourceKinds
 };
 
