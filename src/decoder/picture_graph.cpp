@@ -30,9 +30,9 @@ struct FilterLibrary {
     decltype(&avfilter_graph_free) graphFree = nullptr;
     decltype(&avfilter_graph_create_filter) createFilter = nullptr;
     decltype(&avfilter_get_by_name) byName = nullptr;
-    decltype(&avfilter_inout_alloc) inOutAlloc = nullptr;
     decltype(&avfilter_inout_free) inOutFree = nullptr;
-    decltype(&avfilter_graph_parse_ptr) parse = nullptr;
+    decltype(&avfilter_graph_parse2) parse = nullptr;
+    decltype(&avfilter_link) link = nullptr;
     decltype(&avfilter_graph_config) config = nullptr;
     decltype(&av_buffersink_get_time_base) sinkTimeBase = nullptr;
     decltype(&av_buffersink_get_frame) sinkFrame = nullptr;
@@ -57,9 +57,9 @@ struct FilterLibrary {
         find(graphFree, "avfilter_graph_free");
         find(createFilter, "avfilter_graph_create_filter");
         find(byName, "avfilter_get_by_name");
-        find(inOutAlloc, "avfilter_inout_alloc");
         find(inOutFree, "avfilter_inout_free");
-        find(parse, "avfilter_graph_parse_ptr");
+        find(parse, "avfilter_graph_parse2");
+        find(link, "avfilter_link");
         find(config, "avfilter_graph_config");
         find(sinkTimeBase, "av_buffersink_get_time_base");
         find(sinkFrame, "av_buffersink_get_frame");
@@ -163,26 +163,24 @@ bool PictureGraph::setUp(const AVFrame& frame)
         m_error = "the filters' ends cannot be made: " + avError(result);
         return false;
     }
-    std::unique_ptr<AVFilterInOut, InOutFreer> outputs(library.inOutAlloc());
-    std::unique_ptr<AVFilterInOut, InOutFreer> inputs(library.inOutAlloc());
-    if (!outputs || !inputs) {
-        m_error = "no memory for the filters";
+    // As ffmpeg links a "-vf" graph: its one open input, by whatever label
+    // it is read (an overlay's main picture), gets the pictures, and its one
+    // open output gives them back; the sources within it (a logo's movie)
+    // feed the rest.
+    AVFilterInOut* opened = nullptr;
+    AVFilterInOut* left = nullptr;
+    const std::string text = m_chain.text.empty() ? std::string("null") : m_chain.text;
+    result = library.parse(held.graph.get(), text.c_str(), &opened, &left);
+    std::unique_ptr<AVFilterInOut, InOutFreer> inputs(opened);
+    std::unique_ptr<AVFilterInOut, InOutFreer> outputs(left);
+    if (result >= 0 && (!inputs || inputs->next || !outputs || outputs->next)) {
+        m_error = "the filters are not a graph of one input and one output";
         return false;
     }
-    outputs->name = av_strdup("in");
-    outputs->filter_ctx = held.source;
-    outputs->pad_idx = 0;
-    outputs->next = nullptr;
-    inputs->name = av_strdup("out");
-    inputs->filter_ctx = held.sink;
-    inputs->pad_idx = 0;
-    inputs->next = nullptr;
-    AVFilterInOut* in = inputs.release();
-    AVFilterInOut* out = outputs.release();
-    const std::string text = m_chain.text.empty() ? std::string("null") : m_chain.text;
-    result = library.parse(held.graph.get(), text.c_str(), &in, &out, nullptr);
-    library.inOutFree(&in);
-    library.inOutFree(&out);
+    if (result >= 0)
+        result = library.link(held.source, 0, inputs->filter_ctx, unsigned(inputs->pad_idx));
+    if (result >= 0)
+        result = library.link(outputs->filter_ctx, unsigned(outputs->pad_idx), held.sink, 0);
     if (result >= 0)
         result = library.config(held.graph.get(), nullptr);
     if (result < 0) {

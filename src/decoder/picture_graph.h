@@ -12,7 +12,9 @@
 // 1.08 s taken in microseconds comes out at 1079) draws what the encode
 // drew only from them. The chain is only for filters that make each picture
 // from one source picture and its time: nothing is held back between
-// pictures but what they hold themselves.
+// pictures but what they hold themselves, and a source within the chain
+// gives what it gives whatever the time (a logo's still picture, read by
+// its movie filter and laid over each one).
 
 #include <cstdint>
 #include <functional>

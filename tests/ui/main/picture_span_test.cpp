@@ -261,6 +261,26 @@ void cropped(BatchItem& item)
     f.CropLeft = 40;
     f.CropRight = 40;
 }
+// A logo the user's overlay puts in the picture's top left corner: a PNG
+// of its own alpha, 64x32.
+bool makeLogo(const QString& path)
+{
+    return media_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                    QStringLiteral("color=c=0xe04020@0.7:size=64x32,format=rgba,"
+                                                   "drawbox=x=8:y=8:w=48:h=16:color=white@0.9:t=fill"),
+                                    QStringLiteral("-frames:v"), QStringLiteral("1"), path});
+}
+std::function<void(BatchItem&)> logoOverlaid(const QString& logo)
+{
+    return [logo](BatchItem& item) {
+        ASSERT_TRUE(addFilterEntry(QStringLiteral("Overlay")));
+        FilterObject& f = *item.EncodeFilterObjects.back();
+        f.WatermarkFile = makeFile(logo);
+        f.WatermarkPosition = 0;
+        f.watermarkXOffset = QStringLiteral("10");
+        f.watermarkYOffset = QStringLiteral("10");
+    };
+}
 void textDrawn(BatchItem& item)
 {
     ASSERT_TRUE(addFilterEntry(QStringLiteral("Draw Text")));
@@ -275,6 +295,8 @@ TEST_F(PictureSpanTest, AWrongSpanIsRedAndTheRightSpanGreen)
     if (!haveTools())
         GTEST_SKIP() << "ffmpeg is not installed";
     const auto trimmed = [](BatchItem& item) { trim(item, "00:00:01", "00:00:03", "00:00:02"); };
+    const QString logo = sources.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(makeLogo(logo));
     struct Kind {
         const char* name;
         Scene scene;
@@ -315,6 +337,7 @@ TEST_F(PictureSpanTest, AWrongSpanIsRedAndTheRightSpanGreen)
          2, -3, true, false, 3},
         {"moving square", Scene::MovingElement, {}, 1, 2, false},
         {"moving square trimmed", Scene::MovingElement, trimmed, -2, 1, true},
+        {"logo overlay", Scene::Moving, logoOverlaid(logo), 1, 1, false},
     };
     std::vector<SpanCase> cases;
     for (const Kind& k : kinds) {
@@ -390,6 +413,31 @@ TEST_F(PictureSpanTest, AFarShiftOnAStillSceneAndABurntSubtitleAreRed)
         // second line, as the encode draws it at 1.12 s, on it.
         {QStringLiteral("burnt subtitle trimmed early 25.mp4"), Scene::Moving, 25, -1, trimmedBurnt(earlier), 50, true},
     };
+    expectSpans(cases, true, true);
+    expectSpans(cases, false, false);
+}
+
+// A logo whose file name holds what ffmpeg's filters read as their own
+// (quotes, colons, commas, brackets, backslashes, semicolons, spaces): the
+// encode reads it as the line names it, and the check lays the very logo
+// on the source's pictures, so that a span one picture late is red and
+// the span asked for green, its first picture told as the one named.
+TEST_F(PictureSpanTest, ALogoOfAnyFileNameIsLaidOnTheSourcesPicturesToo)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const char* const names[] = {
+        "logo's mark.png", "10:30 logo.png", "logo, small.png",           "[brand] logo.png",
+        "back\\slash.png", "a;b logo.png",   "it's [a], b; c:d \\ e.png",
+    };
+    ASSERT_TRUE(QDir(sources.path()).mkpath(QStringLiteral("logos")));
+    std::vector<SpanCase> cases;
+    int i = 0;
+    for (const char* name : names) {
+        const QString logo = sources.filePath(QStringLiteral("logos/") + QString::fromUtf8(name));
+        ASSERT_TRUE(makeLogo(logo)) << name;
+        cases.push_back({QStringLiteral("logo %1.mp4").arg(++i), Scene::Moving, 25, 1, logoOverlaid(logo), 100, true});
+    }
     expectSpans(cases, true, true);
     expectSpans(cases, false, false);
 }
