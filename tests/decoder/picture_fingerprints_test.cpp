@@ -193,16 +193,30 @@ TEST(PictureFingerprints, ThroughAJobsFiltersTheyAreThePicturesItsEncodeWrote)
                          QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("25"),
                          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), source})
                 == 0);
-    const char* const chains[] = {"negate,crop=200:150:10:10", "eq=brightness=0.2:saturation=0.5", "transpose=clock",
-                                  "scale=160:90", "vflip,hue=h=90"};
-    for (const char* chain : chains) {
+    // A logo laid over them, read by its movie filter within the chain.
+    const QString logo = dir.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(runTool(findTool(QStringLiteral("ffmpeg")),
+                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                         QStringLiteral("-i"), QStringLiteral("color=c=0xe04020@0.7:size=96x48,format=rgba"),
+                         QStringLiteral("-frames:v"), QStringLiteral("1"), logo})
+                == 0);
+    const std::string overlay = "movie=" + logo.toStdString() + " [wm];[i0][wm]overlay=x=10:y=10";
+    const std::string chains[] = {"negate,crop=200:150:10:10",
+                                  "eq=brightness=0.2:saturation=0.5",
+                                  "transpose=clock",
+                                  "scale=160:90",
+                                  "vflip,hue=h=90",
+                                  overlay,
+                                  "hue=h=90[i2]," + overlay.substr(0, overlay.find("[i0]"))
+                                      + "[i2][wm]overlay=x=10:y=10"};
+    for (const std::string& chain : chains) {
         SCOPED_TRACE(chain);
         const QString output = dir.filePath(QStringLiteral("out.mkv"));
         ASSERT_TRUE(runTool(findTool(QStringLiteral("ffmpeg")),
                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-ss"),
                              QStringLiteral("1"), QStringLiteral("-i"), source, QStringLiteral("-t"),
-                             QStringLiteral("1"), QStringLiteral("-vf"), QLatin1String(chain), QStringLiteral("-c:v"),
-                             QStringLiteral("libx264"), output})
+                             QStringLiteral("1"), QStringLiteral("-vf"), QString::fromStdString(chain),
+                             QStringLiteral("-c:v"), QStringLiteral("libx264"), output})
                     == 0);
         const decoder::FingerprintFindings written = decoder::fingerprintFile(output.toStdString(), {}, 0);
         ASSERT_TRUE(written.first) << written.error;
@@ -227,13 +241,18 @@ TEST(PictureFingerprints, ThroughAJobsFiltersTheyAreThePicturesItsEncodeWrote)
         ASSERT_FALSE(plain.near[0].empty());
         EXPECT_GT(fineDistance(*written.first, plain.near[0][2]), 3 * fromNamed);
     }
-    // A chain that does not run gives no pictures, and says why.
-    const decoder::PictureChain broken{"nosuchfilter=1", 0};
-    const decoder::FingerprintFindings refused =
-        decoder::fingerprintFile(source.toStdString(), {1000000}, 100000, 1, false, &broken);
-    ASSERT_EQ(refused.near.size(), size_t(1));
-    EXPECT_TRUE(refused.near[0].empty());
-    EXPECT_NE(refused.chainError, "");
+    // A chain that does not run gives no pictures, and says why: one of a
+    // filter it lacks, one of two inputs it would read, one whose logo is
+    // not there.
+    for (const char* text : {"nosuchfilter=1", "[a][b]overlay", "movie=/nowhere/logo.png [wm];[i0][wm]overlay"}) {
+        SCOPED_TRACE(text);
+        const decoder::PictureChain broken{text, 0};
+        const decoder::FingerprintFindings refused =
+            decoder::fingerprintFile(source.toStdString(), {1000000}, 100000, 1, false, &broken);
+        ASSERT_EQ(refused.near.size(), size_t(1));
+        EXPECT_TRUE(refused.near[0].empty());
+        EXPECT_NE(refused.chainError, "");
+    }
 }
 
 // A subtitle burnt in draws the line of each picture's time in whole
