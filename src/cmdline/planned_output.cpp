@@ -174,7 +174,9 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
     // them, the source's are compared as they come, not as it picks them.
     const QString rateStep = build.FrameRateFilter.isEmpty() ? QString() : build.FrameRateStep;
     bool rateStepLeft = false;
+    bool packed = false;
     for (const GraphNode& node : build.VideoGraph.nodes) {
+        packed = packed || node.role == GraphNode::Role::Pack;
         if (!rateStep.isEmpty() && node.text == rateStep) {
             rateStepLeft = true;
             continue;
@@ -218,6 +220,17 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
         return {true, std::nullopt, {}};
     if (retimed)
         return {false, std::nullopt, QStringLiteral("its filters retime the pictures beside changing them")};
+    // A still logo's movie filter lies within the chain, and is laid on
+    // the source's pictures as well; a stream of the source beside the
+    // picture (a picture subtitle's, a second view) cannot be.
+    if (ownGraph && (!build.ImageSubtitleBurnPiece.isEmpty() || build.VideoGraph.pictureBurn))
+        return {false, std::nullopt,
+                QStringLiteral("its filters lay a picture subtitle stream over the pictures, whose pictures change "
+                               "over time of their own")};
+    if (ownGraph && packed)
+        return {false, std::nullopt,
+                QStringLiteral("its filters pack the source's second view, a moving stream of its own, beside the "
+                               "pictures")};
     if (ownGraph)
         return {false, std::nullopt,
                 QStringLiteral("its filters are a graph of several inputs (a picture subtitle, a second stream)")};

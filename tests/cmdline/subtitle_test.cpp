@@ -17,6 +17,7 @@
 #include "records/video_record.h"
 #include "support/start_support.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace kestrova::test {
@@ -543,6 +544,14 @@ TEST_F(SubtitleTest, PictureStreamIsLaidOverTheVideo)
         << line.toStdString();
     EXPECT_FALSE(line.contains(QStringLiteral("-map 0:0"))) << line.toStdString();
     EXPECT_EQ(item->plan.status.subtitles, QStringLiteral("Hardburn Embedded Subtitles"));
+    // The subtitle's own pictures cannot be laid on the source's: the ends
+    // are not compared, and the plan says why.
+    const auto planned = std::find_if(item->plan.planned.streams.begin(), item->plan.planned.streams.end(),
+                                      [](const PlannedStream& s) { return s.kind == PlannedStream::Kind::Picture; });
+    ASSERT_NE(planned, item->plan.planned.streams.end());
+    EXPECT_FALSE(planned->endsNamed);
+    EXPECT_TRUE(planned->endsUnnamedWhy.contains(QStringLiteral("picture subtitle stream")))
+        << planned->endsUnnamedWhy.toStdString();
     QString log;
     ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString() << "\n" << line.toStdString();
     const QByteArray burned = greyFrame(item->outputFile->path(), 12);
