@@ -438,6 +438,21 @@ TEST_F(PictureSpanTest, ALogoOfAnyFileNameIsLaidOnTheSourcesPicturesToo)
         ASSERT_TRUE(makeLogo(logo)) << name;
         cases.push_back({QStringLiteral("logo %1.mp4").arg(++i), Scene::Moving, 25, 1, logoOverlaid(logo), 100, true});
     }
+    // A moving logo (a short clip, its last picture held after it ends) is
+    // read by the movie filter from its start at the graph's time 0, in
+    // the encode as in the check.
+    const QString clip = sources.filePath(QStringLiteral("logos/moving logo, [1].mp4"));
+    ASSERT_TRUE(media_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                         QStringLiteral("testsrc2=size=64x36:rate=25:duration=2"),
+                                         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                                         QStringLiteral("yuv420p"), clip}));
+    cases.push_back({QStringLiteral("moving logo 25.mp4"), Scene::Moving, 25, 1, logoOverlaid(clip), 100, true});
+    cases.push_back({QStringLiteral("moving logo trimmed 25.mp4"), Scene::Moving, 25, -2,
+                     [&](BatchItem& item) {
+                         trim(item, "00:00:01", "00:00:03", "00:00:02");
+                         logoOverlaid(clip)(item);
+                     },
+                     50, true});
     expectSpans(cases, true, true);
     expectSpans(cases, false, false);
 }
