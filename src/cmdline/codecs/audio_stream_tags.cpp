@@ -40,7 +40,7 @@ QString languageCode(const QString& language)
     return language.mid(open + 1, close - open - 1);
 }
 
-// ffmpeg's AAC decoders by name ("aac", "aac_latm").
+// A sound of a codec ffmpeg names AAC ("aac", "aac_latm").
 bool isAacSound(const std::optional<SourceStream>& sound)
 {
     return sound && sound->codec.contains(QLatin1String("aac"));
