@@ -3,6 +3,7 @@
 #include "batch/text_compare.h"
 #include "cmdline/common/cmdline_shared.h"
 #include "cmdline/common/kept_streams.h"
+#include "cmdline/common/source_sound.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/subtitle_options.h"
 #include "engine/markers.h"
@@ -68,13 +69,12 @@ QString BuildStreamMapping(CommandLineBuild& build)
         AudioObject& audio = requireObject(recordPtr, "null audio record");
         bool mapped = false;
         if (audio.ExternalFile) {
-            const QString spec = GetStreamSpecifier(lineAt(audio.ExternalaudioStreams, clampedAdd(audio.streamID, 1)));
-            const qsizetype colon = spec.indexOf(QLatin1Char(':'));
-            const QString idx = colon < 0 ? spec : spec.mid(colon + 1);
+            const std::optional<SourceStream> sound = outsideSound(audio);
             const QString input = intText(nextInput);
             ++nextInput;
-            if (idx.isEmpty())
+            if (!sound || sound->index < 0)
                 continue;
+            const QString idx = intText(sound->index);
             piece += QLatin1String(" -map ") + input + QLatin1Char(':') + idx;
             channelSource = input + QLatin1Char('.') + idx;
             mapped = true;

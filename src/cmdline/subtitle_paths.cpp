@@ -5,6 +5,7 @@
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/fontconfig_file.h"
 #include "cmdline/common/output_naming.h"
+#include "cmdline/common/source_sound.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/stream_mapping.h"
 #include "cmdline/subtitle_extraction.h"
@@ -152,12 +153,9 @@ QString overlayAudioMaps(const BatchItem& item)
         const AudioObject& audio = requireObject(recordPtr, "null audio record");
         if (audio.ExternalFile) {
             ++externalInput;
-            const qint64 stream = audio.streamID;
-            const QString spec = stream >= 0 && stream < audio.ExternalaudioStreams.size()
-                ? GetStreamSpecifier(lineAt(audio.ExternalaudioStreams, stream + 1))
-                : QString();
-            if (!audio.EncodeAudioSaveSeperate && !spec.isEmpty())
-                maps += QLatin1String(" -map ") + intText(externalInput) + spec.mid(spec.indexOf(QLatin1Char(':')));
+            const std::optional<SourceStream> sound = outsideSound(audio);
+            if (!audio.EncodeAudioSaveSeperate && sound && sound->index >= 0)
+                maps += QLatin1String(" -map ") + intText(externalInput) + QLatin1Char(':') + intText(sound->index);
             continue;
         }
         // A record saved to a file of its own is mapped there.

@@ -98,7 +98,26 @@ TEST(PlannedOutsideSound, ThePlanTakesEachStreamAsTheFilesFactsHoldIt)
         item->EncodeAudioStreamsObjects.push_back(outside);
         addItem(item);
         ASSERT_TRUE(BuildFFmpegCommandLine(item));
-        const QString& line = item->plan.encodeLine;
+        const QString line = item->plan.encodeLine;
+        EXPECT_TRUE(line.contains(QStringLiteral(" -map 1:%1 ").arg(n))) << line.toStdString();
+
+        // The record as a saved batch reads it back: its stored fields, the
+        // file's listing among them, without the facts read as the file
+        // was added. Its line is the same, but for the output's name.
+        {
+            BatchItems.clear();
+            BatchItemPtr readBack = makeItem(clip, dir.path());
+            readBack->outputFile.reset();
+            auto stored = std::make_shared<AudioObject>(*outside);
+            stored->externalSource.reset();
+            readBack->EncodeAudioStreamsObjects.push_back(stored);
+            addItem(readBack);
+            ASSERT_TRUE(BuildFFmpegCommandLine(readBack));
+            ASSERT_TRUE(readBack->outputFile);
+            EXPECT_EQ(
+                QString(readBack->plan.encodeLine).replace(readBack->outputFile->path(), item->outputFile->path()),
+                line);
+        }
         std::vector<PlannedStream> planned;
         for (const PlannedStream& s : item->plan.planned.streams) {
             if (s.kind == PlannedStream::Kind::Sound)

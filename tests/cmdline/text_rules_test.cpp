@@ -27,6 +27,45 @@ TEST(TextRules, RatesAreOneTokenWithTheirUnit)
         EXPECT_EQ(rateToken(QLatin1String(text)), QLatin1String(token)) << text;
 }
 
+TEST(TextRules, FrameRatesReadAsTheLineWritesThem)
+{
+    // The parts a rate text gives, or none (0 for both) where it gives no
+    // rate above 0.
+    const struct {
+        const char* text;
+        double numerator;
+        double denominator;
+    } rates[] = {
+        {"24000/1001", 24000, 1001},
+        {"30000/1001", 30000, 1001},
+        {"25", 25, 1},
+        {"29.97", 29.97, 1},
+        {"12.5/1", 12.5, 1},
+        {" 50", 50, 1},
+        {"25 fps", 25, 1},
+        {"ntsc", 0, 0},
+        {"pal", 0, 0},
+        {"", 0, 0},
+        {"abc/1001", 0, 0},
+        {"0", 0, 0},
+        {"0/1", 0, 0},
+        {"25/0", 0, 0},
+        {"25/", 0, 0},
+        {"-25", 0, 0},
+        {"24000/-1001", 0, 0},
+    };
+    for (const auto& r : rates) {
+        SCOPED_TRACE(r.text);
+        const std::optional<RateParts> parts = rateParts(QString::fromLatin1(r.text));
+        ASSERT_EQ(parts.has_value(), r.numerator > 0);
+        if (!parts)
+            continue;
+        EXPECT_EQ(parts->numerator, r.numerator);
+        EXPECT_EQ(parts->denominator, r.denominator);
+        EXPECT_DOUBLE_EQ(parts->perSecond(), r.numerator / r.denominator);
+    }
+}
+
 TEST(TextRules, OutsideValuesSplitBackToThemselves)
 {
     const char* values[] = {"hvc1", "a b", "say \"hi\"", "back\\slash\\", "", "$(id); `x` | y & z", "line\nbreak"};

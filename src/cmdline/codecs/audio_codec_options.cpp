@@ -635,13 +635,6 @@ QString recordStreamSpecifier(const AudioRecordContext& c)
     return QLatin1String("a:") + intText(c.mainIndex);
 }
 
-QString audioRecordSourceLine(const AudioRecordContext& c)
-{
-    const QString& lines = c.record.ExternalFile ? c.record.ExternalaudioStreams : c.item.AudioStreams;
-    const qint64 stream = c.record.streamID;
-    return stream >= 0 && stream < lines.size() ? lineAt(lines, stream + 1) : QString();
-}
-
 QString BuildAudioCodecOptions(CommandLineBuild& build)
 {
     return AudioBuilder(build).build();

@@ -46,10 +46,6 @@ QString audioStreamOption(const AudioRecordContext& context, const char* plain, 
 // otherwise. Every option of the record is written with it.
 QString recordStreamSpecifier(const AudioRecordContext& context);
 
-// The probe line of the stream that the record takes: from its external
-// file when it has one, else from the source; empty when there is none.
-QString audioRecordSourceLine(const AudioRecordContext& context);
-
 // Language, title, disposition and, for a copy, the bitstream filter of one
 // record. Built by the stream-tag step of the audio options.
 void appendAudioStreamTags(AudioRecordContext& context);

@@ -2,6 +2,7 @@
 
 #include "batch/text_compare.h"
 #include "cmdline/common/output_naming.h"
+#include "cmdline/common/source_sound.h"
 #include "cmdline/common/text_rules.h"
 #include "platform/command_text.h"
 #include "records/advanced_record.h"
@@ -9,8 +10,6 @@
 #include "records/batch_item.h"
 #include "records/general_record.h"
 #include "rules/audio_codec_limits.h"
-
-#include <QRegularExpression>
 
 namespace kestrova {
 
@@ -41,12 +40,17 @@ QString languageCode(const QString& language)
     return language.mid(open + 1, close - open - 1);
 }
 
+// A sound of a codec ffmpeg names AAC ("aac", "aac_latm").
+bool isAacSound(const std::optional<SourceStream>& sound)
+{
+    return sound && sound->codec.contains(QLatin1String("aac"));
+}
+
 void appendBitstreamFilter(AudioRecordContext& c)
 {
     // MP4 keeps AAC without its ADTS headers; the filter only takes AAC, so
     // it goes to this record's own stream, and only when that stream is AAC.
-    if (contains(c.item.EncodeContainer, QStringLiteral("MP4"))
-        && contains(audioRecordSourceLine(c), QStringLiteral("aac")))
+    if (contains(c.item.EncodeContainer, QStringLiteral("MP4")) && isAacSound(recordSourceSound(c.item, c.record)))
         c.piece += audioStreamOption(c, " -bsf:a ", " -bsf:a:") + QLatin1String("aac_adtstoasc");
 }
 
@@ -160,16 +164,13 @@ void refuseAudioRow(const AudioRecordContext& c, const QString& field, const QSt
 // read none).
 void appendYamahaCopyBitrate(AudioRecordContext& c)
 {
-    const QString line = audioRecordSourceLine(c);
-    if (!contains(line, QStringLiteral("adpcm_yamaha")))
+    const std::optional<SourceStream> sound = recordSourceSound(c.item, c.record);
+    if (!sound || sound->codec != QLatin1String("adpcm_yamaha"))
         return;
-    static const QRegularExpression shape(QStringLiteral("(\\d+) Hz, ([^,]+)"));
-    const QRegularExpressionMatch m = shape.match(line);
-    const int channels = m.hasMatch() ? audioLayoutChannels(m.captured(2).trimmed()) : 0;
-    const qint64 rate = m.hasMatch() ? m.captured(1).toLongLong() : 0;
+    const auto [channels, rate] = soundShape(sound);
     if (channels <= 0 || rate <= 0)
         return;
-    c.piece += audioStreamOption(c, " -b:a ", " -b:a:") + intText(rate * channels * 4);
+    c.piece += audioStreamOption(c, " -b:a ", " -b:a:") + intText(qint64(rate) * channels * 4);
 }
 
 void appendAudioStreamTags(AudioRecordContext& c)

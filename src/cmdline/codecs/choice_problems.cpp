@@ -7,6 +7,7 @@
 #include "cmdline/codecs/encoder_codecs.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/kept_streams.h"
+#include "cmdline/common/source_sound.h"
 #include "cmdline/common/text_rules.h"
 #include "ffmpeg/encoder_facts.h"
 #include "media/probe_parsers.h"
@@ -26,7 +27,6 @@
 #include "rules/video_encoder.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdlib>
@@ -662,11 +662,9 @@ void checkFlvSpeex(const BatchItem& item, std::vector<ChoiceProblem>& problems)
 // ("aac", "pcm_s16le"), for a copy of it.
 QString sourceAudioCodec(const BatchItem& item, const AudioObject& record)
 {
-    const QString& lines = record.ExternalFile ? record.ExternalaudioStreams : item.AudioStreams;
-    QString codec;
-    if (record.streamID >= 0)
-        codec = GetAudioCodec(GetStreamText(cmdtext::lineAt(lines, record.streamID + 1)));
-    if (codec.isEmpty() || codec == QLatin1String("No Codec"))
+    const std::optional<SourceStream> sound = recordSourceSound(item, record);
+    QString codec = sound ? sound->codec : QString();
+    if (codec.isEmpty())
         codec = item.AudioCodec;
     return codec.section(QLatin1Char(' '), 0, 0).trimmed().toLower();
 }
@@ -688,18 +686,6 @@ QString sourceFileExtension(const File& file)
 {
     const QString suffix = file ? QFileInfo(file->path()).suffix() : QString();
     return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix.toLower();
-}
-
-// The channel count and sample rate of a probed sound stream ("48000 Hz,
-// 5.1(side), fltp"); 0 for what the line does not tell.
-std::pair<int, int> probedSoundShape(const QString& streamText)
-{
-    static const QRegularExpression shape(QStringLiteral("(\\d+) Hz, ([^,]+)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = shape.match(streamText);
-    if (!m.hasMatch())
-        return {0, 0};
-    return {std::max(0, audioLayoutChannels(m.captured(2).trimmed())), m.captured(1).toInt()};
 }
 
 // The heights of the pictures of PAL and NTSC, with and without the lines
@@ -842,9 +828,7 @@ void checkTableCopies(const BatchItem& item, std::vector<ChoiceProblem>& problem
         const QString codec = sourceAudioCodec(item, *record);
         if (codec.isEmpty() || codec == QString::fromLatin1(NoCodecText).toLower())
             continue;
-        const QString& lines = record->ExternalFile ? record->ExternalaudioStreams : item.AudioStreams;
-        const auto [channels, rate] =
-            probedSoundShape(record->streamID >= 0 ? cmdtext::lineAt(lines, record->streamID + 1) : QString());
+        const auto [channels, rate] = soundShape(recordSourceSound(item, *record));
         const QString kind = record->ExternalFile ? sourceFileExtension(record->ExternalFile) : sourceKind;
         const CopyCell* cell = table.copyCell(container, extension, TableStream::Audio, codec, channels, rate, kind);
         // A codec the table has no cell of (one this ffmpeg decodes and

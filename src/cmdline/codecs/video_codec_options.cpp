@@ -731,9 +731,8 @@ private:
                 if (const QString taken = encoderFrameRate(videoEncoderName(m_video, advanced()), rate);
                     taken != rate) {
                     rate = taken;
-                    v = std::round(number(rate.section(QLatin1Char('/'), 0, 0))
-                                   / std::max(1.0, number(rate.section(QLatin1Char('/'), 1, 1))) * 1000)
-                        / 1000;
+                    if (const std::optional<RateParts> parts = rateParts(rate))
+                        v = std::round(parts->perSecond() * 1000) / 1000;
                 }
                 // A rate written is one constant rate, frames repeated or
                 // dropped to it: a muxer that takes variable rates (Matroska,

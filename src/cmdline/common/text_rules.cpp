@@ -65,6 +65,17 @@ double number(const QString& text)
     return leadingNumber(text);
 }
 
+std::optional<RateParts> rateParts(const QString& rate)
+{
+    const qsizetype slash = rate.indexOf(QLatin1Char('/'));
+    RateParts parts;
+    parts.numerator = number(slash < 0 ? rate : rate.left(slash));
+    parts.denominator = slash < 0 ? 1.0 : number(rate.mid(slash + 1));
+    if (!(parts.numerator > 0) || !(parts.denominator > 0))
+        return std::nullopt;
+    return parts;
+}
+
 QString lineAt(const QString& text, qint64 n)
 {
     if (n < 1)

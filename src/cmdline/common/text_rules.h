@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace kestrova::cmdtext {
 
 bool contains(const QString& text, const QString& part);
@@ -25,6 +27,17 @@ QString intText(qint64 value);
 // Whole values without a point, others with their shortest exact decimals.
 QString numText(double value);
 double number(const QString& text);
+
+// A frame rate as the line writes it: whole or decimal ("25", "29.97") or
+// a fraction ("24000/1001"), each part read as `number` reads it.
+struct RateParts {
+    double numerator = 0;
+    double denominator = 1;
+    double perSecond() const { return numerator / denominator; }
+};
+// None where the text gives no rate above 0 (a name such as "ntsc", a
+// zero or negative part, no number).
+std::optional<RateParts> rateParts(const QString& rate);
 
 // Field n (from 1) of a text whose lines end in CR LF; "" past the end.
 QString lineAt(const QString& text, qint64 n);

@@ -578,10 +578,11 @@ std::optional<double> untrimmedPicturesEnd(const VideoFilterContext& c)
 // `rate` is the step's, "25" or "24000/1001".
 double tickEnd(double end, const QString& rate)
 {
-    const double num = number(rate.section(QLatin1Char('/'), 0, 0));
-    const double den = rate.contains(QLatin1Char('/')) ? number(rate.section(QLatin1Char('/'), 1, 1)) : 1.0;
-    if (!(num > 0) || !(den > 0))
+    const std::optional<RateParts> parts = rateParts(rate);
+    if (!parts)
         return end;
+    const double num = parts->numerator;
+    const double den = parts->denominator;
     return std::ceil((end - 0.001) * num / den - 1e-6) * den / num;
 }
 
