@@ -10,10 +10,12 @@
 #include "cmdline/common/text_rules.h"
 #include "cmdline/common/trimmed_span.h"
 #include "platform/command_text.h"
+#include "records/advanced_record.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "records/filter_record.h"
 #include "records/video_record.h"
+#include "rules/audio_channels.h"
 
 #include <cmath>
 #include <optional>
@@ -108,6 +110,18 @@ std::optional<double> soundFilledLength(const AudioFilterContext& context)
     return std::ceil(seconds * 1000) / 1000;
 }
 
+// Every audio filter of the item keeps each sample at its time (see
+// leadInPaddedByFfmpeg).
+bool filtersKeepSoundInTime(const BatchItem& item)
+{
+    return std::all_of(item.EncodeFilterObjects.begin(), item.EncodeFilterObjects.end(), [](const auto& filter) {
+        const AudioFilterKindStep step = filter ? audioFilterKindFor(filter->filterType) : nullptr;
+        return !step || step == audiokinds::volume || step == audiokinds::fade || step == audiokinds::earwax
+            || step == audiokinds::ebuR128 || step == audiokinds::bs2b || step == audiokinds::declick
+            || step == audiokinds::exciter || step == audiokinds::resample || step == audiokinds::channelMap;
+    });
+}
+
 // Whether ffmpeg's own -async lays the sound on the clock in place of the
 // chain's aresample. It fills the lead-in ahead of every filter, which
 // only a filter that keeps each sample at its time may follow alike (a
@@ -130,16 +144,48 @@ bool leadInPaddedByFfmpeg(const BatchItem& item)
 {
     if (stampsSoundInBlocks(item))
         return false;
-    const bool keptInTime =
-        std::all_of(item.EncodeFilterObjects.begin(), item.EncodeFilterObjects.end(), [](const auto& filter) {
-            const AudioFilterKindStep step = filter ? audioFilterKindFor(filter->filterType) : nullptr;
-            return !step || step == audiokinds::volume || step == audiokinds::fade || step == audiokinds::earwax
-                || step == audiokinds::ebuR128 || step == audiokinds::bs2b || step == audiokinds::declick
-                || step == audiokinds::exciter || step == audiokinds::resample || step == audiokinds::channelMap;
-        });
-    return keptInTime
+    return filtersKeepSoundInTime(item)
         && std::none_of(item.EncodeAudioStreamsObjects.begin(), item.EncodeAudioStreamsObjects.end(),
                         [](const auto& record) { return record && record->EncodeAudioSaveSeperate; });
+}
+
+// The layout ("mono", "stereo") to which the source's decoder mixes its
+// sound down, where the graph's aresample lays it on the clock from 0
+// behind a filter that moves the sound in time or holds samples back:
+// ffmpeg builds that graph anew where the decoded layout changes midway (a
+// broadcast's AC-3 from 2.0 to 5.1), and every filter in it starts again.
+// The aresample fills the time from 0 a second time, a tempo or a delay
+// starts over, and a filter that holds samples back (a reversal, a
+// loudness or dynamic normalisation) drops them. An AC-3, E-AC-3 or DTS
+// decoder gives the layout asked of it (ffmpeg's -downmix), whatever the
+// stream codes, so that the graph is built once: where every sound is
+// written with one or two channels, none of them is lost. Empty for
+// other decoders, more channels, and where the item asks the decoder for
+// channels of its own.
+QString decodedLayoutHeld(const BatchItem& item)
+{
+    if (filtersKeepSoundInTime(item))
+        return {};
+    const QString codec = item.AudioCodec.section(QLatin1Char(' '), 0, 0);
+    if (!sameText(codec, QStringLiteral("AC3")) && !sameText(codec, QStringLiteral("EAC3"))
+        && !sameText(codec, QStringLiteral("DTS")))
+        return {};
+    const auto advanced = item.advanced();
+    if (advanced && advanced->EncodeOption_DecodeRequestAudioChannels != 0)
+        return {};
+    const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
+    int most = 0;
+    for (const auto& record : item.EncodeAudioStreamsObjects) {
+        if (!record || isPassThru(record->codec))
+            continue;
+        const int written = writtenAudioChannels(*record, item, libopus);
+        if (written < 1 || written > 2)
+            return {};
+        most = std::max(most, written);
+    }
+    if (most == 0)
+        return {};
+    return most == 1 ? QStringLiteral("mono") : QStringLiteral("stereo");
 }
 
 // The item's first sound is encoded as WMA.
@@ -215,6 +261,8 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
                 context.graph.nodes.insert(context.graph.nodes.begin(), stamped);
             }
             context.append(QStringLiteral("aresample=async=1:first_pts=0"));
+            if (const QString layout = decodedLayoutHeld(context.item); !layout.isEmpty())
+                build.InputOptionsPiece += QLatin1String(" -downmix ") + layout;
         }
         // MXF and DV write each picture with its share of every sound, and
         // end the file with the first stream that ends: a sound shorter

@@ -8,11 +8,14 @@
 // start (AVI, RealMedia, MXF, GXF, DV), whose lines lay the sound on the
 // clock with its lead-in as silence, as a user runs them (Add Files, the
 // preset, Start All, trash on), whole, trimmed across the change, with a
-// volume filter or another that keeps each sample at its time, or with an
+// volume filter or another that keeps each sample at its time, with one
+// that moves the sound in time or holds samples back (a tempo, a delay, a
+// reversal, new timestamps, a loudness or dynamic normalisation), or with an
 // audio sync of the row's own. Every row is green, its source in the trash, and
-// its output holds the span's picture beside as much sound: the tone from
-// where it starts beside the picture (0.5 s in for the recording whose
-// sound starts late) to the end, with no silence between.
+// its output holds the span's picture beside as much sound (as the filter
+// makes it): the tone from where it starts beside the picture (0.5 s in for
+// the recording whose sound starts late or is delayed) to the end, with no
+// silence between.
 
 #include "ui/main/source_matrix/source_matrix_fixture.h"
 
@@ -84,11 +87,18 @@ struct LayoutRow {
     // The row's audio sync ("Only on first timestamp" 2, "Match every
     // timestamp" 3), which writes a -async of its own.
     qint64 syncType = 0;
-    // An audio filter that keeps each sample at its time, added as the
-    // filter menu adds it.
+    // An audio filter, added as the filter menu adds it, and what its
+    // editor then sets.
     const char* filter = nullptr;
+    std::function<void(FilterObject&)> set = nullptr;
+    // The picture and the sound slowed to half speed (Set PTS and Audio
+    // Tempo), and the delay the filter gives the sound (its tone starts
+    // and ends that much later).
+    bool halfSpeed = false;
+    double delay = 0;
 
-    double spanSeconds() const { return trimmed ? 2.0 : kWholeSeconds; }
+    double spanSeconds() const { return (trimmed ? 2.0 : kWholeSeconds) * (halfSpeed ? 2 : 1); }
+    double soundSeconds() const { return spanSeconds() + delay; }
 };
 
 const std::vector<LayoutRow>& layoutRows()
@@ -133,6 +143,33 @@ const std::vector<LayoutRow>& layoutRows()
         {"Ac3InTsIntoMxf", "satellite ac3 mxf.ts", "MXF Container [.mxf]", ac3},
         {"Ac3InTsIntoGxf", "satellite ac3 gxf.ts", "GXF Container [.gxf]", ac3},
         {"Ac3InTsIntoDv", "satellite ac3 dv.ts", "DV PAL [.dv]", ac3},
+        // ffmpeg starts a filter that moves the sound in time or holds
+        // samples back over again where it builds the graph anew: the
+        // sound keeps its length and its tone across the change all the
+        // same.
+        {"Ac3InTsAtHalfSpeedIntoAvi", "satellite half speed ac3.ts", "AVI Container [.avi]", ac3, 0, false, false, 0,
+         nullptr, nullptr, true},
+        {"Ac3InTsDelayedIntoAvi", "satellite delayed ac3.ts", "AVI Container [.avi]", ac3, 0.5, false, false, 0,
+         "Audio Delay",
+         [](FilterObject& f) {
+             f.ADelayCh1 = QStringLiteral("500");
+             f.ADelayAll = true;
+         },
+         false, 0.5},
+        {"Ac3InTsReversedIntoAvi", "satellite reversed ac3.ts", "AVI Container [.avi]", ac3, 0, false, false, 0,
+         "Audio Reverse"},
+        {"Ac3InTsRestampedFromZeroIntoAvi", "satellite restamped ac3.ts", "AVI Container [.avi]", ac3, 0, false, false,
+         0, "Set Audio PTS", [](FilterObject& f) { f.aSetPTSValue = QStringLiteral("PTS-STARTPTS "); }},
+        {"Ac3InTsStampedAtAFixedRateIntoAvi", "satellite fixed rate ac3.ts", "AVI Container [.avi]", ac3, 0, false,
+         false, 0, "Set Audio PTS",
+         [](FilterObject& f) { f.aSetPTSValue = QStringLiteral("N/(25*TB)  [Fixed rate of 25 FPS]"); }},
+        {"Ac3InTsLoudnessNormalizedIntoAvi", "satellite loudness ac3.ts", "AVI Container [.avi]", ac3, 0, false, false,
+         0, "Loudness Normalization"},
+        {"Ac3InTsDynamicallyNormalizedIntoAvi", "satellite dynamic ac3.ts", "AVI Container [.avi]", ac3, 0, false,
+         false, 0, "Dynamic Normalizer"},
+        {"Eac3InTsDynamicallyNormalizedIntoAvi", "satellite dynamic eac3.ts", "AVI Container [.avi]",
+         [](const QString& p) { return makeLayoutChange(p, "eac3", "stereo", "5.1"); }, 0, false, false, 0,
+         "Dynamic Normalizer"},
     };
     return rows;
 }
@@ -182,8 +219,9 @@ QStringList layoutShortfalls(const LayoutRow& row, const QString& output, const 
     const double span = row.spanSeconds();
     if (std::abs(picture->pictureSeconds() - span) > kNear + 1.0 / kUserClipRate)
         wrong << QStringLiteral("picture %1 s of %2 s").arg(picture->pictureSeconds(), 0, 'f', 3).arg(span);
-    if (std::abs(sound->soundSeconds() - span) > kNear)
-        wrong << QStringLiteral("sound %1 s of %2 s").arg(sound->soundSeconds(), 0, 'f', 3).arg(span);
+    const double soundSpan = row.soundSeconds();
+    if (std::abs(sound->soundSeconds() - soundSpan) > kNear)
+        wrong << QStringLiteral("sound %1 s of %2 s").arg(sound->soundSeconds(), 0, 'f', 3).arg(soundSpan);
     const auto silences = silencesOf(output, sound->end);
     double heardFrom = sound->first;
     double heardTo = sound->end;
@@ -199,10 +237,10 @@ QStringList layoutShortfalls(const LayoutRow& row, const QString& output, const 
         wrong << QStringLiteral("tone %1 s after the picture's start, not %2 s")
                      .arg(heardFrom - picture->first, 0, 'f', 3)
                      .arg(row.soundFrom);
-    if (std::abs(heardTo - picture->first - span) > kNear)
+    if (std::abs(heardTo - picture->first - soundSpan) > kNear)
         wrong << QStringLiteral("tone ends %1 s after the picture's start, not %2 s")
                      .arg(heardTo - picture->first, 0, 'f', 3)
-                     .arg(span);
+                     .arg(soundSpan);
     return wrong;
 }
 
@@ -237,7 +275,11 @@ TEST_F(SoundLayoutChange, IsWrittenAsLongAsTheSourceWithItsLeadInIntoContainersT
         if (row.filter) {
             selectRow(at);
             ASSERT_TRUE(addFilterEntry(QLatin1String(row.filter)));
+            if (row.set)
+                row.set(*item.EncodeFilterObjects.back());
         }
+        if (row.halfSpeed)
+            slowToHalfSpeed(at, item, true);
     });
     ASSERT_EQ(items.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
