@@ -178,7 +178,8 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
     // A trim decoded from ahead of its span cuts the span itself, and the
     // closing of a transport stream's clock jumps keeps each picture at its
     // time: the pictures after them are the span's as they come, which
-    // the plan names. Where other filters follow, the chain holds them.
+    // the plan names. Beside filters that change the pictures they stay in
+    // the chain, and the pictures are not told.
     QStringList spanOwn;
     for (const GraphNode& node : build.VideoGraph.nodes) {
         if (!rateStep.isEmpty() && node.text == rateStep) {
