@@ -771,11 +771,17 @@ public:
         const bool fromKeyFrame = planned.copyFromKeyFrame || (m_lead && copiesThePicture());
         if (fromKeyFrame && !planned.copyStart)
             return;
+        // A copy that keeps the lead starts at the input's seek, its key
+        // frame's decoding time: it shows first that key frame's picture,
+        // later where pictures are coded out of their order.
+        double first = fromKeyFrame ? *planned.copyStart : planned.trimStart;
+        if (m_lead && copiesThePicture() && m_lead->fromKeyFrame)
+            first = copiedKeyFrameAt(m_item).value_or(m_lead->start);
         for (PlannedStream& stream : planned.streams) {
             if (stream.kind != PlannedStream::Kind::Picture || !stream.copied || stream.cover)
                 continue;
             stream.endsNamed = true;
-            stream.firstFromSource = fromKeyFrame ? *planned.copyStart : planned.trimStart;
+            stream.firstFromSource = first;
             stream.lastFromSource = *m_build.CopyRunsTo;
         }
     }

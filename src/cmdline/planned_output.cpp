@@ -3,6 +3,7 @@
 #include "batch/picture_turn.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
+#include "check/output_length.h"
 #include "check/stream_lengths.h"
 #include "cmdline/audio_filters/audio_filters.h"
 #include "cmdline/codecs/encoder_codecs.h"
@@ -175,10 +176,20 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
     const QString rateStep = build.FrameRateFilter.isEmpty() ? QString() : build.FrameRateStep;
     bool rateStepLeft = false;
     bool packed = false;
+    // A trim decoded from ahead of its span cuts the span itself, and the
+    // closing of a transport stream's clock jumps keeps each picture at its
+    // time: the pictures after them are the span's as they come, which
+    // the plan names. Beside filters that change the pictures they stay in
+    // the chain, and the pictures are not told.
+    QStringList spanOwn;
     for (const GraphNode& node : build.VideoGraph.nodes) {
         packed = packed || node.role == GraphNode::Role::Pack;
         if (!rateStep.isEmpty() && node.text == rateStep) {
             rateStepLeft = true;
+            continue;
+        }
+        if (node.role == GraphNode::Role::SpanCut || node.text == engine::clockJumpsClosedFilter()) {
+            spanOwn << node.text;
             continue;
         }
         if (node.effect.mixesPictures && mixing.isEmpty())
@@ -190,6 +201,16 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
             changed = true;
     }
     QString chain = build.PictureChain.value_or(QString());
+    if (!spanOwn.isEmpty() && changed) {
+        retimed = true;
+    } else {
+        for (const QString& text : spanOwn) {
+            if (chain == text)
+                chain.clear();
+            else if (chain.startsWith(text + QLatin1Char(',')))
+                chain.remove(0, text.size() + 1);
+        }
+    }
     if (rateStepLeft && retimed)
         changed = true;
     else if (rateStepLeft) {
@@ -547,12 +568,23 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         const bool cutByEditList = !build.CopiesTimestamps && !seeksOnlyToPackets(item)
             && std::any_of(std::begin(editListed), std::end(editListed),
                            [&](const char* c) { return sameText(planned.container, QLatin1String(c)); });
+        const bool keptPacketClock = build.CopiesTimestamps && seeksOnlyToPackets(item);
         // A source whose pictures' times step back holds a time twice (two
         // recordings appended): its pictures are not told apart by it.
         if (likeness.named && source.stepsBack)
             picture.endsUnnamedWhy = QStringLiteral("the source's picture times step back, so a time stands twice");
         else if (likeness.named && copiedTrim && !copyStart && !cutByEditList)
             picture.endsUnnamedWhy = QStringLiteral("the key frame its copy starts at is not known");
+        // A rate of its own beside a transport or program stream's own
+        // timestamps ticks on that stream's clock, which starts past 0 (some
+        // 1.4 s on as a recorder writes it): which picture each tick shows
+        // hangs on that start, which the import does not read.
+        else if (likeness.named && keptPacketClock
+                 && (picture.pictures == PlannedStream::Pictures::AtRate
+                     || (picture.pictures == PlannedStream::Pictures::MadeAtRate && !build.FrameRateFilter.isEmpty()))
+                 && picture.pictureRate > 0 && std::abs(picture.pictureRate - picture.sourceRate) > 1e-6)
+            picture.endsUnnamedWhy =
+                QStringLiteral("its rate ticks on the source's own clock, whose start is not known before the run");
         else if (likeness.named) {
             picture.endsNamed = true;
             picture.endsCellForCell = true;

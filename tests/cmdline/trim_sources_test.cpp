@@ -476,11 +476,15 @@ TEST_F(TrimSources, CopyTimestampWritesTheSpanOfEverySourceKind)
         {"MP4", ".mp4", true},  {"MKV", ".mkv", true},  {"MPEG TS", ".ts", true},  {"AVI", ".avi", true},
     };
     const Span span{"BetweenKeyFrames", 13.0, 2.0};
-    for (const SourceKind& kind : kKinds) {
+    // A DVD's VOB besides, named as a disc names it.
+    std::vector<SourceKind> kinds(std::begin(kKinds), std::end(kKinds));
+    kinds.push_back({"Vob", "vob", kKinds[3].codecArgs});
+    for (const SourceKind& kind : kinds) {
         const QString extension = QLatin1String(kind.extension);
         const QString source = m_dir.filePath(QStringLiteral("kept times.") + extension);
         ASSERT_TRUE(makeSource(source, kind));
-        const bool packets = extension == QLatin1String("ts") || extension == QLatin1String("mpg");
+        const bool packets =
+            extension == QLatin1String("ts") || extension == QLatin1String("mpg") || extension == QLatin1String("vob");
         for (const Row& row : rows) {
             const bool avi = QLatin1String(row.extension) == QLatin1String(".avi");
             // A copy into AVI of a stream decoded from its lead is held by
@@ -493,9 +497,10 @@ TEST_F(TrimSources, CopyTimestampWritesTheSpanOfEverySourceKind)
             const QString folder = m_dir.filePath(QString::fromStdString(name));
             QDir().mkpath(folder);
             BatchItemPtr item = addFilterItem(source, folder, 24.0, {});
-            item->VideoStreams =
-                QStringLiteral("Stream #0:0: Video: %1, yuv420p, 160x120, 25 fps")
-                    .arg(extension == QLatin1String("mpg") ? QStringLiteral("mpeg2video") : QStringLiteral("h264"));
+            item->VideoStreams = QStringLiteral("Stream #0:0: Video: %1, yuv420p, 160x120, 25 fps")
+                                     .arg(extension == QLatin1String("mpg") || extension == QLatin1String("vob")
+                                              ? QStringLiteral("mpeg2video")
+                                              : QStringLiteral("h264"));
             item->AudioStreams = QStringLiteral("Stream #0:1: Audio: aac, 48000 Hz, mono, fltp\r\n");
             item->AudioChannels = QStringLiteral("mono");
             item->EncodeContainer = QLatin1String(row.container);
@@ -525,6 +530,27 @@ TEST_F(TrimSources, CopyTimestampWritesTheSpanOfEverySourceKind)
             if (row.copied) {
                 EXPECT_TRUE(item->plan.mendNotes.join(QLatin1Char('\n')).contains(QLatin1String("key frame at 0:10")))
                     << item->plan.mendNotes.join(QLatin1Char('\n')).toStdString();
+            }
+            // The plan names the picture the file starts with, the one its
+            // check held it to (a transport stream's pictures stand a little
+            // after its start).
+            const auto& streams = item->plan.planned.streams;
+            const auto planned = std::find_if(streams.begin(), streams.end(), [](const PlannedStream& s) {
+                return s.kind == PlannedStream::Kind::Picture;
+            });
+            ASSERT_NE(planned, streams.end()) << line;
+            if (!avi) {
+                EXPECT_TRUE(planned->endsNamed) << planned->endsUnnamedWhy.toStdString() << "\n" << line;
+                // AVI stamps its pictures by their count: one either side.
+                EXPECT_NEAR(planned->firstFromSource.value_or(-1.0), first,
+                            extension == QLatin1String("avi") ? 0.041 : 0.03)
+                    << line;
+                // An encode ends with the span's last picture.
+                if (!row.copied) {
+                    EXPECT_NEAR(planned->lastFromSource.value_or(-1.0), span.start + span.length - 0.04,
+                                extension == QLatin1String("avi") ? 0.041 : 0.03)
+                        << line;
+                }
             }
             const QString output = item->outputFile->path();
             const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));

@@ -83,8 +83,13 @@ public:
                 break;
             }
         }
-        return pictureStart
-            - description.value(QLatin1String("format"))[QLatin1String("start_time")].toString().toDouble();
+        return pictureStart - fileStart(name);
+    }
+    // Where the file's own clock starts (its first stream's), as ffprobe
+    // reads it.
+    double fileStart(const char* name) const
+    {
+        return probe(file(name)).value(QLatin1String("format"))[QLatin1String("start_time")].toString().toDouble();
     }
 
 private:
@@ -259,6 +264,11 @@ std::vector<Case> keptTimeCases()
         for (const Rate& rate : {kOneInTenSeconds, kHalfAPicture, kTwo, kPal})
             for (const Span& span : {kWhole, kTrim})
                 all.push_back({rate, span, written, true});
+    // The whole of a transport stream, its clock from 1.4 s on: the ticks
+    // count from its first kept time, and the plan names its ends.
+    for (const Written& written : {kMp4, kMkv, kTs})
+        for (const Rate& rate : {kOne, kTwo, kPal})
+            all.push_back({rate, kWhole, written, true, "clock.ts", "TransportStream"});
     return all;
 }
 
@@ -340,8 +350,33 @@ TEST_P(EveryPictureAtItsTick, ShowsTheSourcesPictureOfEachTick)
     const auto pictureAt = [&](double seconds) { return qint64(std::floor((seconds - late) * kSourceRate + 1e-6)); };
     const qint64 first = qint64(std::ceil((c.span.start - late) * kSourceRate - 1e-6));
     const std::vector<ShownFrame> shown = shownFrames(output, kNumberBits);
-    ASSERT_EQ(qint64(shown.size()), ticks) << line.toStdString();
-    for (qint64 k = 0; k < ticks; ++k) {
+    // Beside a transport stream's own timestamps the ticks fall on its
+    // clock, at whole steps of the rate from its 0: the first at or after
+    // its first picture, the last before its last picture ends, each
+    // showing the picture at or before it.
+    const bool ownClock = c.copiesTimestamps && c.sourceKind && std::string(c.sourceKind) == "TransportStream";
+    qint64 ownTicks = 0;
+    if (ownClock) {
+        const double pictureStart = Source::get().fileStart(c.source) + late;
+        std::vector<qint64> numbers;
+        for (qint64 j = qint64(std::ceil(pictureStart * double(c.rate.num) / double(c.rate.den) - 1e-6));; ++j) {
+            const double tick = double(j * c.rate.den) / double(c.rate.num);
+            if (tick > pictureStart + double(kSourceSeconds) - 1e-6)
+                break;
+            numbers.push_back(qint64(std::floor((tick - pictureStart) * kSourceRate + 1e-6)));
+        }
+        ASSERT_EQ(shown.size(), numbers.size()) << line.toStdString();
+        ownTicks = qint64(numbers.size());
+        for (size_t k = 0; k < numbers.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(shown[k].number, numbers[k]) << line.toStdString();
+            EXPECT_NEAR(shown[k].time - shown.front().time, double(qint64(k) * c.rate.den) / double(c.rate.num), 0.002)
+                << line.toStdString();
+        }
+    } else {
+        ASSERT_EQ(qint64(shown.size()), ticks) << line.toStdString();
+    }
+    for (qint64 k = 0; k < (ownClock ? 0 : ticks); ++k) {
         SCOPED_TRACE(k);
         const qint64 number =
             std::max(first, pictureAt(double(c.span.start) + double(k * c.rate.den) / double(c.rate.num)));
@@ -355,6 +390,19 @@ TEST_P(EveryPictureAtItsTick, ShowsTheSourcesPictureOfEachTick)
     const auto planned = std::find_if(streams.begin(), streams.end(),
                                       [](const PlannedStream& s) { return s.kind == PlannedStream::Kind::Picture; });
     ASSERT_NE(planned, streams.end()) << line.toStdString();
+    // Which picture a tick shows hangs on where that clock starts, which
+    // the plan does not know, but at the source's own rate: each tick
+    // shows one picture in turn.
+    if (ownClock) {
+        const bool sourceRate = c.rate.num == kSourceRate * c.rate.den;
+        EXPECT_EQ(planned->endsNamed, sourceRate) << planned->endsUnnamedWhy.toStdString() << "\n"
+                                                  << line.toStdString();
+        if (!sourceRate) {
+            EXPECT_EQ(
+                planned->endsUnnamedWhy,
+                QStringLiteral("its rate ticks on the source's own clock, whose start is not known before the run"));
+        }
+    }
     if (planned->endsNamed) {
         ASSERT_TRUE(planned->firstFromSource && planned->lastFromSource) << line.toStdString();
         const auto numberOf = [&](double seconds) { return qint64(std::llround((seconds - late) * kSourceRate)); };
@@ -368,7 +416,7 @@ TEST_P(EveryPictureAtItsTick, ShowsTheSourcesPictureOfEachTick)
     const std::optional<DecodedStream> picture = decodedStream(output, QStringLiteral("v:0"));
     const std::optional<DecodedStream> sound = decodedStream(output, QStringLiteral("a:0"));
     ASSERT_TRUE(picture && sound) << line.toStdString();
-    const double lastTickEnd = double(ticks * c.rate.den) / double(c.rate.num);
+    const double lastTickEnd = double((ownClock ? ownTicks : ticks) * c.rate.den) / double(c.rate.num);
     if (c.copiesTimestamps && ticks == 1) {
         if (c.written.preset != kTs.preset) {
             EXPECT_GE(picture->seconds, double(c.span.seconds) - 0.01) << line.toStdString();

@@ -10,6 +10,7 @@
 
 #include "batch_list_fixture.h"
 
+#include "records/advanced_record.h"
 #include "records/filter_record.h"
 #include "records/video_record.h"
 #include "support/decoded_length.h"
@@ -477,6 +478,52 @@ TEST_F(PictureSpanTest, AnAviOfBFramesEndsWithItsOwnLastPicture)
              trim(item, "00:00:01", "00:00:03", "00:00:02");
          },
          50},
+    };
+    expectSpans(cases, true, true);
+    expectSpans(cases, false, true);
+}
+
+// A transport stream, its clock from 1.4 s on, trimmed from 1.48 s for
+// 2 s: copied, the file starts at the key frame shown at 1 s (decoded
+// ahead of it, its B-frames reordered behind it) and runs on past the
+// span to close their order; encoded beside "Copy timestamps", at the
+// span's first picture. Either way the
+// plan names the ends, and a span a few pictures off is red, the span
+// asked for green.
+TEST_F(PictureSpanTest, ATransportStreamsCopiedOrTimeKeepingTrimIsHeldToItsEnds)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const auto trimmed = [](BatchItem& item) {
+        trim(item, "00:00:01", "00:00:03", "00:00:02");
+        item.EncodeTrimmingStartFrame = QStringLiteral("12");
+    };
+    const std::vector<SpanCase> cases{
+        {QStringLiteral("copy trim 25.ts"), Scene::Moving, 25, 2,
+         [&](BatchItem& item) {
+             item.video()->codec = QStringLiteral("PassThru");
+             trimmed(item);
+         },
+         67, true},
+        {QStringLiteral("copy trim early 25.ts"), Scene::Moving, 25, -3,
+         [&](BatchItem& item) {
+             item.video()->codec = QStringLiteral("PassThru");
+             trimmed(item);
+         },
+         67, true},
+        {QStringLiteral("kept times trim 25.ts"), Scene::Moving, 25, 2,
+         [&](BatchItem& item) {
+             item.advanced()->EncodeOption_CopyTimestamp = true;
+             trimmed(item);
+         },
+         50, true},
+        {QStringLiteral("kept times copy trim 25.ts"), Scene::Moving, 25, -2,
+         [&](BatchItem& item) {
+             item.video()->codec = QStringLiteral("PassThru");
+             item.advanced()->EncodeOption_CopyTimestamp = true;
+             trimmed(item);
+         },
+         67, true},
     };
     expectSpans(cases, true, true);
     expectSpans(cases, false, true);
