@@ -569,6 +569,11 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
             && std::any_of(std::begin(editListed), std::end(editListed),
                            [&](const char* c) { return sameText(planned.container, QLatin1String(c)); });
         const bool keptPacketClock = build.CopiesTimestamps && seeksOnlyToPackets(item);
+        // The line writes a rate that shows at each tick the last picture at
+        // or before it, or the typed rate's step does where the frames then
+        // pass on at their own times (the sync's passthrough).
+        const bool rateStep = picture.pictures == PlannedStream::Pictures::AtRate
+            || (picture.pictures == PlannedStream::Pictures::MadeAtRate && !build.FrameRateFilter.isEmpty());
         // A source whose pictures' times step back holds a time twice (two
         // recordings appended): its pictures are not told apart by it.
         if (likeness.named && source.stepsBack)
@@ -579,10 +584,8 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         // timestamps ticks on that stream's clock, which starts past 0 (some
         // 1.4 s on as a recorder writes it): which picture each tick shows
         // hangs on that start, which the import does not read.
-        else if (likeness.named && keptPacketClock
-                 && (picture.pictures == PlannedStream::Pictures::AtRate
-                     || (picture.pictures == PlannedStream::Pictures::MadeAtRate && !build.FrameRateFilter.isEmpty()))
-                 && picture.pictureRate > 0 && std::abs(picture.pictureRate - picture.sourceRate) > 1e-6)
+        else if (likeness.named && keptPacketClock && rateStep && picture.pictureRate > 0
+                 && std::abs(picture.pictureRate - picture.sourceRate) > 1e-6)
             picture.endsUnnamedWhy =
                 QStringLiteral("its rate ticks on the source's own clock, whose start is not known before the run");
         else if (likeness.named) {
@@ -610,13 +613,8 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
                 picture.firstFromSource = ends.first;
                 picture.lastFromSource = ends.last;
             }
-            // A rate the line writes shows at each tick the last picture at
-            // or before it: its last picture is the one of its last tick
-            // within the span, not the span's last picture.
-            // So does the typed rate's step where the frames then pass on
-            // at their own times (the sync's passthrough).
-            const bool rateStep = picture.pictures == PlannedStream::Pictures::AtRate
-                || (picture.pictures == PlannedStream::Pictures::MadeAtRate && !build.FrameRateFilter.isEmpty());
+            // Such a rate's last picture is the one of its last tick within
+            // the span, not the span's last picture.
             if (rateStep && picture.pictureRate > 0 && picture.firstFromSource && picture.lastFromSource
                 && *picture.lastFromSource > *picture.firstFromSource) {
                 const double timeScale = build.VideoGraph.timeScale().value_or(1.0);
