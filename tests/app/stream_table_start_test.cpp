@@ -37,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -182,8 +183,16 @@ TEST_F(StreamTableStart, AnAddedFFmpegIsMeasuredAndAQuitKeepsWhatWasMeasuredForT
     ASSERT_TRUE(percent);
     EXPECT_GT(*percent, 0);
     EXPECT_LT(*percent, 100);
+    // The measurement goes on beside the window: the row tells the share
+    // done as it reloads, between the one read before and the one after.
     WindowFFmpegManager::instance().reloadRows();
-    EXPECT_EQ(managerRow(1), QStringLiteral("ffmpeg (Measuring.. %1 %)").arg(*percent));
+    const std::optional<int> after = measuredTables().percentDone(script);
+    ASSERT_TRUE(after);
+    const QRegularExpressionMatch told =
+        QRegularExpression(QStringLiteral("^ffmpeg \\(Measuring\\.\\. (\\d+) %\\)$")).match(managerRow(1));
+    ASSERT_TRUE(told.hasMatch()) << managerRow(1).toStdString();
+    EXPECT_GE(told.captured(1).toInt(), *percent);
+    EXPECT_LE(told.captured(1).toInt(), *after);
     EXPECT_EQ(managerRow(0), QStringLiteral("ffmpeg"));
 
     // The window closed, the program's loop ends: the measurement stops,
