@@ -6,9 +6,10 @@
 // runs, so that no output costs a program's start. At most as many decode
 // at once as the batch runs jobs at once (BatchScheduler::jobLimit), one
 // decoder each; a request waits for a free one, in the order asked. A
-// picture is decoded (and fingerprinted) on one thread beside encodes still
-// to start, on the lanes left free, and once no job waits, on its share of
-// the processors beside the last encodes and checks.
+// picture is decoded (and fingerprinted) beside encodes still to start on a
+// lane's share of the processors (at most four threads), on the lanes left
+// free, and once no job waits, on its share of the processors beside the
+// last encodes and checks.
 //
 // It lives on the main thread and goes on from its processes' signals. The
 // window never waits for a decoder: a decoder that crashes, gives no

@@ -278,7 +278,8 @@ TEST_F(OutputDecode, AMovingWebPIsDecodedFrameByFrameToWhereItsFileBreaksOff)
 }
 
 // A picture's decode takes the lanes no job holds or waits for and no other
-// decode uses, one at least, while jobs wait; once none waits, its share of
+// decode uses, or a lane's share of the processors up to four threads,
+// while jobs wait; once none waits, its share of
 // the processors beside the jobs still running and the other decodes. On
 // one thread or on all of them, each kind of file decodes to the same frames, span
 // and errors (pictures reordered, a program stream's unstamped packets, a
@@ -293,11 +294,16 @@ TEST_F(OutputDecode, APictureDecodesOnTheLanesLeftFreeToWhatItDecodesToOnOne)
         int threads;
     };
     const Lanes lanes[] = {
-        // Jobs waiting: the free lanes only.
-        {{4, 0, 4, 0, 16}, 1},
-        {{4, 1, 1, 0, 16}, 2},
-        {{4, 0, 2, 1, 16}, 1},
-        {{4, 3, 1, 0, 16}, 1},
+        // Jobs waiting: a lane's share of the processors, at most four
+        // threads, or the free lanes.
+        {{4, 0, 4, 0, 16}, 4},
+        {{4, 1, 1, 0, 16}, 4},
+        {{4, 0, 2, 1, 16}, 3},
+        {{4, 3, 1, 0, 16}, 4},
+        {{4, 3, 1, 0, 4}, 1},
+        {{4, 1, 1, 0, 4}, 2},
+        {{1, 1, 3, 0, 15}, 4},
+        {{8, 0, 1, 0, 64}, 7},
         // None waiting: the free lanes, or the share of the processors.
         {{4, 0, 0, 0, 16}, 16},
         {{4, 3, 0, 0, 16}, 4},
