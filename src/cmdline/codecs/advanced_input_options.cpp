@@ -8,6 +8,7 @@
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/option_forms.h"
 #include "cmdline/common/text_rules.h"
+#include "cmdline/common/trimmed_span.h"
 #include "records/batch_item.h"
 
 namespace kestrova {
@@ -115,9 +116,16 @@ void appendDemuxerFlags(AdvancedContext& c)
     QString flags;
     if (a.EncodeOption_DecodeIgnidx)
         flags += QLatin1String("+ignidx");
-    // A transport stream source always gets generated timestamps.
+    // A transport stream source always gets generated timestamps, and so
+    // does a picture copied from a program stream into Matroska or WebM: a
+    // DVD's or a recorder's stream stamps only the pictures that open a
+    // pack, and those muxers refuse a packet without its time.
+    const bool copiedIntoStampedPackets = isPassThru(c.video.codec) && seeksOnlyToPackets(c.item)
+        && (sameText(c.item.EncodeContainer, QStringLiteral("MKV"))
+            || sameText(c.item.EncodeContainer, QStringLiteral("WEBM")));
     if (a.EncodeOption_DecodeGenPTS
-        || sameText(requireObject(c.item.sourcePath, "no source file").extension(), QStringLiteral("ts")))
+        || sameText(requireObject(c.item.sourcePath, "no source file").extension(), QStringLiteral("ts"))
+        || copiedIntoStampedPackets)
         flags += QLatin1String("+genpts");
     if (a.EncodeOption_DecodeDoNotFillVal)
         flags += QLatin1String("+nofillin");
