@@ -462,6 +462,8 @@ void JobOutputCheck::judge(const OutputReadings& readings)
     }
     for (const QString& note : pictureEndsNotes(m_plan, readings.outputEnds, readings.sourceNear))
         m_host.log(note);
+    for (const QString& note : verdict.notes)
+        m_host.log(note + QLatin1Char('.'));
     if (verdict.damaged()) {
         QStringList outputs;
         for (const OutputReadings::Output& output : readings.outputs)

@@ -132,6 +132,7 @@ std::optional<DecodedFile> readDecodeAnswer(QByteArrayView line, quint64 serial)
         s.endSeconds = seconds(stream, "end");
         s.refusedPackets = count(stream, "refused");
         s.corruptFrames = count(stream, "corrupt");
+        s.refusedBeforeFirstFrame = std::min(s.refusedPackets, count(stream, "refusedFirst"));
         s.decoderError = stream.value(QLatin1String("decoderError")).toString();
         file.streams.push_back(s);
     }

@@ -52,9 +52,11 @@ struct DecodedStream {
     // not decoded. nullopt where no frame had a time.
     std::optional<double> firstSeconds;
     std::optional<double> endSeconds;
-    // Packets its decoder refused, and frames it flagged as corrupt.
+    // Packets its decoder refused, and frames it flagged as corrupt; of the
+    // refused, those before its first frame.
     qint64 refusedPackets = 0;
     qint64 corruptFrames = 0;
+    qint64 refusedBeforeFirstFrame = 0;
     // Why a stream that was to be decoded could not be ("no decoder for
     // ..."); empty otherwise.
     QString decoderError;

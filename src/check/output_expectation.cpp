@@ -517,6 +517,7 @@ OutputVerdict judgeJobOutput(const OutputExpectation& expectation, const Planned
     OutputVerdict verdict =
         planned.everyStreamHeld || !planned.faults.isEmpty() ? sourceOnly : judgeOutput(held, plan, read);
     verdict.outputFaults = planned.faults + verdict.outputFaults;
+    verdict.notes = planned.notes;
     if (verdict.facts.isEmpty() && !planned.sourceFacts.isEmpty()) {
         verdict.facts = planned.sourceFacts;
         verdict.fellShort = true;

@@ -108,6 +108,8 @@ struct OutputVerdict {
     // (check/planned_output_check.h); empty where it holds what its plan
     // writes.
     QStringList outputFaults;
+    // What the output holds that the check lets stand, for the job's log.
+    QStringList notes;
     bool damaged() const { return !facts.isEmpty() || !outputFaults.isEmpty(); }
     // "Video 4.8 s of 10.0 s, audio 10.0 s of 10.0 s, 1 read error and 1
     // decode error at 00:00:04; the source seems damaged or cut"; the

@@ -107,6 +107,9 @@ struct PlannedVerdict {
     // s of 20.0 s"): the source's own damage, whatever the output holds
     // (a line that fills gaps with silence makes a whole-looking file).
     QStringList sourceFacts;
+    // What the output holds that is let stand, for the job's log ("audio
+    // written as PassThru of AC3 opens with the end of a sound frame ...").
+    QStringList notes;
 };
 
 PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadings& read);

@@ -679,6 +679,8 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
                                                .arg(item.sourceSoundRates.front());
             if (!record->ExternalFile && record->streamID == 0 && item.sourceSoundRates.size() > 1)
                 sound.sourcePlaysSeconds = item.sourceSoundPlays;
+            sound.copyOpensInsideFrame =
+                sound.copied && !record->ExternalFile && build.SpanStart.value_or(0.0) > 0 && seeksOnlyToPackets(item);
             if (!record->ExternalFile) {
                 // A sound whose rate changes midway holds its packets'
                 // length at one rate only: it plays as long as its frames

@@ -337,6 +337,7 @@ std::string answerLine(uint64_t serial, const FileFindings& findings)
             stream.add("end", s.end);
             stream.add("refused", s.refused);
             stream.add("corrupt", s.corrupt);
+            stream.add("refusedFirst", s.refusedFirst);
         }
         out += ']';
         if (findings.ends)

@@ -48,9 +48,12 @@ struct StreamFindings {
     // it was not decoded.
     std::optional<double> first;
     std::optional<double> end;
-    // Packets the decoder refused, and frames it flagged as corrupt.
+    // Packets the decoder refused, and frames it flagged as corrupt; of
+    // the refusals, those before its first frame (a sound of a picture's
+    // decode in spans counts none there).
     int64_t refused = 0;
     int64_t corrupt = 0;
+    int64_t refusedFirst = 0;
     // The spans its picture was decoded in on several threads (0: in one
     // read); not part of the answer.
     int spans = 0;

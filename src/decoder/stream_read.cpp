@@ -167,7 +167,7 @@ void receiveFrames(StreamRead& read, AVFrame* frame)
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
             return;
         if (got < 0) {
-            read.findings.refused += read.countRefusals ? 1 : 0;
+            read.noteRefusal();
             return;
         }
         if (!read.keep || read.keep(*frame)) {
@@ -189,7 +189,7 @@ void decodePacket(StreamRead& read, AVPacket* packet, AVFrame* frame)
         AVSubtitle subtitle{};
         int got = 0;
         if (avcodec_decode_subtitle2(read.decoder.get(), &subtitle, &got, packet) < 0) {
-            read.findings.refused += read.countRefusals ? 1 : 0;
+            read.noteRefusal();
             return;
         }
         if (got != 0) {
@@ -204,7 +204,7 @@ void decodePacket(StreamRead& read, AVPacket* packet, AVFrame* frame)
         sent = avcodec_send_packet(read.decoder.get(), packet);
     }
     if (sent < 0 && sent != AVERROR_EOF) {
-        read.findings.refused += read.countRefusals ? 1 : 0;
+        read.noteRefusal();
         return;
     }
     receiveFrames(read, frame);

@@ -93,6 +93,15 @@ struct StreamRead {
             return;
         noteSpan(seconds(at), seconds(at + duration));
     }
+    // A packet the decoder refused, where refusals count.
+    void noteRefusal()
+    {
+        if (!countRefusals)
+            return;
+        ++findings.refused;
+        if (findings.frames == 0)
+            ++findings.refusedFirst;
+    }
     int64_t nextDts = AV_NOPTS_VALUE;
     int64_t reorder = 0;
     // Where the next decoded frame is shown, in seconds, for a frame whose

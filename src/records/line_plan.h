@@ -104,6 +104,11 @@ struct PlannedStream {
     // part of its middle, a sound whose rate changes midway): such a copy is
     // never the source as it plays. Empty for the others.
     QString copyPlaysOtherwise;
+    // A copied sound whose input is seeked to a packet (a transport or
+    // program stream trimmed): the seek may land inside a sound frame, whose
+    // end the copy then holds as its first packet, which decoders refuse and
+    // players skip.
+    bool copyOpensInsideFrame = false;
     // How long the source sound plays where its frames change their rate
     // (its samples each at its frame's rate, read at the import), in
     // seconds: what an encode reads of it at one rate is no length of it.

@@ -89,6 +89,25 @@ ContainerStream stated(StreamKind kind, std::optional<double> seconds, std::opti
     return s;
 }
 
+// A copied AC-3 sound of a program stream, its input seeked (or not) to
+// the trim's start.
+PlannedStream seekedSoundCopy(bool seeked)
+{
+    PlannedStream s = sound("ac3", "PassThru of AC3", 2, true);
+    s.copyOpensInsideFrame = seeked;
+    return s;
+}
+
+// `s` with `refused` packets refused, `first` of them before its first
+// frame, and `corrupt` frames flagged.
+DecodedStream refusing(DecodedStream s, qint64 refused, qint64 first, qint64 corrupt = 0)
+{
+    s.refusedPackets = refused;
+    s.refusedBeforeFirstFrame = first;
+    s.corruptFrames = corrupt;
+    return s;
+}
+
 struct Row {
     const char* name;
     PlannedOutput plan;
@@ -184,6 +203,29 @@ TEST(PlannedOutputCheck, EveryPlannedStreamIsInTheFileOfItsCodecReadableAndAsLon
          plan("out.avi", "AVI", {sound("flac", "PassThru of FLAC", 2, true)}),
          read({decodedSound("flac", 2.0, 2, 95978)}),
          {"^the sound written as PassThru of FLAC decodes with 95978 errors in out\\.avi$"},
+         false},
+        // A DVD title's sound copied from where the trim's seek landed,
+        // inside a frame: the frame's end opens the copy. Only refusals
+        // before its first frame are let stand, and only for such a copy.
+        {"a copy opening with the end of the frame its seek cut into",
+         plan("out.vob", "VOB", {seekedSoundCopy(true)}),
+         read({refusing(decodedSound("ac3", 2.0, 2), 1, 1)}),
+         {},
+         true},
+        {"that copy refusing a packet after its first frame too",
+         plan("out.vob", "VOB", {seekedSoundCopy(true)}),
+         read({refusing(decodedSound("ac3", 2.0, 2), 2, 1)}),
+         {"^the sound written as PassThru of AC3 decodes with 2 errors in out\\.vob$"},
+         false},
+        {"that copy with a frame flagged corrupt",
+         plan("out.vob", "VOB", {seekedSoundCopy(true)}),
+         read({refusing(decodedSound("ac3", 2.0, 2), 1, 1, 1)}),
+         {"^the sound written as PassThru of AC3 decodes with 2 errors in out\\.vob$"},
+         false},
+        {"a copy no seek cut refusing its first packet",
+         plan("out.vob", "VOB", {seekedSoundCopy(false)}),
+         read({refusing(decodedSound("ac3", 2.0, 2), 1, 1)}),
+         {"^the sound written as PassThru of AC3 decodes with 1 error in out\\.vob$"},
          false},
         {"a sound of other channels",
          plan("out.mp4", "MP4", {sound("aac", "AAC", 6)}),

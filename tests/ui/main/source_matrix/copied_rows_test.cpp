@@ -58,6 +58,37 @@ bool makeBroadcastTs(const QString& path)
     return ffmpegMakes(longGop("libx264") + args({"-c:a", "mp2", "-f", "mpegts"}) + QStringList{path});
 }
 
+// A DVD recorder's title: MPEG-2 with a key frame every 0.72 s (at 11.52 and
+// 12.24 s about the trim's start) beside `sound` in a program stream, whose
+// packs cut the sound's frames anywhere: a seek to a pack lands inside one.
+std::function<bool(const QString&)> dvdTitle(const char* sound)
+{
+    return [sound](const QString& path) {
+        return ffmpegMakes(args({"-f",
+                                 "lavfi",
+                                 "-i",
+                                 "testsrc2=size=160x120:rate=25:duration=20",
+                                 "-f",
+                                 "lavfi",
+                                 "-i",
+                                 "sine=frequency=440:sample_rate=48000:duration=20",
+                                 "-ac",
+                                 "2",
+                                 "-c:v",
+                                 "mpeg2video",
+                                 "-g",
+                                 "18",
+                                 "-bf",
+                                 "2",
+                                 "-sc_threshold",
+                                 "1000000000",
+                                 "-b:v",
+                                 "1M",
+                                 "-c:a"})
+                           + QStringList{QLatin1String(sound), QStringLiteral("-f"), QStringLiteral("vob"), path});
+    };
+}
+
 // A camera's QuickTime film with its timecode track.
 bool makeTimecodeMov(const QString& path)
 {
@@ -113,6 +144,9 @@ struct Ask {
     QStringList told = {};
     // Texts it must not show.
     QStringList notTold = {};
+    // The copied sound opens with the end of a frame its seek cut into,
+    // which decoders refuse: errors of its decode are let stand.
+    bool opensWithCutSoundFrame = false;
 };
 
 struct CopiedRow {
@@ -318,6 +352,22 @@ const std::vector<CopiedCase>& copiedCases()
                       {4.0, 100, 2.0, 2.0, 0.15, {}, {kAheadOfSound}}),
           trimmedCopy("MP4 Container [.mp4]", "The copied picture starts at the key frame at 0:10",
                       {4.0, 100, 2.0, 2.0, 0.15, {}, {kAheadOfSound}})}},
+        // The copy starts at the key frame at 11.52 s, its sound where the
+        // seek landed, 0.84 s before it in the pack the key frame's data
+        // lie in, with the end of the frame the seek cut into: the
+        // verdict lets that packet stand, and Matroska's copy is stamped.
+        {"DvdTitleTrimmedWithItsAc3",
+         "title.vob",
+         dvdTitle("ac3"),
+         {trimmedCopyOfBoth("VOB Container [.vob]", "The copy starts at the key frame at 0:11",
+                            {2.56, 64, 3.36, -0.84, 0.15, {}, {}, {}, true}),
+          trimmedCopyOfBoth("MATROSKA Container [.mkv]", "The copy starts at the key frame at 0:11",
+                            {2.56, 64, 3.36, -0.84, 0.15, {}, {}, {}, true})}},
+        {"DvdTitleTrimmedWithItsMp2",
+         "title.vob",
+         dvdTitle("mp2"),
+         {trimmedCopyOfBoth("MPEG Container [.mpg]", "The copy starts at the key frame at 0:11",
+                            {2.56, 64, 3.36, -0.84, 0.15, {}, {}, {}, true})}},
         {"CameraFilmWithItsTimecode",
          "camera.mov",
          makeTimecodeMov,
@@ -453,7 +503,7 @@ TEST_P(CopiedRows, RunWholeAsTheRowSaysOrAreGreyedForWhatTheyWouldWrite)
         }
         const DecodedStream* picture = decoded.firstOf("video");
         const DecodedStream* sound = decoded.firstOf("audio");
-        if (!decoded.opened || !decoded.errors.isEmpty())
+        if (!decoded.opened || (!decoded.errors.isEmpty() && !r.ask.opensWithCutSoundFrame))
             wrong << QStringLiteral("does not decode cleanly: %1").arg(decoded.errors.left(300));
         if (r.ask.pictureSeconds > 0) {
             if (!picture)
