@@ -781,6 +781,9 @@ public:
             if (stream.kind != PlannedStream::Kind::Picture || !stream.copied || stream.cover)
                 continue;
             stream.endsNamed = true;
+            // The copy's pictures are the source's own, decoded from its
+            // packets: each end is held to its very picture.
+            stream.endsCellForCell = true;
             stream.firstFromSource = first;
             stream.lastFromSource = *m_build.CopyRunsTo;
         }

@@ -336,6 +336,13 @@ TEST_F(PictureSpanTest, AWrongSpanIsRedAndTheRightSpanGreen)
              trimmed(item);
          },
          2, -3, true, false, 3},
+        // One picture off: the copy's own pictures are held cell for cell.
+        {"copy trim one off", Scene::Moving,
+         [&](BatchItem& item) {
+             item.video()->codec = QStringLiteral("PassThru");
+             trimmed(item);
+         },
+         1, -1, true, false, 3},
         {"moving square", Scene::MovingElement, {}, 1, 2, false},
         {"moving square trimmed", Scene::MovingElement, trimmed, -2, 1, true},
         {"logo overlay", Scene::Moving, logoOverlaid(logo), 1, 1, false},
