@@ -1,19 +1,21 @@
 // A sound whose speed the audio filters change (new timestamps from Set
 // Audio PTS, a tempo, both beside a picture at the new speed), from a steady
 // 4 s H.264 and AAC clip imported as users add it, into AVI, MP4 and
-// Matroska with their rules' settings. Each job runs the real builder's
-// line through ffmpeg and the output check; the job is green, and its
-// file holds as much picture and sound as the filters make of them. AVI
-// plays its sound by its samples alone: the line lays them on their new
-// times (a quarter of them where the times go four times as fast, silence
-// between them where they go at a quarter of the speed); MP4 and Matroska
-// keep every sample beside the times the filter gives them.
+// Matroska with their rules' settings and with the built-in presets. Each
+// job runs the real builder's line through ffmpeg and the output check;
+// the job is green, and its file holds as much picture and sound as the
+// filters make of them. AVI plays its sound by its samples alone: the
+// line lays them on their new times (a quarter of them where the times go
+// four times as fast, silence between them where they go at a quarter of
+// the speed); MP4 and Matroska keep every sample beside the times the
+// filter gives them.
 
 #include "cmdline/filter_fixture.h"
 #include "rules/format_matrix/matrix_fixture.h"
 #include "support/decoded_length.h"
 
 #include "engine/batch_scheduler.h"
+#include "presets/preset_loader.h"
 #include "support/start_support.h"
 
 namespace kestrova::test {
@@ -69,12 +71,18 @@ const SpeedRow kRows[] = {
      1.0, 1.0, 4.0},
 };
 
+// A container picked (its rules' settings), or a built-in preset applied
+// after it.
 struct Into {
     const char* container;
+    const char* preset;
     bool laidOnClock;
 };
 
-const Into kContainers[] = {{"AVI", true}, {"MP4", false}, {"MKV", false}};
+const Into kContainers[] = {{"AVI", nullptr, true},
+                            {"AVI", "AVI Container [.avi]", true},
+                            {"MP4", nullptr, false},
+                            {"MKV", "MATROSKA Container [.mkv]", false}};
 
 class SoundAtItsSpeed : public MatrixTest {
 protected:
@@ -117,10 +125,15 @@ TEST_F(SoundAtItsSpeed, IsWrittenAndHeldAsLongAsItsFiltersMakeItInEachContainer)
     ASSERT_TRUE(makeSource(source));
     for (const SpeedRow& row : kRows) {
         for (const Into& into : kContainers) {
-            const std::string name = std::string(row.name) + " into " + into.container;
+            const std::string name = std::string(row.name) + " into " + (into.preset ? into.preset : into.container);
             SCOPED_TRACE(name);
             const BatchItemPtr item = importFor(source, QLatin1String(into.container), QString::fromStdString(name));
             ASSERT_TRUE(item);
+            if (into.preset) {
+                const BuiltinPreset* preset = findBuiltinPreset(QLatin1String(into.preset));
+                ASSERT_TRUE(preset);
+                applyPresetText(builtinPresetText(*preset), *item);
+            }
             item->EncodeFilterObjects = row.filters();
             ASSERT_TRUE(startAndWait(item)) << m_host.messages.join('\n').toStdString();
             batchScheduler().start(item);
