@@ -46,6 +46,12 @@ void atHalfSpeed(BatchItem& item)
     withFilter(item, "Audio Tempo", [](FilterObject& f) { f.Atempo = 50; });
 }
 
+void intoAvi(BatchItem& item)
+{
+    item.EncodeContainer = QStringLiteral("AVI");
+    item.EncodeFileExtension = QStringLiteral(".avi");
+}
+
 void expectScale(const std::optional<double>& got, const std::optional<double>& expected, const char* what)
 {
     ASSERT_EQ(got.has_value(), expected.has_value()) << what;
@@ -111,6 +117,29 @@ TEST_F(PlannedSpanTest, ThePlanHoldsTheSpanTheLineCutsAtTheSpeedItsFiltersGive)
              withFilter(i, "Audio Tempo", [](FilterObject& f) { f.Atempo = 50; });
          },
          0, std::nullopt, 1.0, 4.0, 2.0},
+        // AVI plays its sound by its samples: the line lays them on their
+        // times, a quarter of them kept where the times go four times as
+        // fast, silence between them where the times are stretched.
+        {"the sound's times squeezed, laid on them into AVI",
+         [](BatchItem& i) {
+             intoAvi(i);
+             withFilter(i, "Set Audio PTS", [](FilterObject& f) { f.aSetPTSValue = QStringLiteral("0.25*PTS"); });
+         },
+         0, std::nullopt, 1.0, 0.25, 0.25},
+        {"the sound's times stretched beside a slower tempo, laid on them into AVI",
+         [](BatchItem& i) {
+             intoAvi(i);
+             withFilter(i, "Set Audio PTS", [](FilterObject& f) { f.aSetPTSValue = QStringLiteral("2.0*PTS"); });
+             withFilter(i, "Audio Tempo", [](FilterObject& f) { f.Atempo = 50; });
+         },
+         0, std::nullopt, 1.0, 4.0, 4.0},
+        {"the sound stamped by its count, laid on its stamps into AVI",
+         [](BatchItem& i) {
+             intoAvi(i);
+             withFilter(i, "Set Audio PTS",
+                        [](FilterObject& f) { f.aSetPTSValue = QStringLiteral("N/(25*TB)  [Fixed rate of 25 FPS]"); });
+         },
+         0, std::nullopt},
         {"twice the tempo twice",
          [](BatchItem& i) {
              withFilter(i, "Audio Tempo", [](FilterObject& f) { f.Atempo = 200; });

@@ -188,6 +188,24 @@ QString decodedLayoutHeld(const BatchItem& item)
     return most == 1 ? QStringLiteral("mono") : QStringLiteral("stereo");
 }
 
+// What the aresample that lays the sound on the clock does to the samples
+// `graph` gives it: it fills the gaps between their times with silence and
+// drops the samples that their times overlap, so that the samples last as
+// long as their times span. A Set Audio PTS that moves the times apart
+// from the samples (0.25*PTS: a quarter of the time for every sample)
+// gives a sound as long as its times after it (a quarter of the samples).
+// Where a filter retimes the sound by what it does not tell (the samples
+// stamped by their count), the samples are held to their own length.
+NodeEffect soundLaidOnItsTimes(const FilterGraph& graph)
+{
+    NodeEffect effect;
+    const std::optional<double> time = graph.timeScale();
+    const std::optional<double> samples = graph.sampleScale();
+    if (time && samples && *samples > 0)
+        effect.sampleScale = *time / *samples;
+    return effect;
+}
+
 // The item's first sound is encoded as WMA.
 bool writesWmaSound(const BatchItem& item)
 {
@@ -260,7 +278,7 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
                 stamped.effect.timeScale = std::nullopt;
                 context.graph.nodes.insert(context.graph.nodes.begin(), stamped);
             }
-            context.append(QStringLiteral("aresample=async=1:first_pts=0"));
+            context.append(QStringLiteral("aresample=async=1:first_pts=0"), soundLaidOnItsTimes(context.graph));
             if (const QString layout = decodedLayoutHeld(context.item); !layout.isEmpty())
                 build.InputOptionsPiece += QLatin1String(" -downmix ") + layout;
         }
