@@ -3,10 +3,10 @@
 #include "check/planned_output_check.h"
 
 #include "batch/time_helpers.h"
-#include "ffmpeg/listed_streams.h"
 #include "platform/command_text.h"
 #include "platform/null_device.h"
 #include "records/batch_item.h"
+#include "rules/listed_streams.h"
 
 #include <QFileInfo>
 

@@ -2,10 +2,10 @@
 
 #include "batch/text_compare.h"
 #include "cmdline/common/text_rules.h"
-#include "cmdline/stream_mapping.h"
 #include "records/audio_record.h"
 #include "records/batch_item.h"
 #include "rules/channel_layouts.h"
+#include "rules/source_streams.h"
 
 #include <QRegularExpression>
 
@@ -94,22 +94,6 @@ const Layout layouts[] = {
      {"_channel1", "_channel2", "_channel3", "_channel4", "_channel5", "_channel6", "_channel7", "_channel8"}},
 };
 
-// The layout part of an audio stream line: the field after the sample rate
-// ("Audio: ac3, 48000 Hz, 5.1(side), fltp, 384 kb/s" gives "5.1(side)");
-// empty when the line has none.
-QString layoutField(const QString& line)
-{
-    const qsizetype audio = line.indexOf(QLatin1String("Audio: "), 0, Qt::CaseInsensitive);
-    if (audio < 0)
-        return QString();
-    const QStringList fields = line.mid(audio + 7).split(QStringLiteral(", "));
-    for (qsizetype i = 0; i + 1 < fields.size(); ++i) {
-        if (fields[i].trimmed().endsWith(QLatin1String(" Hz"), Qt::CaseInsensitive))
-            return fields[i + 1].trimmed();
-    }
-    return QString();
-}
-
 // Most channels a stream can have (ffmpeg's own limit).
 constexpr int MaxSplitChannels = 512;
 
@@ -129,13 +113,13 @@ int channelCountOf(const QString& layout)
 
 } // namespace
 
-QString FindChannelLayoutName(const BatchItem& item, const QString& streamLine)
+QString FindChannelLayoutName(const BatchItem& item, const std::optional<SourceStream>& sound)
 {
     static const char* const order[] = {"mono",       "stereo",    "2 channels",     "2.1",       "3 channels",
                                         "4 channels", "4.1",       "5 channels",     "5.1(side)", "5.1",
                                         "6 channels", "7.1(wide)", "7.1(wide-side)", "7.1",       "8 channels"};
     // The whole layout is matched: "12 channels" is no "2 channels".
-    QString layout = layoutField(streamLine);
+    const QString layout = sound ? sound->layout.trimmed() : QString();
     if (layout.isEmpty())
         return item.AudioChannels;
     for (const char* name : order)
@@ -150,9 +134,9 @@ QString BuildChannelSplitOutputs(const BatchItem& item, const File& outputFile)
         return QString();
     const AudioObject& record =
         requireObject(elementAt(item.EncodeAudioStreamsObjects, 0, "no audio record"), "null audio record");
-    const QString line = lineAt(item.AudioStreams, record.streamID + 1);
-    const QString layoutName = FindChannelLayoutName(item, line);
-    const QString spec = GetStreamSpecifier(line);
+    const std::optional<SourceStream> sound = ownSound(item, record.streamID);
+    const QString layoutName = FindChannelLayoutName(item, sound);
+    const QString spec = sound ? sound->specifier : QString();
     if (spec.isEmpty())
         return QString();
     QString address = spec;

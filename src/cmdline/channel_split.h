@@ -1,6 +1,9 @@
 #pragma once
 
 #include "records/records_fwd.h"
+#include "records/source_facts.h"
+
+#include <optional>
 
 namespace kestrova {
 
@@ -11,11 +14,11 @@ namespace kestrova {
 // that take one channel, so that a split file can never make the run fail.
 QString BuildChannelSplitOutputs(const BatchItem& item, const File& outputFile);
 
-// The channel layout of a probe stream line, the whole layout part after
-// the sample rate: one of the layout table's names in its spelling
-// ("5.1(side)"), else the line's own layout text ("12 channels", "quad");
-// the item's AudioChannels when the line has no layout part. A layout
-// without a table row is split into one file per channel ("_channel1", ...).
-QString FindChannelLayoutName(const BatchItem& item, const QString& streamLine);
+// The channel layout of a source sound stream, as its facts name it: one of
+// the layout table's names in its spelling ("5.1(side)"), else the
+// stream's own layout text ("12 channels", "quad"); the item's
+// AudioChannels when the stream names no layout. A layout without a table
+// row is split into one file per channel ("_channel1", ...).
+QString FindChannelLayoutName(const BatchItem& item, const std::optional<SourceStream>& sound);
 
 } // namespace kestrova

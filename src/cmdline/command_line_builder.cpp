@@ -53,6 +53,7 @@
 #include "rules/audio_channels.h"
 #include "rules/audio_codec_limits.h"
 #include "rules/picture_size.h"
+#include "rules/source_streams.h"
 
 #include <QRegularExpression>
 
@@ -105,12 +106,11 @@ QString completedOutputPath(QString path)
     return path;
 }
 
-// The stream number of a probe line ("Stream #0:1..." gives 1).
-QString streamNumber(const QString& line)
+// The number of a source stream in its input ("Stream #0:1..." gives 1);
+// empty for none.
+QString streamNumber(const std::optional<SourceStream>& stream)
 {
-    const QString spec = GetStreamSpecifier(line);
-    const qsizetype colon = spec.indexOf(QLatin1Char(':'));
-    return colon < 0 ? QString() : spec.mid(colon + 1);
+    return stream && stream->index >= 0 ? QString::number(stream->index) : QString();
 }
 
 // A DASH size cell as "WxH" of whole numbers; empty when it is none.
@@ -946,7 +946,7 @@ private:
         const auto audioLabel = [](const BatchItem& other) {
             return other.EncodeAudioStreamsObjects.empty()
                 ? QString()
-                : streamNumber(lineAt(other.AudioStreams, other.EncodeAudioStreamsObjects.front()->streamID + 1));
+                : streamNumber(ownSound(other, other.EncodeAudioStreamsObjects.front()->streamID));
         };
         if (soundOnlyBatch()) {
             // Files with sound only: the concat joins their sound alone, each
@@ -959,7 +959,7 @@ private:
                     m_build.ExtraInputsPiece += inputArg(other.sourcePath);
                 const QString a = audioLabel(other);
                 labels += QLatin1Char('[') + intText(i) + QLatin1Char(':')
-                    + (a.isEmpty() ? streamNumber(lineAt(other.AudioStreams, 1)) : a) + QLatin1String("] ");
+                    + (a.isEmpty() ? streamNumber(ownSound(other, 0)) : a) + QLatin1String("] ");
                 ++i;
             }
             m_videoFilter = QLatin1String(" -filter_complex ")
@@ -984,7 +984,7 @@ private:
             if (i >= 1)
                 m_build.ExtraInputsPiece += inputArg(other.sourcePath);
             if (withVideo)
-                v = streamNumber(lineAt(other.VideoStreams, 1));
+                v = streamNumber(ownPicture(other));
             const QString n = intText(i);
             QString sound;
             if (everyAudio) {

@@ -49,12 +49,10 @@ QString BuildStreamMapping(CommandLineBuild& build)
     qint64 nextInput = 1;
     const qint64 videoCount = qint64(item.EncodeVideoStreamsObjects.size());
 
+    const std::optional<SourceStream> picture = ownPicture(item);
     for (size_t v = 0; v < item.EncodeVideoStreamsObjects.size(); ++v) {
-        if (item.VideoStreams.isEmpty())
-            continue;
-        const QString spec = GetStreamSpecifier(lineAt(item.VideoStreams, 1));
-        if (!spec.isEmpty())
-            piece += QLatin1String(" -map ") + spec;
+        if (picture && !picture->specifier.isEmpty())
+            piece += QLatin1String(" -map ") + picture->specifier;
     }
 
     // The output stream that the next audio record of the main output becomes.
@@ -79,7 +77,8 @@ QString BuildStreamMapping(CommandLineBuild& build)
             channelSource = input + QLatin1Char('.') + idx;
             mapped = true;
         } else {
-            const QString spec = GetStreamSpecifier(lineAt(item.AudioStreams, clampedAdd(audio.streamID, 1)));
+            const std::optional<SourceStream> sound = ownSound(item, audio.streamID);
+            const QString spec = sound ? sound->specifier : QString();
             audio.EncodeAudioSaveSeperateMapping.clear();
             if (audio.EncodeAudioSaveSeperate) {
                 if (spec.isEmpty())
@@ -115,9 +114,8 @@ QString BuildStreamMapping(CommandLineBuild& build)
     // The cover of an audio-only output goes after the audio streams, so that
     // their output numbers stay as counted above.
     if (keepsCoverPicture(item)) {
-        const QString spec = GetStreamSpecifier(coverPictureLine(item).trimmed());
-        if (!spec.isEmpty())
-            piece += QLatin1String(" -map ") + spec;
+        if (const SourceStream* cover = sourceFactsOf(item)->cover(); cover && !cover->specifier.isEmpty())
+            piece += QLatin1String(" -map ") + cover->specifier;
     }
 
     // A soft subtitle record takes either its external file, mapped only
@@ -135,9 +133,9 @@ QString BuildStreamMapping(CommandLineBuild& build)
                 ++nextInput;
             }
         } else if (subtitle.StreamCopy >= 1) {
-            const QString spec = GetStreamSpecifier(lineAt(item.SubtitlesStreams, subtitle.StreamCopy));
-            if (!spec.isEmpty())
-                piece += QLatin1String(" -map ") + spec;
+            const std::optional<SourceStream> stream = ownSubtitle(item, subtitle.StreamCopy - 1);
+            if (stream && !stream->specifier.isEmpty())
+                piece += QLatin1String(" -map ") + stream->specifier;
         }
     }
 

@@ -12,6 +12,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "records/batch_item.h"
 #include "records/subtitle_record.h"
+#include "rules/source_streams.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,10 +32,12 @@ QString newSubtitleWorkFile()
 
 } // namespace
 
-bool isImageSubtitleStreamLine(const QString& line)
+bool isImageSubtitleStream(const std::optional<SourceStream>& stream)
 {
-    return contains(line, QStringLiteral("pgs_subtitle")) || contains(line, QStringLiteral("dvd_subtitle"))
-        || contains(line, QStringLiteral("dvb_subtitle"));
+    return stream
+        && (contains(stream->codec, QStringLiteral("pgs_subtitle"))
+            || contains(stream->codec, QStringLiteral("dvd_subtitle"))
+            || contains(stream->codec, QStringLiteral("dvb_subtitle")));
 }
 
 std::optional<SubtitleStreamExtraction> subtitleStreamExtraction(const BatchItem& item, qint64 subtitleIndex)
@@ -43,14 +46,11 @@ std::optional<SubtitleStreamExtraction> subtitleStreamExtraction(const BatchItem
         requireObject(item.EncodeSubtitleObjects.at(size_t(subtitleIndex)), "null subtitle record");
     const FileItem& executable = requireObject(ffmpegCapabilities().CurrentFFmpegExecutable, "no ffmpeg executable");
     const FileItem& source = requireObject(item.sourcePath, "no source file");
-    const qint64 stream = subtitle.StreamHardBurnStreamID;
-    const QString line =
-        stream >= 0 && stream < item.SubtitlesStreams.size() ? lineAt(item.SubtitlesStreams, stream + 1) : QString();
     // Only input and stream numbers go to -map.
-    const QString specifier = GetStreamSpecifier(line);
-    if (specifier.isEmpty())
+    const std::optional<SourceStream> stream = ownSubtitle(item, subtitle.StreamHardBurnStreamID);
+    if (!stream || stream->specifier.isEmpty())
         return std::nullopt;
-    return SubtitleStreamExtraction{subtitleIndex, executable.path(), source.nativePath(), specifier};
+    return SubtitleStreamExtraction{subtitleIndex, executable.path(), source.nativePath(), stream->specifier};
 }
 
 bool runSubtitleStreamExtraction(const SubtitleStreamExtraction& extraction, const QString& work)
@@ -93,9 +93,7 @@ std::optional<BurnFilesRequest> burnFilesRequestOf(const BatchItem& item)
             request.emplace();
         if (record->HardburningUseExternalFile)
             continue;
-        const qint64 stream = record->StreamHardBurnStreamID;
-        if (stream >= 0 && stream < item.SubtitlesStreams.size()
-            && isImageSubtitleStreamLine(lineAt(item.SubtitlesStreams, stream + 1)))
+        if (isImageSubtitleStream(ownSubtitle(item, record->StreamHardBurnStreamID)))
             continue;
         try {
             if (auto extraction = subtitleStreamExtraction(item, qint64(j)))

@@ -5,6 +5,7 @@
 
 #include "cmdline/common/build_request.h"
 #include "records/records_fwd.h"
+#include "records/source_facts.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,9 +19,9 @@ namespace kestrova {
 // is ended and counts as failed.
 inline constexpr int SubtitleExtractionTimeoutMs = 120000;
 
-// A stream line of the source's subtitle streams that names a picture
-// stream (PGS, DVD, DVB): burned in as an overlay, never taken out.
-bool isImageSubtitleStreamLine(const QString& line);
+// A subtitle stream of the source whose codec draws pictures (PGS, DVD,
+// DVB): burned in as an overlay, never taken out.
+bool isImageSubtitleStream(const std::optional<SourceStream>& stream);
 
 // What one extraction runs, taken of the item's settings on the main
 // thread: the ffmpeg executable, the source and the stream (its input and

@@ -8,6 +8,7 @@
 #include "records/batch_item.h"
 #include "records/subtitle_record.h"
 #include "rules/soft_subtitles.h"
+#include "rules/source_streams.h"
 
 namespace kestrova {
 
@@ -17,8 +18,9 @@ namespace {
 
 // The encoder of a soft record that names no stream of the source: by the
 // container; the last rule that holds wins. (A source stream is written as
-// its container preset takes it: soft_subtitle_streams.h.)
-QString embeddedSubtitleCodec(const BatchItem& item, const QString& sourceLine, qint64 softCounter)
+// its container preset takes it: soft_subtitle_streams.h.) `sourceCodec`:
+// the codec of the source stream the record names, where the facts hold one.
+QString embeddedSubtitleCodec(const BatchItem& item, const QString& sourceCodec, qint64 softCounter)
 {
     const QString& container = item.EncodeContainer;
     QString codec;
@@ -29,11 +31,11 @@ QString embeddedSubtitleCodec(const BatchItem& item, const QString& sourceLine, 
     if (contains(container, QStringLiteral("MP4")))
         codec = QStringLiteral("mov_text");
     const bool ts = contains(container, QStringLiteral("MPEG TS"));
-    if (contains(sourceLine, QStringLiteral("dvd_sub")))
+    if (contains(sourceCodec, QStringLiteral("dvd_sub")))
         codec = ts ? QStringLiteral("dvb_subtitle") : QStringLiteral("dvd_subtitle");
-    if (contains(sourceLine, QStringLiteral("dvb_sub")))
+    if (contains(sourceCodec, QStringLiteral("dvb_sub")))
         codec = ts ? QStringLiteral("dvb_subtitle") : QStringLiteral("dvd_subtitle");
-    if (contains(sourceLine, QStringLiteral("pgs"))) {
+    if (contains(sourceCodec, QStringLiteral("pgs"))) {
         codec = QStringLiteral("dvd_subtitle");
         if (contains(container, QStringLiteral("MKV")))
             codec = QStringLiteral("copy");
@@ -48,9 +50,9 @@ void softFromSource(SubtitleRecordContext& c)
     if (const std::optional<SourceSoftSubtitle> stream = sourceSoftSubtitle(c.item, c.record)) {
         c.codec = stream->writing.written;
     } else {
-        const QString line =
-            c.record.StreamCopy >= 1 ? lineAt(c.item.SubtitlesStreams, c.record.StreamCopy) : QString();
-        c.codec = embeddedSubtitleCodec(c.item, line, c.softCounter);
+        const std::optional<SourceStream> named =
+            c.record.StreamCopy >= 1 ? ownSubtitle(c.item, c.record.StreamCopy - 1) : std::nullopt;
+        c.codec = embeddedSubtitleCodec(c.item, named ? named->codec : QString(), c.softCounter);
     }
     c.piece += QLatin1String(" -map_metadata 0");
     if (c.softCounter == 0)

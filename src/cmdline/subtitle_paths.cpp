@@ -208,9 +208,7 @@ QString extractedStream(const SubtitleRecordContext& c)
 void burnSourceStream(SubtitleRecordContext& c)
 {
     const qint64 stream = c.record.StreamHardBurnStreamID;
-    const QString& streams = c.item.SubtitlesStreams;
-    const QString line = stream >= 0 && stream < streams.size() ? lineAt(streams, stream + 1) : QString();
-    if (isImageSubtitleStreamLine(line)) {
+    if (isImageSubtitleStream(ownSubtitle(c.item, stream))) {
         burnImageStream(c, stream);
         return;
     }

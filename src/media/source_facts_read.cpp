@@ -1,9 +1,6 @@
 #include "media/source_facts_read.h"
 
-#include "batch/time_helpers.h"
 #include "ffmpeg/ffmpeg_args.h"
-#include "records/audio_record.h"
-#include "records/batch_item.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,11 +13,6 @@
 namespace kestrova {
 
 namespace {
-
-QStringList linesOf(const QString& listing)
-{
-    return listing.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-}
 
 // ffmpeg lays a picture on after the one before where its time lies this
 // far ahead of it.
@@ -102,31 +94,6 @@ std::vector<double> secondsOf(const QJsonArray& micro)
 }
 
 } // namespace
-
-std::shared_ptr<const SourceFacts> sourceFactsOf(const BatchItem& item)
-{
-    if (item.source)
-        return item.source;
-    SourceFacts facts =
-        sourceFactsOfListing(linesOf(item.VideoStreams) + linesOf(item.AudioStreams) + linesOf(item.SubtitlesStreams)
-                             + linesOf(item.DataStreams) + linesOf(item.OtherStreams));
-    // The picture at the item's rate ("25 FPS"; the average of its times
-    // where its listing states none).
-    for (SourceStream& stream : facts.streams) {
-        if (stream.isPicture()) {
-            stream.rate = std::max(0.0, leadingNumber(item.VideoFPS));
-            break;
-        }
-    }
-    return std::make_shared<const SourceFacts>(std::move(facts));
-}
-
-std::shared_ptr<const SourceFacts> externalFactsOf(const AudioObject& record)
-{
-    if (record.externalSource)
-        return record.externalSource;
-    return std::make_shared<const SourceFacts>(sourceFactsOfListing(record.ExternalaudioStreams));
-}
 
 bool takePacketTimes(SourceFacts& facts, const QString& answer, bool* jumps)
 {

@@ -1,16 +1,19 @@
 #pragma once
 
 // The making of an item's source facts (records/source_facts.h): its
-// streams from the probe's listing lines, and the times of its packets
+// streams from the probe's listing lines (rules/listed_streams.h; an item
+// without them has them made from its stored listing,
+// rules/source_streams.h), and the times of its packets
 // from the check's decoder's reading of them (media/packet_readers.h,
 // decoder/packet_times.h) or, where the file's clock
 // jumps, from ffmpeg's own listing of them (its framecrc output of a
 // stream copy), which closes the jumps as ffmpeg does when it plays the
 // file.
 
-#include "ffmpeg/listed_streams.h"
 #include "records/records_fwd.h"
 #include "records/source_facts.h"
+#include "rules/listed_streams.h"
+#include "rules/source_streams.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,15 +21,6 @@
 #include <memory>
 
 namespace kestrova {
-
-// The facts of `item`'s source: those its import read, else those its
-// listing gives (VideoStreams, AudioStreams, SubtitlesStreams, DataStreams,
-// OtherStreams).
-std::shared_ptr<const SourceFacts> sourceFactsOf(const BatchItem& item);
-
-// The facts of an audio record's outside sound file: those read as the
-// file was added, else those its listing gives (ExternalaudioStreams).
-std::shared_ptr<const SourceFacts> externalFactsOf(const AudioObject& record);
 
 // What the reading's answer tells, taken into `facts` (its streams by
 // their numbers; packetsRead set). False where the answer is none, or the

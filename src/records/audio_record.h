@@ -17,7 +17,7 @@ struct AudioObject {
     // Not a field: not saved or compared with the settings. What the
     // outside sound file (ExternalFile) holds, stream by stream, read once
     // as it was added; null where it was not read then
-    // (media/source_facts_read.h then reads ExternalaudioStreams). Shared
+    // (rules/source_streams.h then reads ExternalaudioStreams). Shared
     // by the record's copies.
     std::shared_ptr<const SourceFacts> externalSource;
 };

@@ -197,7 +197,7 @@ struct BatchItem {
     std::optional<double> sourcePictureEnd;
     // Not a field either: what the source holds, stream by stream, read
     // once at the import (records/source_facts.h); null where the item was
-    // not imported (media/source_facts_read.h then reads its listing).
+    // not imported (rules/source_streams.h then reads its listing).
     std::shared_ptr<const SourceFacts> source;
     // Not a field either: the source's first video stream carries an alpha
     // plane beside its pictures (a VP8 or VP9 WebM's "alpha_mode" tag, read

@@ -7,7 +7,7 @@
 // packets hold), which the plan of its outputs and their check read in
 // place of the probe's listing text and the headers' rates and lengths.
 // An item that was not imported (one read back from a batch file) has its
-// facts made from its listing (media/source_facts_read.h), without the
+// facts made from its listing (rules/source_streams.h), without the
 // packets' times.
 
 #include <QString>
@@ -30,9 +30,10 @@ struct SourceStream {
     // listing's "tbr"); 0 where the listing states none. A stated rate
     // apart from it is an average over times that vary.
     double baseRate = 0;
-    int channels = 0; // a sound's, where its layout is one ffmpeg counts
-    QString layout;   // a sound's, as the listing names it ("stereo", "5.1(side)")
-    int bits = 0;     // a sound's bits a sample, where the listing tells them
+    int channels = 0;   // a sound's, where its layout is one ffmpeg counts
+    QString layout;     // a sound's, as the listing names it ("stereo", "5.1(side)")
+    int bits = 0;       // a sound's bits a sample, where the listing tells them
+    bool cover = false; // a picture the file keeps as its cover ("(attached pic)")
 
     // Read from the packets (SourceFacts::packetsRead), on the source's
     // time line from its start time, as ffmpeg plays it, in seconds. The
@@ -98,6 +99,16 @@ struct SourceFacts {
     {
         for (const SourceStream& stream : streams) {
             if (stream.index == index)
+                return &stream;
+        }
+        return nullptr;
+    }
+    // The first picture the file keeps as its cover; null where there is
+    // none.
+    const SourceStream* cover() const
+    {
+        for (const SourceStream& stream : streams) {
+            if (stream.isPicture() && stream.cover)
                 return &stream;
         }
         return nullptr;

@@ -6,8 +6,8 @@
 #include "records/batch_item.h"
 #include "records/filter_record.h"
 #include "rules/audio_codec_limits.h"
+#include "rules/source_streams.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -171,29 +171,24 @@ QString layoutBeforeTheRow(const BatchItem& item)
 
 namespace {
 
-// The layout the probe line of the record's own stream names ("mono",
-// "5.1(side)"): the outside file's stream for a record that takes one,
-// else the source's stream it maps. The item's AudioChannels is the one
-// text of the stream the audio window showed last, an outside file's too:
-// where a record takes an outside file or the source has several sound
-// streams, each "Original" record reads its own stream. Empty where the
-// item's text stands: the one sound stream of the source, or a line that
-// names no layout ffmpeg counts by name.
+// The layout of the record's own stream as its file's facts name it
+// ("mono", "5.1(side)"): the outside file's stream for a record that takes
+// one, else the source's stream it maps. The item's AudioChannels is the
+// one text of the stream the audio window showed last, an outside file's
+// too: where a record takes an outside file or the source has several
+// sound streams, each "Original" record reads its own stream. Empty where
+// the item's text stands: the one sound stream of the source, or a stream
+// whose layout is none ffmpeg counts by name.
 QString ownStreamLayout(const AudioObject& record, const BatchItem& item)
 {
     const auto& records = item.EncodeAudioStreamsObjects;
     if (std::none_of(records.begin(), records.end(), [](const auto& r) { return r && r->ExternalFile; })
-        && item.AudioStreams.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size() < 2)
+        && ownSoundCount(item) < 2)
         return QString();
-    const QStringList lines =
-        (record.ExternalFile ? record.ExternalaudioStreams : item.AudioStreams).split(QStringLiteral("\r\n"));
-    if (record.streamID >= 0 && record.streamID < lines.size()) {
-        static const QRegularExpression layout(QStringLiteral(", \\d+ Hz, ([^,]+)"));
-        if (const QRegularExpressionMatch m = layout.match(lines.at(record.streamID)); m.hasMatch()) {
-            QString named = m.captured(1).trimmed().toLower();
-            if (!named.contains(QLatin1String("channels")) && audioLayoutChannels(named) > 0)
-                return named;
-        }
+    if (const std::optional<SourceStream> sound = recordSourceSound(item, record)) {
+        const QString named = sound->layout.toLower();
+        if (!named.contains(QLatin1String("channels")) && audioLayoutChannels(named) > 0)
+            return named;
     }
     return QString();
 }

@@ -4,8 +4,8 @@
 
 #include "check/output_expectation.h"
 
-#include "ffmpeg/listed_streams.h"
 #include "records/batch_item.h"
+#include "rules/listed_streams.h"
 
 #include "support/qstring_printer.h"
 

@@ -292,6 +292,8 @@ TEST_F(AssemblerTest, EveryChannelOfAnyLayoutIsSplit)
     BatchItemPtr item = itemFor(QStringLiteral("many.wav"));
     item->EncodeContainer = QStringLiteral("WAV");
     item->EncodeFileExtension = QStringLiteral(".wav");
+    // A WAV file: its one stream, 0:0, is its sound.
+    item->VideoStreams.clear();
     item->EncodeVideoStreamsObjects.clear();
     item->EncodeAudioStreamsObjects.front()->codec = QStringLiteral("PCM_S16LE");
     item->EncodeAudioSplitChannels = true;

@@ -1,12 +1,16 @@
 #include "cmdline_fixture.h"
+#include "records/audio_record.h"
 #include "records/general_record.h"
+#include "records/subtitle_record.h"
 #include "records/video_record.h"
+#include "subtitle_fixture.h"
 #include "support/joined_and_disc_sources.h"
 #include "support/recorded_media.h"
 #include "support/test_support.h"
 
 #include "batch/batch_list.h"
 #include "batch/output_reservations.h"
+#include "batch/record_copies.h"
 #include "check/output_length.h"
 #include "cmdline/codecs/audio_codec_options.h"
 #include "cmdline/common/fake_cmdline_host.h"
@@ -191,6 +195,67 @@ TEST_F(EndToEndTest, ACameraClipWhoseClockStepsBackKeepsEveryPicture)
                     .match(item->failure.reason())
                     .hasMatch())
         << item->failure.reason().toStdString();
+}
+
+// A film of two sounds (a mono one and a 5.1 one, numbered after its
+// subtitle) and a SubRip subtitle, each record taking its own stream: the
+// line maps each stream by its number in the file and gives the 5.1 sound
+// its own layout, whether the item holds the facts its import read or, read
+// back from a saved batch, only its stored listing. Both lines are the
+// same, and ffmpeg writes every stream the line maps.
+TEST_F(EndToEndTest, AnItemReadBackWithoutItsFactsWritesTheImportedLine)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString source = m_dir.filePath(QStringLiteral("two sounds.mkv"));
+    const QString captions = m_dir.filePath(QStringLiteral("captions.srt"));
+    ASSERT_TRUE(writeBytes(captions, kSrtText));
+    const QStringList make = QStringLiteral("-v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=1"
+                                            " -f lavfi -i sine=frequency=300:duration=1:sample_rate=48000"
+                                            " -f lavfi -i sine=frequency=500:duration=1:sample_rate=44100 -i")
+                                 .split(QLatin1Char(' '))
+        + QStringList{captions}
+        + QStringLiteral("-filter_complex [2]aformat=channel_layouts=5.1(side)[six]"
+                         " -map 0 -map 3 -map 1 -map [six] -c:v libx264 -c:a aac -c:s srt")
+              .split(QLatin1Char(' '))
+        + QStringList{source};
+    ASSERT_EQ(runTool(ffmpegPath(), make), 0);
+    const BatchItemPtr item = importFile(source);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->source);
+    ASSERT_EQ(item->EncodeAudioStreamsObjects.size(), 1U);
+    const auto second = CopyAudioObject(item->EncodeAudioStreamsObjects.front());
+    second->streamID = 1;
+    item->EncodeAudioStreamsObjects.push_back(second);
+    auto subtitle = std::make_shared<SubtitleObject>();
+    subtitle->Type = QStringLiteral("soft");
+    subtitle->StreamCopy = 1;
+    item->EncodeSubtitleObjects.push_back(subtitle);
+
+    ASSERT_TRUE(startAndWait(item));
+    const QString imported = item->plan.encodeLine;
+    EXPECT_TRUE(imported.contains(QStringLiteral(" -map 0:0 -map 0:2 -map 0:3 -map 0:1 "))) << imported.toStdString();
+    EXPECT_TRUE(imported.contains(QStringLiteral(" -c:a:0 aac -disposition:a:0 default -c:a:1 aac -ac:a:1 6"
+                                                 " -ch_layout:a:1 5.1 ")))
+        << imported.toStdString();
+
+    // Read back: the records and the listing, no facts, and no output
+    // reserved yet.
+    batchScheduler().reset();
+    releaseOutputReservations(*item);
+    item->status = StatusIdle;
+    item->source.reset();
+    ASSERT_TRUE(startAndWait(item));
+    EXPECT_EQ(item->plan.encodeLine, imported);
+
+    ASSERT_TRUE(runQueuedItem(item));
+    EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
+    ASSERT_TRUE(item->outputFile);
+    const QJsonObject written = probe(item->outputFile->path());
+    EXPECT_EQ(codecNames(written), (QStringList{"h264", "aac", "aac", "mov_text"}));
+    const QJsonArray streams = written.value(QStringLiteral("streams")).toArray();
+    ASSERT_EQ(streams.size(), 4);
+    EXPECT_EQ(streams.at(1).toObject().value(QStringLiteral("channels")).toInt(), 1);
+    EXPECT_EQ(streams.at(2).toObject().value(QStringLiteral("channels")).toInt(), 6);
 }
 
 // The same preset with H.265 chosen: its neutral advanced values must not

@@ -5,9 +5,9 @@
 
 #include "cmdline_fixture.h"
 
-#include "ffmpeg/listed_streams.h"
 #include "media/probe_facts.h"
 #include "records/audio_record.h"
+#include "rules/listed_streams.h"
 
 namespace kestrova::test {
 namespace {

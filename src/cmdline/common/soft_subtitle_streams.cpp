@@ -1,9 +1,9 @@
 #include "cmdline/common/soft_subtitle_streams.h"
 
 #include "batch/text_compare.h"
-#include "cmdline/common/text_rules.h"
 #include "records/batch_item.h"
 #include "records/subtitle_record.h"
+#include "rules/source_streams.h"
 
 #include <QRegularExpression>
 
@@ -21,17 +21,14 @@ std::optional<SourceSoftSubtitle> sourceSoftSubtitle(const BatchItem& item, cons
 {
     if (!sameText(record.Type, QStringLiteral("soft")) || record.SoftUseExternalFile || record.StreamCopy < 1)
         return std::nullopt;
-    const QString line = cmdtext::lineAt(item.SubtitlesStreams, record.StreamCopy);
-    static const QRegularExpression number(QStringLiteral("Stream #\\d+:(\\d+)"));
-    const QRegularExpressionMatch m = number.match(line);
-    const QString codec = probedSubtitleCodec(line);
-    if (!m.hasMatch() || codec.isEmpty())
+    const std::optional<SourceStream> stream = ownSubtitle(item, record.StreamCopy - 1);
+    if (!stream || stream->index < 0 || stream->codec.isEmpty())
         return std::nullopt;
     SourceSoftSubtitle s;
-    s.sourceStream = m.captured(1).toInt();
+    s.sourceStream = stream->index;
     s.subtitleStream = record.StreamCopy;
-    s.sourceCodec = codec;
-    s.writing = softSubtitleWriting(item.EncodeContainer, item.EncodeFileExtension, codec);
+    s.sourceCodec = stream->codec;
+    s.writing = softSubtitleWriting(item.EncodeContainer, item.EncodeFileExtension, stream->codec);
     return s;
 }
 

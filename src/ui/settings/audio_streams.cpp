@@ -8,7 +8,6 @@
 #include "app/ui_services.h"
 #include "batch/flag_scope.h"
 #include "ffmpeg/ffmpeg_args.h"
-#include "ffmpeg/listed_streams.h"
 #include "media/import_host.h"
 #include "media/probe_facts.h"
 #include "media/probe_parsers.h"
@@ -16,6 +15,7 @@
 #include "platform/line_reader.h"
 #include "platform/path_look.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "rules/listed_streams.h"
 #include "ui/settings/channel_mapping.h"
 
 #include <QStandardPaths>

@@ -2,7 +2,7 @@
 // line's map, its stream's number, codec, rates and channels, whatever odd
 // layout or rate the line names.
 
-#include "ffmpeg/listed_streams.h"
+#include "rules/listed_streams.h"
 
 #include "support/qstring_printer.h"
 
@@ -25,6 +25,7 @@ TEST(ListedStreams, EachLineIsReadIntoItsStreamsFacts)
         double baseRate;
         int channels;
         const char* layout;
+        bool cover = false;
     };
     const Case cases[] = {
         {"Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), 160x120, 25 fps, "
@@ -49,6 +50,10 @@ TEST(ListedStreams, EachLineIsReadIntoItsStreamsFacts)
         {"Stream #0:3: Subtitle: hdmv_pgs_subtitle (pgssub), 1920x1080", "0:3", 3, "hdmv_pgs_subtitle", 0, 0, 0, ""},
         // A layout ffmpeg does not count.
         {"Stream #0:2: Audio: opus, 48000 Hz, unknown, fltp", "0:2", 2, "opus", 48000, 0, 0, "unknown"},
+        // A song's cover, which a sound-only output keeps.
+        {"Stream #0:1: Video: mjpeg (Baseline), yuvj420p(pc, bt470bg/unknown/unknown), 300x300 [SAR 1:1 DAR 1:1], "
+         "90k tbr, 90k tbn (attached pic)",
+         "0:1", 1, "mjpeg", 0, 90000, 0, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -62,6 +67,7 @@ TEST(ListedStreams, EachLineIsReadIntoItsStreamsFacts)
         EXPECT_DOUBLE_EQ(stream.baseRate, c.baseRate);
         EXPECT_EQ(stream.channels, c.channels);
         EXPECT_EQ(stream.layout, QLatin1String(c.layout));
+        EXPECT_EQ(stream.cover, c.cover);
     }
 
     // A listing kept as one text, as an outside sound file's is: its lines

@@ -1,4 +1,4 @@
-#include "ffmpeg/listed_streams.h"
+#include "rules/listed_streams.h"
 
 #include "rules/channel_layouts.h"
 
@@ -26,6 +26,7 @@ SourceStream listedStream(const QString& line)
     const QString kind = m.captured(3);
     if (kind == QLatin1String("Video")) {
         stream.kind = SourceStream::Kind::Picture;
+        stream.cover = line.contains(QLatin1String("(attached pic)"), Qt::CaseInsensitive);
         static const QRegularExpression fps(QStringLiteral(", (\\d+(?:\\.\\d+)?)(k?) fps\\b"));
         if (const QRegularExpressionMatch r = fps.match(line); r.hasMatch())
             stream.rate = r.captured(1).toDouble() * (r.captured(2).isEmpty() ? 1 : 1000);
