@@ -132,6 +132,16 @@ private:
             run({QStringLiteral("-i"), m_dir.filePath(QStringLiteral("clock.mp4")), QStringLiteral("-c"),
                  QStringLiteral("copy")},
                 kind);
+        // A DVD's VOB of MPEG-2 pictures and AC-3 sound, its clock from
+        // some 0.5 s on.
+        const QString mpeg2 = numbered(QStringLiteral("numbered mpeg2.mkv"),
+                                       {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-q:v"),
+                                        QStringLiteral("2"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+        if (!mpeg2.isEmpty())
+            run(QStringList{QStringLiteral("-i"), mpeg2} + sound
+                    + QStringList{QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-c:a"),
+                                  QStringLiteral("ac3"), QStringLiteral("-f"), QStringLiteral("vob")},
+                QStringLiteral("clock.vob"));
         // An AVI's pictures are written at their own times beside sound
         // without an encoder's delay: ffmpeg moves the second picture a
         // tick on beside MP3's or AAC's.
@@ -264,11 +274,14 @@ std::vector<Case> keptTimeCases()
         for (const Rate& rate : {kOneInTenSeconds, kHalfAPicture, kTwo, kPal})
             for (const Span& span : {kWhole, kTrim})
                 all.push_back({rate, span, written, true});
-    // The whole of a transport stream, its clock from 1.4 s on: the ticks
-    // count from its first kept time, and the plan names its ends.
+    // The whole of a transport stream, its clock from 1.4 s on, and of a
+    // DVD's VOB, from some 0.5 s on: the ticks fall on that clock, and the
+    // plan names its ends.
     for (const Written& written : {kMp4, kMkv, kTs})
-        for (const Rate& rate : {kOne, kTwo, kPal})
+        for (const Rate& rate : {kOne, kTwo, kPal}) {
             all.push_back({rate, kWhole, written, true, "clock.ts", "TransportStream"});
+            all.push_back({rate, kWhole, written, true, "clock.vob", "Vob"});
+        }
     return all;
 }
 
@@ -354,7 +367,8 @@ TEST_P(EveryPictureAtItsTick, ShowsTheSourcesPictureOfEachTick)
     // clock, at whole steps of the rate from its 0: the first at or after
     // its first picture, the last before its last picture ends, each
     // showing the picture at or before it.
-    const bool ownClock = c.copiesTimestamps && c.sourceKind && std::string(c.sourceKind) == "TransportStream";
+    const bool ownClock = c.copiesTimestamps && c.sourceKind
+        && (std::string(c.sourceKind) == "TransportStream" || std::string(c.sourceKind) == "Vob");
     qint64 ownTicks = 0;
     if (ownClock) {
         const double pictureStart = Source::get().fileStart(c.source) + late;
@@ -391,17 +405,9 @@ TEST_P(EveryPictureAtItsTick, ShowsTheSourcesPictureOfEachTick)
                                       [](const PlannedStream& s) { return s.kind == PlannedStream::Kind::Picture; });
     ASSERT_NE(planned, streams.end()) << line.toStdString();
     // Which picture a tick shows hangs on where that clock starts, which
-    // the plan does not know, but at the source's own rate: each tick
-    // shows one picture in turn.
+    // the import read.
     if (ownClock) {
-        const bool sourceRate = c.rate.num == kSourceRate * c.rate.den;
-        EXPECT_EQ(planned->endsNamed, sourceRate) << planned->endsUnnamedWhy.toStdString() << "\n"
-                                                  << line.toStdString();
-        if (!sourceRate) {
-            EXPECT_EQ(
-                planned->endsUnnamedWhy,
-                QStringLiteral("its rate ticks on the source's own clock, whose start is not known before the run"));
-        }
+        EXPECT_TRUE(planned->endsNamed) << planned->endsUnnamedWhy.toStdString() << "\n" << line.toStdString();
     }
     if (planned->endsNamed) {
         ASSERT_TRUE(planned->firstFromSource && planned->lastFromSource) << line.toStdString();
