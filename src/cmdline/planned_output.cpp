@@ -675,10 +675,9 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
                 picture.lastFromSource = last;
             }
             if (ownClockKnown && picture.firstFromSource && picture.lastFromSource) {
-                const OwnClockEnds ends = picturesAtOwnClockTicks(picture, ownClockStart,
-                                                                   facts->packetsRead ? source.pictureTimes
-                                                                                      : std::vector<double>(),
-                                                                   sourcePictureSeconds(item));
+                const OwnClockEnds ends = picturesAtOwnClockTicks(
+                    picture, ownClockStart, facts->packetsRead ? source.pictureTimes : std::vector<double>(),
+                    sourcePictureSeconds(item));
                 picture.firstFromSource = ends.first;
                 picture.lastFromSource = ends.last;
             }
