@@ -209,11 +209,19 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
     const QString rateStep = build.FrameRateFilter.isEmpty() ? QString() : build.FrameRateStep;
     bool rateStepLeft = false;
     bool packed = false;
-    // A trim decoded from ahead of its span cuts the span itself, and the
-    // closing of a transport stream's clock jumps keeps each picture at its
-    // time: the pictures after them are the span's as they come, which
-    // the plan names. Beside filters that change the pictures they stay in
-    // the chain, and the pictures are not told.
+    // A trim decoded from ahead of its span cuts the span itself (and
+    // gives the lead back at the graph's end, for the output's seek to
+    // take off), and the closing of a transport stream's clock jumps keeps
+    // each picture at its time: the pictures after them are the span's as
+    // they come, which the plan names. Beside filters that change the
+    // pictures they stay in the chain, and the pictures are not told.
+    QString spanTail;
+    try {
+        if (const std::optional<SpanLead> lead = spanLead(build); lead && spanTailWritten(*lead))
+            spanTail = spanTailNode(*lead, false).text;
+    } catch (const std::exception&) {
+        // The build refuses the Time Cutter with its reason.
+    }
     QStringList spanOwn;
     for (const GraphNode& node : build.VideoGraph.nodes) {
         packed = packed || node.role == GraphNode::Role::Pack;
@@ -221,7 +229,8 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
             rateStepLeft = true;
             continue;
         }
-        if (node.role == GraphNode::Role::SpanCut || node.text == engine::clockJumpsClosedFilter()) {
+        if (node.role == GraphNode::Role::SpanCut || node.text == engine::clockJumpsClosedFilter()
+            || (!spanTail.isEmpty() && node.text == spanTail)) {
             spanOwn << node.text;
             continue;
         }
@@ -242,6 +251,8 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
                 chain.clear();
             else if (chain.startsWith(text + QLatin1Char(',')))
                 chain.remove(0, text.size() + 1);
+            else if (text == spanTail && chain.endsWith(QLatin1Char(',') + text))
+                chain.chop(text.size() + 1);
         }
     }
     if (rateStepLeft && retimed)

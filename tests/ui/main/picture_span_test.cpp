@@ -538,8 +538,11 @@ TEST_F(PictureSpanTest, ATransportStreamsCopiedOrTimeKeepingTrimIsHeldToItsEnds)
 // "Copy timestamps" beside a transport stream (its clock from 1.4 s on)
 // and a DVD's VOB (from some 0.5 s on): a typed rate ticks on that clock,
 // the plan naming the picture of its first and last tick; a trim encoded
-// into AVI, which keeps no timestamps, holds the span. A span a few
-// pictures off is red, the span asked for green.
+// into AVI, which keeps no timestamps (the option left out), is decoded
+// from ahead of the span, cut out and set back at its time for the
+// output's seek, as a trim without the option is into MP4: it holds the
+// span, which the plan names. A span a few pictures off is red, the span
+// asked for green.
 TEST_F(PictureSpanTest, ASourceClocksTimeKeepingRateOrTrimIsHeldToItsEnds)
 {
     if (!haveTools())
@@ -552,6 +555,7 @@ TEST_F(PictureSpanTest, ASourceClocksTimeKeepingRateOrTrimIsHeldToItsEnds)
     };
     const auto keptTrimIntoAvi = [](BatchItem& item) {
         item.EncodeContainer = QStringLiteral("AVI");
+        item.EncodeFileExtension = QStringLiteral(".avi");
         item.video()->codec = QStringLiteral("H264");
         item.advanced()->EncodeOption_CopyTimestamp = true;
         trim(item, "00:00:01", "00:00:03", "00:00:02");
@@ -566,6 +570,10 @@ TEST_F(PictureSpanTest, ASourceClocksTimeKeepingRateOrTrimIsHeldToItsEnds)
         {QStringLiteral("kept times 25fps 30.vob"), Scene::Moving, 30, 3, keptAtRate("25fps PAL"), 100, true},
         {QStringLiteral("kept times trim into avi 25.ts"), Scene::Moving, 25, 2, keptTrimIntoAvi, 50, true},
         {QStringLiteral("kept times trim into avi 25.vob"), Scene::Moving, 25, -3, keptTrimIntoAvi, 50, true},
+        // Without "Copy timestamps": the span decoded from ahead of it, cut
+        // out and set back at its time, for the output's seek.
+        {QStringLiteral("trim 25.ts"), Scene::Moving, 25, 2,
+         [](BatchItem& item) { trim(item, "00:00:01", "00:00:03", "00:00:02"); }, 50, true},
     };
     expectSpans(cases, true, true);
     expectSpans(cases, false, true);
