@@ -441,6 +441,40 @@ INSTANTIATE_TEST_SUITE_P(KeptTimes, EveryPictureAtItsTick, ::testing::ValuesIn(k
 INSTANTIATE_TEST_SUITE_P(SourceKinds, EveryPictureAtItsTick, ::testing::ValuesIn(sourceKindCases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param); });
 
+// An item read back from a batch file has its facts made from its
+// listing, which tells no start of the file's clock: beside a transport
+// stream's kept timestamps, a typed rate's ticks are not named, and the
+// plan says why (the import's item names them: EveryPictureAtItsTick).
+class OwnClockOfAnItemReadBack : public PresetItemTest {};
+
+TEST_F(OwnClockOfAnItemReadBack, LeavesTheTicksPicturesUnnamed)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString source = Source::get().file("clock.ts");
+    ASSERT_FALSE(source.isEmpty()) << "no source";
+    const BatchItemPtr clip = imported(source);
+    ASSERT_TRUE(clip && clip->source && clip->source->clockStart);
+    EXPECT_NEAR(*clip->source->clockStart, Source::get().fileStart("clock.ts"), 1e-6);
+    const BatchItemPtr item = std::make_shared<BatchItem>(workingCopyOf(*clip));
+    item->source.reset();
+    const QString folder = m_dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(folder);
+    item->destinationPath = makeFile(folder);
+    ASSERT_TRUE(LoadPreset(*item, QLatin1String(kMp4.preset), 1));
+    BatchItems.append(item);
+    item->video()->fps = QLatin1String(kTwo.row);
+    item->advanced()->EncodeOption_CopyTimestamp = true;
+    ASSERT_TRUE(startAndWait(item)) << m_host.messages.join('\n').toStdString();
+    ASSERT_TRUE(runEventsUntil([&] { return item->plan.built(); }, 60000));
+    const auto& streams = item->plan.planned.streams;
+    const auto planned = std::find_if(streams.begin(), streams.end(),
+                                      [](const PlannedStream& s) { return s.kind == PlannedStream::Kind::Picture; });
+    ASSERT_NE(planned, streams.end()) << item->plan.encodeLine.toStdString();
+    EXPECT_FALSE(planned->endsNamed) << item->plan.encodeLine.toStdString();
+    EXPECT_EQ(planned->endsUnnamedWhy,
+              QStringLiteral("its rate ticks on the source's own clock, whose start is not known before the run"));
+}
+
 // A container's built-in preset, and the filters of a path the pictures
 // take to the rate step: as they come, at twice the speed, each field made
 // a frame.
