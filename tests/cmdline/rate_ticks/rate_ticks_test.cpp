@@ -276,10 +276,12 @@ std::vector<Case> keptTimeCases()
                 all.push_back({rate, span, written, true});
     // The whole of a transport stream, its clock from 1.4 s on, and of a
     // DVD's VOB, from some 0.5 s on: the ticks fall on that clock, and the
-    // plan names its ends.
+    // plan names its ends; a transport stream's trim counts them from the
+    // span's first kept time.
     for (const Written& written : {kMp4, kMkv, kTs})
         for (const Rate& rate : {kOne, kTwo, kPal}) {
             all.push_back({rate, kWhole, written, true, "clock.ts", "TransportStream"});
+            all.push_back({rate, kShortTrim, written, true, "clock.ts", "TransportStream"});
             all.push_back({rate, kWhole, written, true, "clock.vob", "Vob"});
         }
     return all;
@@ -367,7 +369,7 @@ TEST_P(EveryPictureAtItsTick, ShowsTheSourcesPictureOfEachTick)
     // clock, at whole steps of the rate from its 0: the first at or after
     // its first picture, the last before its last picture ends, each
     // showing the picture at or before it.
-    const bool ownClock = c.copiesTimestamps && c.sourceKind
+    const bool ownClock = c.copiesTimestamps && c.span.start == 0 && c.sourceKind
         && (std::string(c.sourceKind) == "TransportStream" || std::string(c.sourceKind) == "Vob");
     qint64 ownTicks = 0;
     if (ownClock) {
