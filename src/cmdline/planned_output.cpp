@@ -124,6 +124,39 @@ double lastPictureAtRate(const PlannedStream& picture, double timeScale, const R
     return after == shown.begin() ? tickAt : std::clamp(*(after - 1), first, last);
 }
 
+// The source's times of the pictures a rate step shows at its first and
+// last tick, where its ticks lie at whole ticks of the rate on the
+// source's own clock (a line that keeps a transport or program stream's
+// timestamps), that clock standing at `clockStart` at the source's time
+// line's 0: the first tick at or after the first picture, the last before
+// the last picture ends (`pictureSeconds` after it), each showing the last
+// picture at or before it, of the source's steady rate or of its own
+// times (`shown`, where its packets were read).
+struct OwnClockEnds {
+    double first = 0;
+    double last = 0;
+};
+
+OwnClockEnds picturesAtOwnClockTicks(const PlannedStream& picture, double clockStart, const std::vector<double>& shown,
+                                     double pictureSeconds)
+{
+    const double first = *picture.firstFromSource;
+    const double last = *picture.lastFromSource;
+    const double rate = picture.pictureRate;
+    const double firstTick = std::ceil((clockStart + first) * rate - 1e-6) / rate - clockStart;
+    const double lastTick =
+        std::max(firstTick, (std::ceil((clockStart + last + pictureSeconds) * rate - 1e-6) - 1) / rate - clockStart);
+    const auto shownAt = [&](double tick) {
+        if (picture.sourceRate > 0) {
+            const double kept = 1.0 / picture.sourceRate;
+            return std::min(last, first + std::floor((tick - first) / kept + 1e-6) * kept);
+        }
+        const auto after = std::upper_bound(shown.begin(), shown.end(), tick + 1e-6);
+        return after == shown.begin() ? std::min(last, tick) : std::clamp(*(after - 1), first, last);
+    };
+    return {shownAt(firstTick), shownAt(lastTick)};
+}
+
 // A node that retimes, drops, repeats or reorders the pictures it gets,
 // or cuts their span.
 bool retimes(const NodeEffect& effect)
@@ -176,11 +209,19 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
     const QString rateStep = build.FrameRateFilter.isEmpty() ? QString() : build.FrameRateStep;
     bool rateStepLeft = false;
     bool packed = false;
-    // A trim decoded from ahead of its span cuts the span itself, and the
-    // closing of a transport stream's clock jumps keeps each picture at its
-    // time: the pictures after them are the span's as they come, which
-    // the plan names. Beside filters that change the pictures they stay in
-    // the chain, and the pictures are not told.
+    // A trim decoded from ahead of its span cuts the span itself (and
+    // gives the lead back at the graph's end, for the output's seek to
+    // take off), and the closing of a transport stream's clock jumps keeps
+    // each picture at its time: the pictures after them are the span's as
+    // they come, which the plan names. Beside filters that change the
+    // pictures they stay in the chain, and the pictures are not told.
+    QString spanTail;
+    try {
+        if (const std::optional<SpanLead> lead = spanLead(build); lead && spanTailWritten(*lead))
+            spanTail = spanTailNode(*lead, false).text;
+    } catch (const std::exception&) {
+        // The build refuses the Time Cutter with its reason.
+    }
     QStringList spanOwn;
     for (const GraphNode& node : build.VideoGraph.nodes) {
         packed = packed || node.role == GraphNode::Role::Pack;
@@ -188,7 +229,8 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
             rateStepLeft = true;
             continue;
         }
-        if (node.role == GraphNode::Role::SpanCut || node.text == engine::clockJumpsClosedFilter()) {
+        if (node.role == GraphNode::Role::SpanCut || node.text == engine::clockJumpsClosedFilter()
+            || (!spanTail.isEmpty() && node.text == spanTail)) {
             spanOwn << node.text;
             continue;
         }
@@ -209,6 +251,8 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
                 chain.clear();
             else if (chain.startsWith(text + QLatin1Char(',')))
                 chain.remove(0, text.size() + 1);
+            else if (text == spanTail && chain.endsWith(QLatin1Char(',') + text))
+                chain.chop(text.size() + 1);
         }
     }
     if (rateStepLeft && retimed)
@@ -574,6 +618,14 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         // pass on at their own times (the sync's passthrough).
         const bool rateStep = picture.pictures == PlannedStream::Pictures::AtRate
             || (picture.pictures == PlannedStream::Pictures::MadeAtRate && !build.FrameRateFilter.isEmpty());
+        // A rate of its own beside a transport or program stream's own
+        // timestamps: its step ticks at whole ticks of the rate on that
+        // stream's clock, whose 0 lies its start before the source's time
+        // line. A trim's step counts from the span's first kept time.
+        const bool ownClockTicks = keptPacketClock && rateStep && picture.pictureRate > 0
+            && std::abs(picture.pictureRate - picture.sourceRate) > 1e-6 && !(build.SpanStart.value_or(0.0) > 0);
+        const bool ownClockKnown = ownClockTicks && facts->clockStart.has_value();
+        const double ownClockStart = ownClockKnown ? facts->clockStart.value_or(0.0) : 0.0;
         // A source whose pictures' times step back holds a time twice (two
         // recordings appended): its pictures are not told apart by it.
         if (likeness.named && source.stepsBack)
@@ -583,9 +635,9 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
         // A rate of its own beside a transport or program stream's own
         // timestamps ticks on that stream's clock, which starts past 0 (some
         // 1.4 s on as a recorder writes it): which picture each tick shows
-        // hangs on that start, which the import does not read.
-        else if (likeness.named && keptPacketClock && rateStep && picture.pictureRate > 0
-                 && std::abs(picture.pictureRate - picture.sourceRate) > 1e-6)
+        // hangs on that start, which the listing of an item read back from
+        // a batch file does not tell.
+        else if (likeness.named && ownClockTicks && !ownClockKnown)
             picture.endsUnnamedWhy =
                 QStringLiteral("its rate ticks on the source's own clock, whose start is not known before the run");
         else if (likeness.named) {
@@ -615,8 +667,8 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
             }
             // Such a rate's last picture is the one of its last tick within
             // the span, not the span's last picture.
-            if (rateStep && picture.pictureRate > 0 && picture.firstFromSource && picture.lastFromSource
-                && *picture.lastFromSource > *picture.firstFromSource) {
+            if (rateStep && picture.pictureRate > 0 && !ownClockKnown && picture.firstFromSource
+                && picture.lastFromSource && *picture.lastFromSource > *picture.firstFromSource) {
                 const double timeScale = build.VideoGraph.timeScale().value_or(1.0);
                 const double ticksFrom = std::max(0.0, build.SpanStart.value_or(0.0));
                 static const std::vector<double> unread;
@@ -632,6 +684,13 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
                         picture.lastFromSourceIfCut = earlier;
                 }
                 picture.lastFromSource = last;
+            }
+            if (ownClockKnown && picture.firstFromSource && picture.lastFromSource) {
+                const OwnClockEnds ends = picturesAtOwnClockTicks(
+                    picture, ownClockStart, facts->packetsRead ? source.pictureTimes : std::vector<double>(),
+                    sourcePictureSeconds(item));
+                picture.firstFromSource = ends.first;
+                picture.lastFromSource = ends.last;
             }
             if (copyStart && !cutByEditList)
                 picture.firstFromSource = copyStart;

@@ -388,7 +388,9 @@ private:
         ProbeFacts& f = gathered_.facts;
         if (!f.accepted())
             return;
-        QStringList lines;
+        // The Duration line beside the streams' tells where the file's
+        // clock starts.
+        QStringList lines{f.durationLine};
         for (const QString* list :
              {&f.videoLine, &f.audioStreamList, &f.subtitleStreamList, &f.dataStreamList, &f.otherStreamList})
             lines += list->split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);

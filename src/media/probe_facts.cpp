@@ -154,6 +154,7 @@ ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength)
         if (!durationTaken && kind.indent == 2 && startsWith(trimmed, "Duration:")) {
             f.duration = GetDuration(line);
             f.totalBitrate = GetTotalBitrate(line);
+            f.durationLine = trimmed;
             durationTaken = true;
             continue;
         }

@@ -19,6 +19,9 @@ struct ProbeFacts {
     QString creationTime;
     QString duration;
     QString totalBitrate;
+    // The input's own Duration line, as the report gives it (its clock's
+    // start stands on it).
+    QString durationLine;
     QString videoLine;
     QString videoStreamNumber;
     QString videoCodec;

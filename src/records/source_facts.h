@@ -84,6 +84,12 @@ struct SourceFacts {
     // platform::FileIdentity::text()).
     bool packetsRead = false;
     QString packetsOf;
+    // Where the file's own clock stands at the start of its time line, as
+    // its listing's Duration line tells it ("start: 1.400000", a transport
+    // stream's as a recorder writes it): the times above count from it, a
+    // line that keeps the source's timestamps from that clock's 0. Nullopt
+    // where the listing told none (an item read back from a batch file).
+    std::optional<double> clockStart;
 
     // The first picture stream; null where there is none.
     const SourceStream* picture() const

@@ -66,7 +66,13 @@ SourceStream listedStream(const QString& line)
 SourceFacts sourceFactsOfListing(const QStringList& streamLines)
 {
     SourceFacts facts;
+    static const QRegularExpression clock(QStringLiteral("^\\s*Duration: .*, start: (-?\\d+(?:\\.\\d+)?)"));
     for (const QString& line : streamLines) {
+        if (const QRegularExpressionMatch m = clock.match(line); m.hasMatch()) {
+            if (!facts.clockStart)
+                facts.clockStart = m.captured(1).toDouble();
+            continue;
+        }
         SourceStream stream = listedStream(line);
         if (stream.index < 0)
             continue;

@@ -14,8 +14,9 @@
 namespace kestrova {
 
 // The streams of the listing's lines (in any order), in the order the file
-// numbers them, each once; a line that names no stream gives none. No
-// packet was read.
+// numbers them, each once; a line that names no stream gives none. Its
+// Duration line, where it holds one, gives where the file's clock starts.
+// No packet was read.
 SourceFacts sourceFactsOfListing(const QStringList& streamLines);
 // The same of a listing kept as one text, "\r\n" after each line.
 SourceFacts sourceFactsOfListing(const QString& listing);

@@ -533,23 +533,22 @@ TEST_F(TrimSources, CopyTimestampWritesTheSpanOfEverySourceKind)
             }
             // The plan names the picture the file starts with, the one its
             // check held it to (a transport stream's pictures stand a little
-            // after its start).
+            // after its start); an encode into AVI too, which keeps no
+            // timestamps (a transport or program stream's span decoded from
+            // ahead of it and set back at its time for the output's seek).
             const auto& streams = item->plan.planned.streams;
             const auto planned = std::find_if(streams.begin(), streams.end(), [](const PlannedStream& s) {
                 return s.kind == PlannedStream::Kind::Picture;
             });
             ASSERT_NE(planned, streams.end()) << line;
-            if (!avi) {
+            if (!avi || !row.copied) {
                 EXPECT_TRUE(planned->endsNamed) << planned->endsUnnamedWhy.toStdString() << "\n" << line;
                 // AVI stamps its pictures by their count: one either side.
-                EXPECT_NEAR(planned->firstFromSource.value_or(-1.0), first,
-                            extension == QLatin1String("avi") ? 0.041 : 0.03)
-                    << line;
+                const double slack = avi || extension == QLatin1String("avi") ? 0.041 : 0.03;
+                EXPECT_NEAR(planned->firstFromSource.value_or(-1.0), first, slack) << line;
                 // An encode ends with the span's last picture.
                 if (!row.copied) {
-                    EXPECT_NEAR(planned->lastFromSource.value_or(-1.0), span.start + span.length - 0.04,
-                                extension == QLatin1String("avi") ? 0.041 : 0.03)
-                        << line;
+                    EXPECT_NEAR(planned->lastFromSource.value_or(-1.0), span.start + span.length - 0.04, slack) << line;
                 }
             }
             const QString output = item->outputFile->path();

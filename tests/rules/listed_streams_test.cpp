@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace kestrova;
@@ -81,6 +83,36 @@ TEST(ListedStreams, EachLineIsReadIntoItsStreamsFacts)
     EXPECT_EQ(kept.streams[0].bits, 24);
     EXPECT_EQ(kept.streams[1].codec, QLatin1String("mp3"));
     EXPECT_TRUE(sourceFactsOfListing(QString()).streams.empty());
+}
+
+// The listing's Duration line tells where the file's clock starts (a
+// transport stream's as a recorder writes it, a sound's encoder delay
+// before 0), and names no stream; a listing without one tells none.
+TEST(ListedStreams, TheDurationLineTellsWhereTheFilesClockStarts)
+{
+    const char* const video = "Stream #0:0[0x100]: Video: h264 (High), yuv420p, 160x176, 25 fps, 25 tbr, 90k tbn";
+    struct Case {
+        const char* line;
+        std::optional<double> start;
+    };
+    const Case cases[] = {
+        {"  Duration: 00:00:10.02, start: 1.400000, bitrate: 512 kb/s", 1.4},
+        {"Duration: N/A, start: 0.000000, bitrate: N/A", 0.0},
+        {"  Duration: 00:00:04.00, start: -0.021333, bitrate: 96 kb/s", -0.021333},
+        {"  Duration: 00:00:04.00, bitrate: 96 kb/s", std::nullopt},
+        {"no duration here, start: 3.000000", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const SourceFacts facts = sourceFactsOfListing(QStringList{QLatin1String(c.line), QLatin1String(video)});
+        ASSERT_EQ(facts.streams.size(), 1U);
+        EXPECT_EQ(facts.streams.front().codec, QLatin1String("h264"));
+        ASSERT_EQ(facts.clockStart.has_value(), c.start.has_value());
+        if (c.start) {
+            EXPECT_DOUBLE_EQ(*facts.clockStart, *c.start);
+        }
+    }
+    EXPECT_FALSE(sourceFactsOfListing(QStringList{QLatin1String(video)}).clockStart);
 }
 
 } // namespace

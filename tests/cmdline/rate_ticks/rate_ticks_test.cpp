@@ -132,6 +132,16 @@ private:
             run({QStringLiteral("-i"), m_dir.filePath(QStringLiteral("clock.mp4")), QStringLiteral("-c"),
                  QStringLiteral("copy")},
                 kind);
+        // A DVD's VOB of MPEG-2 pictures and AC-3 sound, its clock from
+        // some 0.5 s on.
+        const QString mpeg2 = numbered(QStringLiteral("numbered mpeg2.mkv"),
+                                       {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-q:v"),
+                                        QStringLiteral("2"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+        if (!mpeg2.isEmpty())
+            run(QStringList{QStringLiteral("-i"), mpeg2} + sound
+                    + QStringList{QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-c:a"),
+                                  QStringLiteral("ac3"), QStringLiteral("-f"), QStringLiteral("vob")},
+                QStringLiteral("clock.vob"));
         // An AVI's pictures are written at their own times beside sound
         // without an encoder's delay: ffmpeg moves the second picture a
         // tick on beside MP3's or AAC's.
@@ -264,11 +274,16 @@ std::vector<Case> keptTimeCases()
         for (const Rate& rate : {kOneInTenSeconds, kHalfAPicture, kTwo, kPal})
             for (const Span& span : {kWhole, kTrim})
                 all.push_back({rate, span, written, true});
-    // The whole of a transport stream, its clock from 1.4 s on: the ticks
-    // count from its first kept time, and the plan names its ends.
+    // The whole of a transport stream, its clock from 1.4 s on, and of a
+    // DVD's VOB, from some 0.5 s on: the ticks fall on that clock, and the
+    // plan names its ends; a transport stream's trim counts them from the
+    // span's first kept time.
     for (const Written& written : {kMp4, kMkv, kTs})
-        for (const Rate& rate : {kOne, kTwo, kPal})
+        for (const Rate& rate : {kOne, kTwo, kPal}) {
             all.push_back({rate, kWhole, written, true, "clock.ts", "TransportStream"});
+            all.push_back({rate, kShortTrim, written, true, "clock.ts", "TransportStream"});
+            all.push_back({rate, kWhole, written, true, "clock.vob", "Vob"});
+        }
     return all;
 }
 
@@ -354,7 +369,8 @@ TEST_P(EveryPictureAtItsTick, ShowsTheSourcesPictureOfEachTick)
     // clock, at whole steps of the rate from its 0: the first at or after
     // its first picture, the last before its last picture ends, each
     // showing the picture at or before it.
-    const bool ownClock = c.copiesTimestamps && c.sourceKind && std::string(c.sourceKind) == "TransportStream";
+    const bool ownClock = c.copiesTimestamps && c.span.start == 0 && c.sourceKind
+        && (std::string(c.sourceKind) == "TransportStream" || std::string(c.sourceKind) == "Vob");
     qint64 ownTicks = 0;
     if (ownClock) {
         const double pictureStart = Source::get().fileStart(c.source) + late;
@@ -391,17 +407,9 @@ TEST_P(EveryPictureAtItsTick, ShowsTheSourcesPictureOfEachTick)
                                       [](const PlannedStream& s) { return s.kind == PlannedStream::Kind::Picture; });
     ASSERT_NE(planned, streams.end()) << line.toStdString();
     // Which picture a tick shows hangs on where that clock starts, which
-    // the plan does not know, but at the source's own rate: each tick
-    // shows one picture in turn.
+    // the import read.
     if (ownClock) {
-        const bool sourceRate = c.rate.num == kSourceRate * c.rate.den;
-        EXPECT_EQ(planned->endsNamed, sourceRate) << planned->endsUnnamedWhy.toStdString() << "\n"
-                                                  << line.toStdString();
-        if (!sourceRate) {
-            EXPECT_EQ(
-                planned->endsUnnamedWhy,
-                QStringLiteral("its rate ticks on the source's own clock, whose start is not known before the run"));
-        }
+        EXPECT_TRUE(planned->endsNamed) << planned->endsUnnamedWhy.toStdString() << "\n" << line.toStdString();
     }
     if (planned->endsNamed) {
         ASSERT_TRUE(planned->firstFromSource && planned->lastFromSource) << line.toStdString();
@@ -434,6 +442,40 @@ INSTANTIATE_TEST_SUITE_P(KeptTimes, EveryPictureAtItsTick, ::testing::ValuesIn(k
                          [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param); });
 INSTANTIATE_TEST_SUITE_P(SourceKinds, EveryPictureAtItsTick, ::testing::ValuesIn(sourceKindCases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param); });
+
+// An item read back from a batch file has its facts made from its
+// listing, which tells no start of the file's clock: beside a transport
+// stream's kept timestamps, a typed rate's ticks are not named, and the
+// plan says why (the import's item names them: EveryPictureAtItsTick).
+class OwnClockOfAnItemReadBack : public PresetItemTest {};
+
+TEST_F(OwnClockOfAnItemReadBack, LeavesTheTicksPicturesUnnamed)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString source = Source::get().file("clock.ts");
+    ASSERT_FALSE(source.isEmpty()) << "no source";
+    const BatchItemPtr clip = imported(source);
+    ASSERT_TRUE(clip && clip->source && clip->source->clockStart);
+    EXPECT_NEAR(*clip->source->clockStart, Source::get().fileStart("clock.ts"), 1e-6);
+    const BatchItemPtr item = std::make_shared<BatchItem>(workingCopyOf(*clip));
+    item->source.reset();
+    const QString folder = m_dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(folder);
+    item->destinationPath = makeFile(folder);
+    ASSERT_TRUE(LoadPreset(*item, QLatin1String(kMp4.preset), 1));
+    BatchItems.append(item);
+    item->video()->fps = QLatin1String(kTwo.row);
+    item->advanced()->EncodeOption_CopyTimestamp = true;
+    ASSERT_TRUE(startAndWait(item)) << m_host.messages.join('\n').toStdString();
+    ASSERT_TRUE(runEventsUntil([&] { return item->plan.built(); }, 60000));
+    const auto& streams = item->plan.planned.streams;
+    const auto planned = std::find_if(streams.begin(), streams.end(),
+                                      [](const PlannedStream& s) { return s.kind == PlannedStream::Kind::Picture; });
+    ASSERT_NE(planned, streams.end()) << item->plan.encodeLine.toStdString();
+    EXPECT_FALSE(planned->endsNamed) << item->plan.encodeLine.toStdString();
+    EXPECT_EQ(planned->endsUnnamedWhy,
+              QStringLiteral("its rate ticks on the source's own clock, whose start is not known before the run"));
+}
 
 // A container's built-in preset, and the filters of a path the pictures
 // take to the rate step: as they come, at twice the speed, each field made

@@ -36,9 +36,11 @@ enum class Scene {
 };
 
 // A 4 s clip of `scene` at `rate` fps (320x180, a key frame every second,
-// a mono tone beside it).
+// a mono tone beside it): H.264 and AAC, or a DVD's MPEG-2 and AC-3 in a
+// VOB.
 bool makeScene(const QString& path, Scene scene, int rate)
 {
+    const bool vob = path.endsWith(QLatin1String(".vob"));
     const QString r = QString::number(rate);
     const QString slide =
         QStringLiteral(
@@ -63,9 +65,13 @@ bool makeScene(const QString& path, Scene scene, int rate)
                      QStringLiteral("-i"), picture,
                      QStringLiteral("-f"), QStringLiteral("lavfi"),
                      QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=4")};
-    args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
-         << QStringLiteral("veryfast") << QStringLiteral("-g") << r << QStringLiteral("-pix_fmt")
-         << QStringLiteral("yuv420p") << QStringLiteral("-c:a") << QStringLiteral("aac") << path;
+    if (vob)
+        args << QStringLiteral("-c:v") << QStringLiteral("mpeg2video") << QStringLiteral("-q:v") << QStringLiteral("2");
+    else
+        args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+             << QStringLiteral("veryfast");
+    args << QStringLiteral("-g") << r << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
+         << QStringLiteral("-c:a") << (vob ? QStringLiteral("ac3") : QStringLiteral("aac")) << path;
     return media_detail::ffmpegRun(args);
 }
 
@@ -531,6 +537,50 @@ TEST_F(PictureSpanTest, ATransportStreamsCopiedOrTimeKeepingTrimIsHeldToItsEnds)
              trimmed(item);
          },
          67, true},
+    };
+    expectSpans(cases, true, true);
+    expectSpans(cases, false, true);
+}
+
+// "Copy timestamps" beside a transport stream (its clock from 1.4 s on)
+// and a DVD's VOB (from some 0.5 s on): a typed rate ticks on that clock,
+// the plan naming the picture of its first and last tick; a trim encoded
+// into AVI, which keeps no timestamps (the option left out), is decoded
+// from ahead of the span, cut out and set back at its time for the
+// output's seek, as a trim without the option is into MP4: it holds the
+// span, which the plan names. A span a few pictures off is red, the span
+// asked for green.
+TEST_F(PictureSpanTest, ASourceClocksTimeKeepingRateOrTrimIsHeldToItsEnds)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const auto keptAtRate = [](const char* rate) {
+        return [rate](BatchItem& item) {
+            item.advanced()->EncodeOption_CopyTimestamp = true;
+            item.video()->fps = QLatin1String(rate);
+        };
+    };
+    const auto keptTrimIntoAvi = [](BatchItem& item) {
+        item.EncodeContainer = QStringLiteral("AVI");
+        item.EncodeFileExtension = QStringLiteral(".avi");
+        item.video()->codec = QStringLiteral("H264");
+        item.advanced()->EncodeOption_CopyTimestamp = true;
+        trim(item, "00:00:01", "00:00:03", "00:00:02");
+    };
+    // The ticks of 2 a second from the first picture to the 4 s clip's
+    // end: from 1.5 s to 5 s on the TS's clock, 1 s to 4.5 s on the VOB's;
+    // of 25 a second, every picture.
+    const std::vector<SpanCase> cases{
+        {QStringLiteral("kept times 2fps 25.ts"), Scene::Moving, 25, 5, keptAtRate("2fps"), 8, true},
+        {QStringLiteral("kept times 1fps 25.ts"), Scene::Moving, 25, -4, keptAtRate("1"), 4, true},
+        {QStringLiteral("kept times 2fps 25.vob"), Scene::Moving, 25, 5, keptAtRate("2fps"), 8, true},
+        {QStringLiteral("kept times 25fps 30.vob"), Scene::Moving, 30, 3, keptAtRate("25fps PAL"), 100, true},
+        {QStringLiteral("kept times trim into avi 25.ts"), Scene::Moving, 25, 2, keptTrimIntoAvi, 50, true},
+        {QStringLiteral("kept times trim into avi 25.vob"), Scene::Moving, 25, -3, keptTrimIntoAvi, 50, true},
+        // Without "Copy timestamps": the span decoded from ahead of it, cut
+        // out and set back at its time, for the output's seek.
+        {QStringLiteral("trim 25.ts"), Scene::Moving, 25, 2,
+         [](BatchItem& item) { trim(item, "00:00:01", "00:00:03", "00:00:02"); }, 50, true},
     };
     expectSpans(cases, true, true);
     expectSpans(cases, false, true);
