@@ -245,7 +245,10 @@ TEST_F(EndToEndTest, AnItemReadBackWithoutItsFactsWritesTheImportedLine)
     item->status = StatusIdle;
     item->source.reset();
     ASSERT_TRUE(startAndWait(item));
-    EXPECT_EQ(item->plan.encodeLine, imported);
+    // The same line up to its output, whose name the first start may have
+    // taken already (its job started beside the wait).
+    const auto beforeOutput = [](const QString& line) { return line.left(line.lastIndexOf(QLatin1String(" -y "))); };
+    EXPECT_EQ(beforeOutput(item->plan.encodeLine), beforeOutput(imported));
 
     ASSERT_TRUE(runQueuedItem(item));
     EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();

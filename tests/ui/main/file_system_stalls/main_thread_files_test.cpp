@@ -27,6 +27,7 @@
 #include "records/filter_record.h"
 #include "records/general_record.h"
 #include "records/line_plan.h"
+#include "records/source_facts.h"
 #include "records/subtitle_record.h"
 #include "records/video_record.h"
 #include "support/cut_and_multitrack_media.h"
@@ -591,8 +592,20 @@ TEST_P(HeldEndWorkFilesTest, AJobsWorkFilesGoBesideTheWindowOnceTheFolderAnswers
         hard->StreamHardBurnStreamID = 0;
         item->EncodeSubtitleObjects = {hard};
     }
-    if (c.burn == Burn::StreamNotThere)
+    // The item names a subtitle stream its file does not hold: its listing
+    // and the facts the import read of it.
+    if (c.burn == Burn::StreamNotThere) {
         item->SubtitlesStreams = QStringLiteral("Stream #0:5: Subtitle: subrip\r\n");
+        ASSERT_TRUE(item->source);
+        SourceFacts facts = *item->source;
+        for (SourceStream& stream : facts.streams) {
+            if (stream.kind == SourceStream::Kind::Subtitle) {
+                stream.specifier = QStringLiteral("0:5");
+                stream.index = 5;
+            }
+        }
+        item->source = std::make_shared<const SourceFacts>(std::move(facts));
+    }
     // The build's messages, shown by the window as ever.
     CmdlineHost& windowsHost = cmdlineHost();
     FakeCmdlineHost watching;
