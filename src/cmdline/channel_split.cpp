@@ -119,7 +119,7 @@ QString FindChannelLayoutName(const BatchItem& item, const std::optional<SourceS
                                         "4 channels", "4.1",       "5 channels",     "5.1(side)", "5.1",
                                         "6 channels", "7.1(wide)", "7.1(wide-side)", "7.1",       "8 channels"};
     // The whole layout is matched: "12 channels" is no "2 channels".
-    const QString layout = sound ? sound->layout.trimmed() : QString();
+    QString layout = sound ? sound->layout.trimmed() : QString();
     if (layout.isEmpty())
         return item.AudioChannels;
     for (const char* name : order)

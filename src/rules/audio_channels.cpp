@@ -186,7 +186,7 @@ QString ownStreamLayout(const AudioObject& record, const BatchItem& item)
         && ownSoundCount(item) < 2)
         return QString();
     if (const std::optional<SourceStream> sound = recordSourceSound(item, record)) {
-        const QString named = sound->layout.toLower();
+        QString named = sound->layout.toLower();
         if (!named.contains(QLatin1String("channels")) && audioLayoutChannels(named) > 0)
             return named;
     }
