@@ -962,11 +962,9 @@ PlannedVerdict judgePlannedOutput(const PlannedOutput& plan, const PlannedReadin
         const bool opensWithCutFrame = planned.kind == Kind::Sound && planned.copyOpensInsideFrame
             && got.corruptFrames == 0 && got.refusedPackets > 0 && got.refusedPackets == got.refusedBeforeFirstFrame;
         if (opensWithCutFrame) {
-            QString said = stream;
-            said[0] = said[0].toUpper();
             verdict.notes << QStringLiteral("%1 in %2 opens with the end of a sound frame the trim's seek cut into "
                                             "(%3 packet%4 its decoder refuses, which players skip)")
-                                 .arg(said, name, QString::number(got.refusedPackets),
+                                 .arg(sentenceStart(stream), name, QString::number(got.refusedPackets),
                                       got.refusedPackets == 1 ? QString() : QStringLiteral("s"));
         } else if (got.decodeErrors() > 0) {
             everyHeld = false;
