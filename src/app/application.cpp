@@ -52,6 +52,7 @@ namespace kestrova {
 namespace {
 
 std::function<void()> g_programEnd;
+int g_endDeadlineMs = 1900;
 
 // Reads the font system's list of faces and makes the fallback lists of the
 // design's stand-in families and of the application's font, as their first
@@ -238,6 +239,11 @@ void setProgramEndForTesting(std::function<void()> end)
     g_programEnd = std::move(end);
 }
 
+void setEndDeadlineForTesting(int msecs)
+{
+    g_endDeadlineMs = msecs;
+}
+
 namespace {
 
 // An end the system asked for is told on the terminal it came from.
@@ -344,7 +350,7 @@ int runProgram(int argc, char** argv, StartupWindow& window)
     // what the end would have removed itself, bounded by the files to
     // remove, not by the main thread's turns.
     platform::QuitSignals& quitSignals = platform::QuitSignals::install();
-    quitSignals.endAtTheLatestAfter(1900, [](char* text, size_t room) -> size_t {
+    quitSignals.endAtTheLatestAfter(g_endDeadlineMs, [](char* text, size_t room) -> size_t {
         // Within the last tenth of the two seconds: a step of the main
         // thread's to end, then the files, each bounded.
         const std::optional<int> removed =

@@ -94,6 +94,11 @@ bool notifyGuarded(QApplication* app, QObject* receiver, QEvent* event);
 void handleUnhandledException(const QString& what);
 void setProgramEndForTesting(std::function<void()> end);
 
+// How long after a quit signal the program ends at the latest, whatever its
+// main thread is doing (1.9 s; a test program on a machine busy with other
+// tests, whose threads cannot be put first, may give its own).
+void setEndDeadlineForTesting(int msecs);
+
 // The whole program: start-up with `window` as the main window, event loop,
 // exit code.
 int runProgram(int argc, char** argv, StartupWindow& window);

@@ -189,6 +189,12 @@ int watchMany(int argc, char** argv)
     platform::setNetworkStatusForTesting(&offline);
     static PrintedDialogs dialogs;
     setDialogsForTesting(&dialogs);
+    // These runs hold the end by the program's own way out, also on a
+    // machine busy with other tests where its threads cannot be put first
+    // (no privilege to raise them). The deadline that ends it regardless is
+    // held by the program-end tests; here it is late enough that only an end
+    // that hangs meets it.
+    setEndDeadlineForTesting(8000);
     WatchingStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                            QByteArray(argv[4]) == "until-done", QByteArray(argv[5]).toInt(),
                            argc > 6 && QByteArray(argv[6]) == "window-shown");
