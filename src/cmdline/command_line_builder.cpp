@@ -1358,6 +1358,12 @@ private:
                 m_videoFilter = chain.isEmpty() ? QString() : QLatin1String(" -vf ") + argText(chain);
                 m_build.PictureChain = chain;
             }
+        } else if (args.size() == 2 && args.front() == QLatin1String("-filter_complex")
+                   && m_build.ImageSubtitleBurnPiece.isEmpty() && m_build.FramePackSecondInput.isEmpty()
+                   && !m_advanced.contains(gifPaletteGraphOption()) && m_build.VideoGraph.isGraph()
+                   && args.back() == m_build.VideoGraph.text(m_build.FilterClock)) {
+            // The picture's own graph, not a merge's.
+            m_build.PictureGraph = args.back();
         }
         m_videoFilter += tail;
     }

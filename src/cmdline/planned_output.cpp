@@ -242,7 +242,7 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
                  || node.role == GraphNode::Role::TextBurn || node.role == GraphNode::Role::Pack)
             changed = true;
     }
-    QString chain = build.PictureChain.value_or(QString());
+    QString chain = build.PictureChain ? *build.PictureChain : build.PictureGraph.value_or(QString());
     if (!spanOwn.isEmpty() && changed) {
         retimed = true;
     } else {
@@ -280,7 +280,7 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
                 || item.VideoCropRight != 0));
     // A picture subtitle's burn is a graph of its own beside the chain, of
     // the subtitle's input as well.
-    const bool ownGraph = !build.PictureChain || !build.ImageSubtitleBurnPiece.isEmpty();
+    const bool ownGraph = (!build.PictureChain && !build.PictureGraph) || !build.ImageSubtitleBurnPiece.isEmpty();
     if (!changed && !ownGraph && !chain.contains(QLatin1Char('=')))
         return {true, std::nullopt, {}};
     if (retimed)
@@ -301,6 +301,10 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
                 QStringLiteral("its filters are a graph of several inputs (a picture subtitle, a second stream)")};
     // ffmpeg turns the source's pictures upright as it decodes them, ahead
     // of the filters; the size the line writes scales them after.
+    if (build.PictureGraph && !build.PictureChain && turn != 0)
+        return {false, std::nullopt,
+                QStringLiteral("its filters are a graph that reads the source's picture at several places, "
+                               "turned upright ahead of it")};
     QStringList steps;
     if (turn == 90)
         steps << QStringLiteral("transpose=clock");

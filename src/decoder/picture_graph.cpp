@@ -166,19 +166,38 @@ bool PictureGraph::setUp(const AVFrame& frame)
     // As ffmpeg links a "-vf" graph: its one open input, by whatever label
     // it is read (an overlay's main picture), gets the pictures, and its one
     // open output gives them back; the sources within it (a logo's movie)
-    // feed the rest.
+    // feed the rest. A graph that reads the one stream at several places
+    // (its sharp picture laid on a blurred one of itself) gets it at each,
+    // as ffmpeg gives a stream read twice to both.
     AVFilterInOut* opened = nullptr;
     AVFilterInOut* left = nullptr;
     const std::string text = m_chain.text.empty() ? std::string("null") : m_chain.text;
     result = library.parse(held.graph.get(), text.c_str(), &opened, &left);
     std::unique_ptr<AVFilterInOut, InOutFreer> inputs(opened);
     std::unique_ptr<AVFilterInOut, InOutFreer> outputs(left);
-    if (result >= 0 && (!inputs || inputs->next || !outputs || outputs->next)) {
+    unsigned reads = 0;
+    for (const AVFilterInOut* input = inputs.get(); input; input = input->next) {
+        const bool sameStream = input == inputs.get()
+            || (input->name && inputs->name && std::string(input->name) == std::string(inputs->name));
+        reads = sameStream ? reads + 1 : 0;
+        if (!sameStream)
+            break;
+    }
+    if (result >= 0 && (reads == 0 || !outputs || outputs->next)) {
         m_error = "the filters are not a graph of one input and one output";
         return false;
     }
-    if (result >= 0)
-        result = library.link(held.source, 0, inputs->filter_ctx, unsigned(inputs->pad_idx));
+    AVFilterContext* given = held.source;
+    if (result >= 0 && reads > 1) {
+        const std::string outputsArg = std::to_string(reads);
+        result = library.createFilter(&given, library.byName("split"), "reads", outputsArg.c_str(), nullptr,
+                                      held.graph.get());
+        if (result >= 0)
+            result = library.link(held.source, 0, given, 0);
+    }
+    unsigned pad = 0;
+    for (const AVFilterInOut* input = inputs.get(); result >= 0 && input; input = input->next)
+        result = library.link(given, pad++, input->filter_ctx, unsigned(input->pad_idx));
     if (result >= 0)
         result = library.link(outputs->filter_ctx, unsigned(outputs->pad_idx), held.sink, 0);
     if (result >= 0)

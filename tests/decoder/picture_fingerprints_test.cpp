@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -209,13 +211,23 @@ TEST(PictureFingerprints, ThroughAJobsFiltersTheyAreThePicturesItsEncodeWrote)
                                   overlay,
                                   "hue=h=90[i2]," + overlay.substr(0, overlay.find("[i0]"))
                                       + "[i2][wm]overlay=x=10:y=10"};
-    for (const std::string& chain : chains) {
+    // A graph of its own that reads the source's picture twice: its sharp
+    // picture laid on a blurred, larger one of itself.
+    const std::string blurred = "[0:v]scale=256/81*iw:256/81*ih,boxblur=luma_radius=min(h\\,w)/20:luma_power=3:"
+                                "chroma_radius=min(cw\\,ch)/40:chroma_power=1[bg];[bg][0:v]overlay=(W-w)/2:(H-h)/2,"
+                                "setsar=1,crop=w=iw*81/256";
+    std::vector<std::pair<std::string, const char*>> filtered;
+    for (const std::string& chain : chains)
+        filtered.emplace_back(chain, "-vf");
+    for (const std::string& graph : {blurred, std::string("[0:v]negate[n];[0:v][n]overlay=x=0:y=90")})
+        filtered.emplace_back(graph, "-filter_complex");
+    for (const auto& [chain, option] : filtered) {
         SCOPED_TRACE(chain);
         const QString output = dir.filePath(QStringLiteral("out.mkv"));
         ASSERT_TRUE(runTool(findTool(QStringLiteral("ffmpeg")),
                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-ss"),
                              QStringLiteral("1"), QStringLiteral("-i"), source, QStringLiteral("-t"),
-                             QStringLiteral("1"), QStringLiteral("-vf"), QString::fromStdString(chain),
+                             QStringLiteral("1"), QLatin1String(option), QString::fromStdString(chain),
                              QStringLiteral("-c:v"), QStringLiteral("libx264"), output})
                     == 0);
         const decoder::FingerprintFindings written = decoder::fingerprintFile(output.toStdString(), {}, 0);
@@ -244,7 +256,8 @@ TEST(PictureFingerprints, ThroughAJobsFiltersTheyAreThePicturesItsEncodeWrote)
     // A chain that does not run gives no pictures, and says why: one of a
     // filter it lacks, one of two inputs it would read, one whose logo is
     // not there.
-    for (const char* text : {"nosuchfilter=1", "[a][b]overlay", "movie=/nowhere/logo.png [wm];[i0][wm]overlay"}) {
+    for (const char* text :
+         {"nosuchfilter=1", "[a][b]overlay", "[0:v][1:v]overlay", "movie=/nowhere/logo.png [wm];[i0][wm]overlay"}) {
         SCOPED_TRACE(text);
         const decoder::PictureChain broken{text, 0};
         const decoder::FingerprintFindings refused =

@@ -159,6 +159,11 @@ struct CommandLineBuild {
     // graphs are joined (empty: none); nullopt where they are written as a
     // graph of their own (" -filter_complex").
     std::optional<QString> PictureChain;
+    // The picture's filters as the line writes them after
+    // " -filter_complex" where that graph reads the source's picture alone
+    // (a blurred background of its own sharp picture): nullopt otherwise
+    // (a second input, a subtitle stream, the GIF palette's graph).
+    std::optional<QString> PictureGraph;
     // How much longer than a frame the last picture is shown, in seconds
     // (an animated GIF's final pause, "-final_delay").
     double LastPictureHeld = 0;

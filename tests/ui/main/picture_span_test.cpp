@@ -352,6 +352,10 @@ TEST_F(PictureSpanTest, AWrongSpanIsRedAndTheRightSpanGreen)
         {"moving square", Scene::MovingElement, {}, 1, 2, false},
         {"moving square trimmed", Scene::MovingElement, trimmed, -2, 1, true},
         {"logo overlay", Scene::Moving, logoOverlaid(logo), 1, 1, false},
+        // A graph that reads the source's picture twice: sharp, on a
+        // blurred and larger copy of itself.
+        {"blurred background", Scene::Moving,
+         [](BatchItem&) { ASSERT_TRUE(addFilterEntry(QStringLiteral("Background Blur"))); }, 1, -1, false},
     };
     std::vector<SpanCase> cases;
     for (const Kind& k : kinds) {
