@@ -195,11 +195,20 @@ bool burnsOverAChain(const CommandLineBuild& build)
         && !build.VideoGraph.isGraph(false);
 }
 
-// The line's picture filters without the subtitle's overlay, as the line
-// writes the rest of them.
+// The line's picture filters as it writes them, the subtitle's overlay
+// left out but for what it makes of the pictures where the subtitle shows
+// nothing: they come out of it as it takes them, 8-bit 4:2:0 with room for
+// the subtitle's alpha (any other picture converted to that, as the
+// overlay's input converts it).
 QString chainWithoutTheBurn(const CommandLineBuild& build)
 {
     FilterGraph graph = build.VideoGraph;
+    for (GraphNode& node : graph.nodes) {
+        if (node.role == GraphNode::Role::PictureBurn) {
+            node.role = GraphNode::Role::Filter;
+            node.text = QStringLiteral("format=yuva420p");
+        }
+    }
     graph.pictureBurn.reset();
     return graph.text(build.FilterClock);
 }

@@ -545,9 +545,10 @@ TEST_F(SubtitleTest, PictureStreamIsLaidOverTheVideo)
     EXPECT_FALSE(line.contains(QStringLiteral("-map 0:0"))) << line.toStdString();
     EXPECT_EQ(item->plan.status.subtitles, QStringLiteral("Hardburn Embedded Subtitles"));
     // Where the subtitle shows nothing, the overlay leaves each picture as
-    // the rest of the filters make it (here only the size the line writes):
-    // the ends are named, and the subtitle's stream with them, for the
-    // check to ask where it shows anything.
+    // it takes it (as 4:2:0 with room for alpha), and the rest of the
+    // filters make it (here only the size the line writes): the ends are
+    // named, and the subtitle's stream with them, for the check to ask
+    // where it shows anything.
     const auto pictureOf = [](const BatchItem& built) {
         const auto& streams = built.plan.planned.streams;
         const auto found = std::find_if(streams.begin(), streams.end(),
@@ -558,8 +559,8 @@ TEST_F(SubtitleTest, PictureStreamIsLaidOverTheVideo)
     ASSERT_TRUE(planned);
     EXPECT_TRUE(planned->endsNamed) << planned->endsUnnamedWhy.toStdString();
     EXPECT_EQ(planned->burntSubtitle, 1);
-    EXPECT_EQ(planned->pictureChain, std::optional<QString>(QStringLiteral("scale=160:120")));
-    // Beside a colour filter, the chain is that filter's and the size's.
+    EXPECT_EQ(planned->pictureChain, std::optional<QString>(QStringLiteral("format=yuva420p,scale=160:120")));
+    // Beside a colour filter, the chain holds that filter after it.
     BatchItemPtr coloured = clipItem(source, subtitledClipStreams(true));
     coloured->EncodeSubtitleObjects.push_back(std::make_shared<SubtitleObject>(*hard));
     auto eq = std::make_shared<FilterObject>();
@@ -573,7 +574,7 @@ TEST_F(SubtitleTest, PictureStreamIsLaidOverTheVideo)
     EXPECT_TRUE(colouredPicture->endsNamed) << colouredPicture->endsUnnamedWhy.toStdString();
     EXPECT_EQ(colouredPicture->burntSubtitle, 1);
     ASSERT_TRUE(colouredPicture->pictureChain);
-    EXPECT_TRUE(colouredPicture->pictureChain->startsWith(QStringLiteral("eq=")))
+    EXPECT_TRUE(colouredPicture->pictureChain->startsWith(QStringLiteral("format=yuva420p,eq=")))
         << colouredPicture->pictureChain->toStdString();
     EXPECT_FALSE(colouredPicture->pictureChain->contains(QStringLiteral("overlay")))
         << colouredPicture->pictureChain->toStdString();

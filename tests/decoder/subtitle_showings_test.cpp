@@ -5,10 +5,13 @@
 // does not. DVD pictures in Matroska and in a DVD's program stream (its
 // clock from some 0.5 s on), Blu-ray pictures in Matroska (each display
 // set ended by the one that clears it), made as ffmpeg makes no subtitle
-// pictures of text: byte by byte.
+// pictures of text: byte by byte. And the pictures the overlay leaves are
+// those it takes, as 4:2:0 with room for alpha, whatever the source's own
+// coding: the check's chain converts them so too.
 
 #include "support/test_support.h"
 
+#include "decoder/picture_fingerprints.h"
 #include "decoder/subtitle_showings.h"
 #include "rules/subtitle_clips.h"
 
@@ -17,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -159,6 +164,92 @@ TEST(SubtitleShowings, AreWhereFFmpegsBurnLaysTheSubtitlesPicturesOn)
     two.shown = {{0.51, 1.0}, {1.73, std::nullopt}};
     EXPECT_EQ(decoder::subtitleShowingsText(two),
               ",\"subtitles\":{\"read\":true,\"shown\":[[0.510000,1.000000],[1.730000,null]]}");
+}
+
+// How far two fine grids lie where they differ most: the mean of their 16
+// largest differences.
+double fineDistance(const decoder::PictureFingerprint& a, const decoder::PictureFingerprint& b)
+{
+    std::vector<int> d;
+    for (size_t i = 0; i < a.fine.size(); ++i)
+        d.push_back(std::abs(int(a.fine[i]) - int(b.fine[i])));
+    std::partial_sort(d.begin(), d.begin() + 16, d.end(), std::greater<>());
+    double sum = 0;
+    for (size_t i = 0; i < 16; ++i)
+        sum += d[i];
+    return sum / 16;
+}
+
+// Where no event shows, a picture out of the burn (coded without loss) is
+// the source's converted as the overlay takes it, fingerprint for
+// fingerprint, in every coding of the source's; read as it is, a picture
+// of more colour than 4:2:0 (or of red, green and blue) lies apart from
+// it by its colour, and under an event both lie far apart.
+TEST(SubtitleShowings, WhereNoneShowsTheBurnsPictureIsTheSourcesAsTheOverlayTakesIt)
+{
+    const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    QTemporaryDir dir;
+    const QString stem = dir.filePath(QStringLiteral("events"));
+    ASSERT_TRUE(writeVobSub(stem, SubtitleEvents{{0.51, 1.73}, 0.5}));
+    const decoder::PictureChain asTheOverlayTakesThem{"format=yuva420p", 0};
+    struct Coding {
+        const char* pixels;
+        bool moreColour; // more than 4:2:0 holds
+    };
+    const Coding codings[] = {{"yuv420p", false}, {"yuv422p", true}, {"yuv420p10le", false}, {"rgb24", true}};
+    // Two times no event shows at, and two under an event.
+    const std::vector<int64_t> times{280000, 1040000, 760000, 2000000};
+    for (const Coding& coding : codings) {
+        SCOPED_TRACE(coding.pixels);
+        const QString source = dir.filePath(QLatin1String(coding.pixels) + QStringLiteral(".mkv"));
+        const QString burnt = dir.filePath(QLatin1String(coding.pixels) + QStringLiteral(" burnt.mkv"));
+        ASSERT_EQ(runTool(ffmpeg,
+                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                           QStringLiteral("-i"), QStringLiteral("testsrc2=size=320x180:rate=25:duration=3"),
+                           QStringLiteral("-i"), stem + QStringLiteral(".idx"), QStringLiteral("-map"),
+                           QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:s"), QStringLiteral("-c:v"),
+                           QStringLiteral("ffv1"), QStringLiteral("-pix_fmt"), QLatin1String(coding.pixels),
+                           QStringLiteral("-c:s"), QStringLiteral("copy"), source}),
+                  0);
+        ASSERT_EQ(runTool(ffmpeg,
+                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), source,
+                           QStringLiteral("-filter_complex"),
+                           QStringLiteral("[0:v][0:s:0]overlay=eof_action=pass[out]"), QStringLiteral("-map"),
+                           QStringLiteral("[out]"), QStringLiteral("-c:v"), QStringLiteral("ffv1"), burnt}),
+                  0);
+        const auto nearest = [&](const QString& file, const decoder::PictureChain* chain) {
+            const decoder::FingerprintFindings found =
+                decoder::fingerprintFile(file.toStdString(), times, 20000, 1, false, chain);
+            EXPECT_EQ(found.chainError, "");
+            std::vector<decoder::PictureFingerprint> pictures;
+            for (size_t i = 0; i < found.near.size(); ++i) {
+                if (found.near[i].size() == 1)
+                    pictures.push_back(found.near[i][0]);
+            }
+            return pictures;
+        };
+        const std::vector<decoder::PictureFingerprint> written = nearest(burnt, nullptr);
+        const std::vector<decoder::PictureFingerprint> converted = nearest(source, &asTheOverlayTakesThem);
+        const std::vector<decoder::PictureFingerprint> asItIs = nearest(source, nullptr);
+        ASSERT_EQ(written.size(), times.size());
+        ASSERT_EQ(converted.size(), times.size());
+        ASSERT_EQ(asItIs.size(), times.size());
+        for (size_t i = 0; i < times.size(); ++i) {
+            SCOPED_TRACE(times[i]);
+            const bool shown = i >= 2;
+            if (shown) {
+                EXPECT_GT(fineDistance(written[i], converted[i]), 100.0);
+                continue;
+            }
+            EXPECT_EQ(fineDistance(written[i], converted[i]), 0.0);
+            EXPECT_EQ(written[i].luma, converted[i].luma);
+            if (coding.moreColour) {
+                EXPECT_GT(fineDistance(written[i], asItIs[i]), 10.0);
+            }
+        }
+    }
 }
 
 } // namespace
