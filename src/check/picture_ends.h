@@ -38,8 +38,8 @@ inline constexpr qsizetype kFineFingerprintSize = 96 * 96 + 2 * 32 * 32;
 
 // Where a subtitle stream of pictures shows anything, on its file's time
 // line: each span from its start to its end (nullopt: to the stream's
-// end), those that start before the last time asked for and the window
-// after it.
+// end), those that start before the window and the reach past the last
+// time asked for.
 struct SubtitleShowing {
     double from = 0;
     std::optional<double> to;
