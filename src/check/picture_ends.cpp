@@ -30,6 +30,30 @@ std::optional<PictureFingerprint> fingerprintOf(const QJsonValue& value)
     return PictureFingerprint{object.value(QLatin1String("at")).toDouble(), luma, fine};
 }
 
+// The "subtitles" of an answer: nullopt where it holds none.
+std::optional<SubtitleShowings> showingsOf(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    SubtitleShowings showings;
+    showings.read = object.value(QLatin1String("read")).toBool();
+    showings.error = object.value(QLatin1String("error")).toString();
+    for (const QJsonValue span : object.value(QLatin1String("shown")).toArray()) {
+        const QJsonArray ends = span.toArray();
+        // A span of no start tells nothing: the showings are not read.
+        if (ends.size() != 2 || !ends.at(0).isDouble() || !(ends.at(1).isDouble() || ends.at(1).isNull())) {
+            showings.read = false;
+            showings.error = QStringLiteral("the decoder's answer holds a span of no time");
+            showings.shown.clear();
+            break;
+        }
+        showings.shown.push_back(
+            {ends.at(0).toDouble(), ends.at(1).isNull() ? std::nullopt : std::optional<double>(ends.at(1).toDouble())});
+    }
+    return showings;
+}
+
 } // namespace
 
 QByteArray fingerprintRequest(quint64 serial, const QString& file, const FingerprintAsk& ask, int threads)
@@ -50,6 +74,11 @@ QByteArray fingerprintRequest(quint64 serial, const QString& file, const Fingerp
     }
     if (threads > 1)
         mode += '/' + QByteArray::number(std::min(threads, 64));
+    if (ask.burntSubtitle) {
+        if (*ask.burntSubtitle < 0 || *ask.burntSubtitle > 9999)
+            return {};
+        mode += '@' + QByteArray::number(*ask.burntSubtitle);
+    }
     if (ask.chain) {
         const QByteArray chain = platform::nativeName(*ask.chain);
         if (chain.contains('\0'))
@@ -91,6 +120,7 @@ std::optional<PictureFingerprints> readFingerprintAnswer(QByteArrayView line, qu
     found.near = groups(answer.value(QLatin1String("near")));
     found.far = groups(answer.value(QLatin1String("far")));
     found.far.resize(found.near.size());
+    found.subtitles = showingsOf(answer.value(QLatin1String("subtitles")));
     return found;
 }
 

@@ -12,9 +12,10 @@
 // What passes between the program and its decoder: a request
 // "<serial> f<window>:<time>,<time> <file>" ended by a NUL byte (times
 // and window in microseconds; "n" in place of "f" leaves out the file's
-// last picture; "~<seek>~<chain in hexadecimal>" after the times runs the
-// pictures near them through the job's filters), and one line of JSON as
-// its answer.
+// last picture; "@<stream>" after the times asks where that subtitle
+// stream of the file shows anything; "~<seek>~<chain in hexadecimal>"
+// after them runs the pictures near them through the job's filters), and
+// one line of JSON as its answer.
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -35,6 +36,20 @@ struct PictureFingerprint {
 
 inline constexpr qsizetype kFineFingerprintSize = 96 * 96 + 2 * 32 * 32;
 
+// Where a subtitle stream of pictures shows anything, on its file's time
+// line: each span from its start to its end (nullopt: to the stream's
+// end), those that start before the window and the reach past the last
+// time asked for.
+struct SubtitleShowing {
+    double from = 0;
+    std::optional<double> to;
+};
+struct SubtitleShowings {
+    bool read = false;
+    QString error; // why they were not read
+    std::vector<SubtitleShowing> shown;
+};
+
 struct PictureFingerprints {
     bool opened = false;
     QString identity; // the file read, as platform::FileIdentity::text() writes it
@@ -48,6 +63,9 @@ struct PictureFingerprints {
     std::vector<std::vector<PictureFingerprint>> far;
     // Why they could not go through the chain asked for (empty: they went).
     QString chainError = {};
+    // Where the subtitle stream asked for shows anything; nullopt where
+    // none was asked for, or the answer gave none.
+    std::optional<SubtitleShowings> subtitles = std::nullopt;
 };
 
 // What of a source the check asks for the plan's picture: the times of
@@ -67,6 +85,9 @@ struct FingerprintAsk {
     // the source's time at the filters' time 0.
     std::optional<QString> chain = std::nullopt;
     double chainSeek = 0;
+    // A picture subtitle stream of the file the job burns in, by its
+    // number among the file's subtitle streams: where it shows anything.
+    std::optional<int> burntSubtitle = std::nullopt;
 };
 
 QByteArray fingerprintRequest(quint64 serial, const QString& file, const FingerprintAsk& ask, int threads = 1);

@@ -641,6 +641,40 @@ std::optional<EndMatch> lastEnd(const std::optional<PictureFingerprint>& got, co
     return match;
 }
 
+// Where a picture subtitle burnt in shows anything within a picture (and
+// the output rate's own rounding) of an end the plan names at `at` (the
+// source's own last picture where nullopt): that end of the output holds
+// the subtitle's pictures, which the source's through the job's chain
+// without them cannot be. nullopt where it shows nothing there, or where
+// the end's time is not read (the end is not compared then either).
+std::optional<SubtitleShowing> subtitleOverEnd(std::optional<double> at, const PlannedStream& planned,
+                                               const PictureFingerprints& source)
+{
+    if (!planned.burntSubtitle || !source.subtitles || !source.subtitles->read)
+        return std::nullopt;
+    if (!at && source.last)
+        at = source.last->seconds;
+    if (!at)
+        return std::nullopt;
+    const double frame = planned.sourceRate > 0 ? 1.0 / planned.sourceRate : 0.04;
+    const bool ownRate =
+        (planned.pictures == PlannedStream::Pictures::AtRate || planned.pictures == PlannedStream::Pictures::MadeAtRate)
+        && planned.pictureRate > 0 && !planned.ticksPickExactly;
+    const double margin = frame + (ownRate ? 1.5 / planned.pictureRate : 0.0);
+    for (const SubtitleShowing& shown : source.subtitles->shown) {
+        if (shown.from <= *at + margin && (!shown.to || *shown.to >= *at - margin))
+            return shown;
+    }
+    return std::nullopt;
+}
+
+// The burnt subtitle's showings were asked for and not read: no end can be
+// compared.
+bool burntSubtitleUnread(const PlannedStream& planned, const PictureFingerprints& source)
+{
+    return planned.burntSubtitle && (!source.subtitles || !source.subtitles->read);
+}
+
 // Whether an end that lies `distance` from its named pictures and
 // `otherEnd` from the pictures named for the other end is the picture
 // named. A lossy encode moves every picture's fingerprint, its first
@@ -689,6 +723,14 @@ std::optional<QString> wrongPictureEnds(const PlannedStream& planned, const Plan
     exactly(lastEnd(read.outputEnds->last, planned, *read.sourceNear), last);
     if (!planned.lastEndNamed)
         last.reset();
+    // An end the burnt subtitle shows over is not the chain's picture.
+    if (burntSubtitleUnread(planned, *read.sourceNear)
+        || subtitleOverEnd(planned.firstFromSource, planned, *read.sourceNear))
+        first.reset();
+    if (burntSubtitleUnread(planned, *read.sourceNear)
+        || subtitleOverEnd(planned.lastFromSource, planned, *read.sourceNear)
+        || (planned.lastFromSourceIfCut && subtitleOverEnd(planned.lastFromSourceIfCut, planned, *read.sourceNear)))
+        last.reset();
     if (first == false && last == false)
         return QStringLiteral(" holds other pictures than the span from %1 to %2")
             .arg(sourcePictureName(planned.firstFromSource), sourcePictureName(planned.lastFromSource));
@@ -728,6 +770,7 @@ std::optional<FingerprintAsk> sourceFingerprintAsk(const PlannedOutput& plan)
         ask.chain = picture->pictureChain;
         ask.chainSeek = picture->chainSeek;
     }
+    ask.burntSubtitle = picture->burntSubtitle;
     if ((picture->pictures == PlannedStream::Pictures::AtRate
          || picture->pictures == PlannedStream::Pictures::MadeAtRate)
         && picture->pictureRate > 0)
@@ -764,9 +807,27 @@ QStringList pictureEndsNotes(const PlannedOutput& plan, const std::optional<Pict
         notes << QStringLiteral("The source's pictures could not go through the job's filters (%1): the output's ends "
                                 "are not compared with them.")
                      .arg(sourceNear->chainError);
+    if (burntSubtitleUnread(*picture, *sourceNear)) {
+        const QString why = sourceNear->subtitles ? sourceNear->subtitles->error : QString();
+        notes << QStringLiteral("The output's first and last pictures are not compared with the source's: where the "
+                                "subtitle burnt in shows anything was not read%1.")
+                     .arg(why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why));
+        return notes;
+    }
     const auto number = [](double v) { return QString::number(v, 'f', 1); };
     const auto note = [&](const char* which, const std::optional<PictureFingerprint>& got, std::optional<double> at) {
         const QString end = QLatin1String(which);
+        std::optional<SubtitleShowing> over = subtitleOverEnd(at, *picture, *sourceNear);
+        if (!over && end == QLatin1String("last") && picture->lastFromSourceIfCut)
+            over = subtitleOverEnd(picture->lastFromSourceIfCut, *picture, *sourceNear);
+        if (over) {
+            notes << QStringLiteral("The output's %1 picture is not compared with the source's: a subtitle is shown "
+                                    "over it (from %2 s %3).")
+                         .arg(end, QString::number(over->from, 'f', 2),
+                              over->to ? QStringLiteral("to %1 s").arg(QString::number(*over->to, 'f', 2))
+                                       : QStringLiteral("on"));
+            return;
+        }
         if (!got) {
             notes
                 << QStringLiteral("The output's %1 picture was not read: which picture it is cannot be told.").arg(end);

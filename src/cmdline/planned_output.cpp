@@ -179,16 +179,50 @@ struct PictureLikeness {
     bool named = false;
     std::optional<QString> chain; // they are made by it of the source's
     QString why;                  // why they cannot be told
+    // A picture subtitle of the source laid over them, which the chain
+    // leaves out (PlannedStream::burntSubtitle).
+    std::optional<int> burntSubtitle = std::nullopt;
 };
+
+// Whether the line lays a picture subtitle of the source over pictures
+// that the rest of its filters make as a chain of one input: the overlay
+// is a graph of its own only for the subtitle's sake. Not where the seek
+// is not known yet (the chain's times show it).
+bool burnsOverAChain(const CommandLineBuild& build)
+{
+    const std::optional<PictureBurn>& burn = build.VideoGraph.pictureBurn;
+    return !build.ImageSubtitleBurnPiece.isEmpty() && burn && burn->stream >= 0 && build.FilterClock
+        && !build.VideoGraph.isGraph(false);
+}
+
+// The line's picture filters as it writes them, the subtitle's overlay
+// left out but for what it makes of the pictures where the subtitle shows
+// nothing: they come out of it as it takes them, 8-bit 4:2:0 with room for
+// the subtitle's alpha (any other picture converted to that, as the
+// overlay's input converts it).
+QString chainWithoutTheBurn(const CommandLineBuild& build)
+{
+    FilterGraph graph = build.VideoGraph;
+    for (GraphNode& node : graph.nodes) {
+        if (node.role == GraphNode::Role::PictureBurn) {
+            node.role = GraphNode::Role::Filter;
+            node.text = QStringLiteral("format=yuva420p");
+        }
+    }
+    graph.pictureBurn.reset();
+    return graph.text(build.FilterClock);
+}
 
 // Whether the pictures the line writes can be told as the source's: as
 // they are, where the graph only retimes and reorders them (Set PTS,
 // Video Reverse, Framestep), or as the line's own filters make each of
 // one source picture and its time (colours, crops, sizes, turns, texts
 // and subtitles drawn on them, overlays, fades), the chain they are made
-// by. Not where a filter makes each picture of several of the source's,
-// where the filters retime the pictures beside changing them, nor where
-// they are a graph of several inputs.
+// by, a picture subtitle of the source laid over them left out of it
+// (where it shows nothing, the overlay leaves them as they are). Not where
+// a filter makes each picture of several of the source's, where the
+// filters retime the pictures beside changing them, nor where they are a
+// graph of several inputs.
 PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineBuild& build)
 {
     const BatchItem& item = build.item;
@@ -242,7 +276,13 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
                  || node.role == GraphNode::Role::TextBurn || node.role == GraphNode::Role::Pack)
             changed = true;
     }
-    QString chain = build.PictureChain ? *build.PictureChain : build.PictureGraph.value_or(QString());
+    // A picture subtitle's burn is an overlay graph of the subtitle's input
+    // as well, ahead of the rest of the filters: where the subtitle shows
+    // nothing, the pictures are those the rest make.
+    const bool burnt = burnsOverAChain(build);
+    QString chain = burnt    ? chainWithoutTheBurn(build)
+        : build.PictureChain ? *build.PictureChain
+                             : build.PictureGraph.value_or(QString());
     if (!spanOwn.isEmpty() && changed) {
         retimed = true;
     } else {
@@ -278,16 +318,18 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
         || (item.VideoCropValuesKnown
             && (item.VideoCropTop != 0 || item.VideoCropBottom != 0 || item.VideoCropLeft != 0
                 || item.VideoCropRight != 0));
-    // A picture subtitle's burn is a graph of its own beside the chain, of
-    // the subtitle's input as well.
-    const bool ownGraph = (!build.PictureChain && !build.PictureGraph) || !build.ImageSubtitleBurnPiece.isEmpty();
+    // Over a graph of several inputs, a picture subtitle's burn is a graph
+    // of its own beside the chain, of the subtitle's input as well.
+    const bool ownGraph =
+        !burnt && ((!build.PictureChain && !build.PictureGraph) || !build.ImageSubtitleBurnPiece.isEmpty());
     if (!changed && !ownGraph && !chain.contains(QLatin1Char('=')))
         return {true, std::nullopt, {}};
     if (retimed)
         return {false, std::nullopt, QStringLiteral("its filters retime the pictures beside changing them")};
     // A still logo's movie filter lies within the chain, and is laid on
     // the source's pictures as well; a stream of the source beside the
-    // picture (a picture subtitle's, a second view) cannot be.
+    // picture (a picture subtitle's over a graph of several inputs, a
+    // second view) cannot be.
     if (ownGraph && (!build.ImageSubtitleBurnPiece.isEmpty() || build.VideoGraph.pictureBurn))
         return {false, std::nullopt,
                 QStringLiteral("its filters lay a picture subtitle stream over the pictures, whose pictures change "
@@ -316,6 +358,11 @@ PictureLikeness pictureLikeness(const PlannedStream& picture, const CommandLineB
         steps << chain;
     if (build.VideoSizeStands && build.VideoSize)
         steps << QStringLiteral("scale=%1:%2").arg(qint64(build.VideoSize->width)).arg(qint64(build.VideoSize->height));
+    if (burnt)
+        return {true,
+                steps.isEmpty() ? std::nullopt : std::optional<QString>(steps.join(QLatin1Char(','))),
+                {},
+                build.VideoGraph.pictureBurn->stream};
     return {true, steps.join(QLatin1Char(',')), {}};
 }
 
@@ -656,6 +703,7 @@ PlannedOutput planOutput(const CommandLineBuild& build, const WrittenStreams& wr
                         && build.VideoGraph.timeScale().value_or(1.0) == 1.0));
             picture.lastEndNamed = !copiedTrim;
             picture.pictureChain = likeness.chain;
+            picture.burntSubtitle = likeness.burntSubtitle;
             picture.chainSeek = build.FilterClock ? build.FilterClock->seek : build.SpanStart.value_or(0.0);
             // The graph tells its ends once the seek is known; before it (or
             // where it does not tell them) they are the span's.

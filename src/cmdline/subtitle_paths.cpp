@@ -172,6 +172,7 @@ void burnImageStream(SubtitleRecordContext& c, qint64 stream)
     // the place the chain keeps for it.
     PictureBurn burn;
     burn.subtitle = QLatin1String("[0:s:") + intText(stream) + QLatin1Char(']');
+    burn.stream = int(stream);
     burn.scaled = c.record.HardburningScaler;
     c.build.ImageSubtitleBurn = burn;
     c.build.ImageSubtitleAudioMaps = audioMaps;

@@ -20,11 +20,13 @@
 #include "decoder/packet_times.h"
 #include "decoder/picture_fingerprints.h"
 #include "decoder/request.h"
+#include "decoder/subtitle_showings.h"
 
 extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -75,6 +77,24 @@ int answerArguments(int argc, char** argv)
     return std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size() && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// The fingerprints a request asks for, and the showings of the subtitle
+// stream it names out to the window and the reach past its last time (to
+// the file's end where its last picture is asked for): as far as any
+// picture the check holds an end to.
+kestrova::decoder::FingerprintFindings fingerprintsAsked(const kestrova::decoder::Request& request)
+{
+    kestrova::decoder::FingerprintFindings findings = kestrova::decoder::fingerprintFile(
+        request.file, request.times, request.window, request.threads, request.lastPicture,
+        request.chain ? &*request.chain : nullptr, request.reach);
+    if (request.subtitleStream && findings.opened) {
+        std::optional<int64_t> until;
+        if (!request.lastPicture && !request.times.empty())
+            until = *std::max_element(request.times.begin(), request.times.end()) + request.window + request.reach;
+        findings.subtitles = kestrova::decoder::readSubtitleShowings(request.file, *request.subtitleStream, until);
+    }
+    return findings;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,11 +117,7 @@ int main(int argc, char** argv)
             answer = kestrova::decoder::packetTimesAnswerLine(request->serial,
                                                               kestrova::decoder::readPacketTimes(request->file));
         else if (request->fingerprints)
-            answer = kestrova::decoder::fingerprintAnswerLine(
-                request->serial,
-                kestrova::decoder::fingerprintFile(request->file, request->times, request->window, request->threads,
-                                                   request->lastPicture, request->chain ? &*request->chain : nullptr,
-                                                   request->reach));
+            answer = kestrova::decoder::fingerprintAnswerLine(request->serial, fingerprintsAsked(*request));
         else
             answer = kestrova::decoder::answerLine(
                 request->serial,

@@ -1060,6 +1060,8 @@ std::string fingerprintAnswerLine(uint64_t serial, const FingerprintFindings& fi
         out += ",\"far\":";
         appendFingerprintLists(out, findings.far);
     }
+    if (findings.subtitles)
+        out += subtitleShowingsText(*findings.subtitles);
     out += '}';
     return out;
 }

@@ -13,6 +13,7 @@
 // decode of a file is (decoder/file_decode.h).
 
 #include "decoder/picture_graph.h"
+#include "decoder/subtitle_showings.h"
 
 #include <array>
 #include <cstddef>
@@ -64,6 +65,9 @@ struct FingerprintFindings {
     // Why the pictures near the times could not go through the chain asked
     // for; empty where they went.
     std::string chainError;
+    // Where the subtitle stream asked for shows anything, near the times
+    // (decoder/subtitle_showings.h); not asked for: nullopt.
+    std::optional<SubtitleShowings> subtitles;
 };
 
 // `threads`: how many threads the picture's decoder may use (a picture of
@@ -90,7 +94,8 @@ inline constexpr double kStillWindowDistance = 1.0;
 // The answer to request `serial`: one line of JSON (ASCII), without its
 // line end: {"serial":N,"fingerprints":true,"opened":true,"identity":"...",
 // "first":{"at":1.0,"luma":"<512 hex digits>"},"last":{...},"near":[[...]],
-// "far":[[...]]} ("far" only where some time has pictures beyond its window).
+// "far":[[...]]} ("far" only where some time has pictures beyond its window;
+// "subtitles" after it, subtitleShowingsText's, where they were asked for).
 std::string fingerprintAnswerLine(uint64_t serial, const FingerprintFindings& findings);
 
 // The first and the last picture of a picture stream decoded whole from

@@ -91,6 +91,12 @@ std::optional<Request> parseRequest(const std::string& text)
                 return std::nullopt;
             ask.resize(tilde);
         }
+        if (const size_t at = ask.find('@'); at != std::string::npos) {
+            if (ask.size() - at - 1 > 4 || !allDigits(ask, at + 1, ask.size()))
+                return std::nullopt;
+            request.subtitleStream = std::atoi(ask.substr(at + 1).c_str());
+            ask.resize(at);
+        }
         if (const size_t slash = ask.find('/'); slash != std::string::npos) {
             if (!readThreads(ask, slash + 1, ask.size(), &request.threads))
                 return std::nullopt;

@@ -7,6 +7,7 @@
 //   <serial> f<window>[+<reach>]:[<time>[,<time>...]][/threads] <file>
 //   <serial> n<window>:[<time>[,<time>...]][/threads] <file>
 //   <serial> f<window>:[<time>[,<time>...]][/threads]~<seek>~<chain> <file>
+//   <serial> f<window>:[<time>[,<time>...]][/threads]@<stream>[~<seek>~<chain>] <file>
 //   <serial> t <file>
 //
 // "p" decodes the file's picture too, "c" counts its picture's packets;
@@ -24,7 +25,11 @@
 // After "~" come the seek (microseconds, the source's time at the chain's
 // time 0) and, after another "~", the chain of filters the pictures near
 // the times go through (decoder/picture_graph.h), each of its bytes as two
-// hexadecimal digits. The file's name is the rest, whatever it holds.
+// hexadecimal digits. After "@" (ahead of any "~") comes a subtitle stream
+// of the file, by its number among its subtitle streams (up to 4 digits),
+// whose showings near the times are asked for too (decoder/
+// subtitle_showings.h): a picture subtitle the job burns in. The file's
+// name is the rest, whatever it holds.
 
 #include "decoder/picture_graph.h"
 
@@ -47,6 +52,7 @@ struct Request {
     int64_t reach = 0; // 0: none beyond the window
     std::vector<int64_t> times;
     std::optional<PictureChain> chain;
+    std::optional<int> subtitleStream; // of the fingerprints: the showings of that subtitle stream
     std::string file;
 };
 

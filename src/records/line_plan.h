@@ -210,6 +210,12 @@ struct PlannedStream {
     // `chainSeek`: the source's time at the chain's time 0.
     std::optional<QString> pictureChain;
     double chainSeek = 0;
+    // A picture subtitle of the source the line lays over the pictures, by
+    // its number among the source's subtitle streams; `pictureChain` leaves
+    // it out. Where it shows nothing the overlay leaves each picture as the
+    // rest of the filters make it: an end it shows over is not compared.
+    // nullopt where none is burnt in.
+    std::optional<int> burntSubtitle;
     // Why the ends are not named, for the job's log ("its filter yadif
     // makes each picture of several of the source's"); empty where they
     // are, or where nothing need be said (a cover).

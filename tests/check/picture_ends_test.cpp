@@ -131,4 +131,55 @@ TEST(PictureEnds, AnEndNoPictureNearTellsIsThePictureFurtherOutItClearlyMatches)
     }
 }
 
+// A picture subtitle the job burns in: the request names its stream after
+// the times ("@"), ahead of the chain, and the answer's spans are read
+// as they come, one to the stream's end among them; an answer whose spans
+// hold no time is no reading of them.
+TEST(PictureEnds, TheBurntSubtitlesShowingsAreAskedForAndReadFromTheAnswer)
+{
+    FingerprintAsk ask{.seconds = {1.0}, .windowSeconds = 0.1, .lastPicture = false, .chain = QStringLiteral("negate")};
+    ask.burntSubtitle = 1;
+    EXPECT_EQ(fingerprintRequest(4, QStringLiteral("/in/s.mkv"), ask, 2),
+              QByteArray("4 n100000:1000000/2@1~0~6e6567617465 /in/s.mkv") + '\0');
+    ask.chain.reset();
+    EXPECT_EQ(fingerprintRequest(4, QStringLiteral("/in/s.mkv"), ask),
+              QByteArray("4 n100000:1000000@1 /in/s.mkv") + '\0');
+    ask.burntSubtitle = -1;
+    EXPECT_TRUE(fingerprintRequest(4, QStringLiteral("/in/s.mkv"), ask).isEmpty());
+
+    const QByteArray head =
+        R"j({"serial":4,"fingerprints":true,"opened":true,"identity":"1:2","picture":true,"near":[[]])j";
+    struct Case {
+        const char* name;
+        QByteArray member;
+        std::optional<bool> read; // nullopt: no showings given
+        std::vector<SubtitleShowing> shown = {};
+    };
+    const Case cases[] = {
+        {"none asked", "", std::nullopt},
+        {"two spans, the last to the end",
+         R"j(,"subtitles":{"read":true,"shown":[[0.5,1.0],[2.25,null]]})j",
+         true,
+         {{0.5, 1.0}, {2.25, std::nullopt}}},
+        {"nothing shown", R"j(,"subtitles":{"read":true,"shown":[]})j", true},
+        {"not read", R"j(,"subtitles":{"read":false,"error":"no subtitle stream 1"})j", false},
+        {"a span of no time", R"j(,"subtitles":{"read":true,"shown":[[null,1.0]]})j", false},
+        {"a span of one end", R"j(,"subtitles":{"read":true,"shown":[[0.5]]})j", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<PictureFingerprints> found = readFingerprintAnswer(head + c.member + '}', 4);
+        ASSERT_TRUE(found);
+        ASSERT_EQ(found->subtitles.has_value(), c.read.has_value());
+        if (!c.read)
+            continue;
+        EXPECT_EQ(found->subtitles->read, *c.read);
+        ASSERT_EQ(found->subtitles->shown.size(), c.shown.size());
+        for (size_t i = 0; i < c.shown.size(); ++i) {
+            EXPECT_EQ(found->subtitles->shown[i].from, c.shown[i].from);
+            EXPECT_EQ(found->subtitles->shown[i].to, c.shown[i].to);
+        }
+    }
+}
+
 } // namespace

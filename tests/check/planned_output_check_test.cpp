@@ -1230,6 +1230,138 @@ TEST(PlannedOutputCheck, APictureStartsAndEndsWithTheSourcesPicturesItsPlanNames
     expectVerdicts(rows);
 }
 
+// A picture subtitle burnt in: the source's pictures go through the job's
+// chain without it, so an end is compared only where the subtitle shows
+// nothing within a picture of it. An end it shows over is not compared,
+// and the log names that end; where its showings were not read, neither
+// end is compared.
+TEST(PlannedOutputCheck, AnEndABurntSubtitleShowsOverIsNotComparedAndTheLogSaysSo)
+{
+    PlannedStream p = picture("h264", "H264");
+    p.sourceRate = 25;
+    p.endsNamed = true;
+    p.endsCellForCell = true;
+    p.firstFromSource = 1.0;
+    p.lastFromSource = 2.96;
+    p.pictureChain = QStringLiteral("eq=brightness=0.2");
+    p.burntSubtitle = 0;
+    const PlannedOutput planned = with(plan("out.mp4", "MP4", {p, sound("aac", "AAC", 2)}), [](PlannedOutput& o) {
+        o.trimStart = 1.0;
+        o.trimLength = 2.0;
+    });
+    const auto shown = [](std::vector<SubtitleShowing> spans) { return SubtitleShowings{true, {}, std::move(spans)}; };
+    struct Case {
+        const char* name;
+        std::optional<double> firstAt; // the output's first picture, as the source's
+        double lastAt;
+        std::optional<SubtitleShowings> subtitles;
+        const char* fault; // nullptr: held
+        std::vector<const char*> notes = {};
+    };
+    const char* const lateStart =
+        "^the picture written as H264 does not start with the source's picture at 1\\.00 s in out\\.mp4$";
+    const std::vector<Case> cases{
+        {"shown elsewhere, a late start", 1.04, 2.96, shown({{1.5, 2.0}}), lateStart},
+        {"shown elsewhere, on time",
+         1.0,
+         2.96,
+         shown({{1.5, 2.0}}),
+         nullptr,
+         {"^The output's first picture is the source's picture at 1\\.00 s"}},
+        // Ending two pictures before the first end: it is held; ending
+        // within a picture of it, it is not.
+        {"shown until two pictures before the first", 1.04, 2.96, shown({{0.5, 0.92}}), lateStart},
+        {"shown until a picture before the first",
+         1.04,
+         2.96,
+         shown({{0.5, 0.97}}),
+         nullptr,
+         {"^The output's first picture is not compared with the source's: a subtitle is shown over it \\(from "
+          "0\\.50 s to 0\\.97 s\\)\\.$",
+          "^The output's last picture is the source's picture at 2\\.96 s"}},
+        {"shown over the last, to the stream's end",
+         1.0,
+         1.96,
+         shown({{2.9, std::nullopt}}),
+         nullptr,
+         {"^The output's first picture is the source's picture at 1\\.00 s",
+          "^The output's last picture is not compared with the source's: a subtitle is shown over it \\(from "
+          "2\\.90 s on\\)\\.$"}},
+        {"shown over the first, the last elsewhere", 1.04, 1.96, shown({{0.8, 1.2}}),
+         "^the picture written as H264 does not end with the source's picture at 2\\.96 s in out\\.mp4$"},
+        {"not read",
+         1.04,
+         1.96,
+         SubtitleShowings{false, QStringLiteral("no subtitle stream 0"), {}},
+         nullptr,
+         {"^The output's first and last pictures are not compared with the source's: where the subtitle burnt in "
+          "shows anything was not read \\(no subtitle stream 0\\)\\.$"}},
+        {"not answered",
+         1.04,
+         1.96,
+         std::nullopt,
+         nullptr,
+         {"^The output's first and last pictures are not compared with the source's: where the subtitle burnt in "
+          "shows anything was not read\\.$"}},
+    };
+    // The source's pictures through the chain near the ends, as its decoder
+    // gives them, each with its fine fingerprint; the output's ends those
+    // pictures coded again.
+    const auto withFine = [](PictureFingerprint f) {
+        f.fine = QByteArray(kFineFingerprintSize, char(0));
+        for (qsizetype i = 0; i < f.fine.size(); ++i)
+            f.fine[i] = char(quint8((i * 13 + int(std::lround(f.seconds * 25)) * 71) % 251));
+        return f;
+    };
+    PictureFingerprints source;
+    source.opened = true;
+    for (const std::vector<double>& times : {std::vector<double>{0.96, 1.0, 1.04}, {2.92, 2.96, 3.0}}) {
+        std::vector<PictureFingerprint> pictures;
+        for (const double t : times)
+            pictures.push_back(withFine(clockPicture(t)));
+        source.near.push_back(pictures);
+    }
+    source.far.resize(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureFingerprints output;
+        output.opened = true;
+        output.first = withFine(clockPicture(*c.firstAt, 1));
+        output.last = withFine(clockPicture(c.lastAt, 1));
+        PictureFingerprints near = source;
+        near.subtitles = c.subtitles;
+        const PlannedReadings readings =
+            with(read({decodedPicture("h264", 50), decodedSound("aac", 2.0, 2)}, 6.0, 6.0), [&](PlannedReadings& r) {
+                r.decoded->streams[0].firstSeconds = 0.0;
+                r.decoded->streams[0].endSeconds = 2.0;
+                r.outputEnds = output;
+                r.sourceNear = near;
+            });
+        const PlannedVerdict verdict = judgePlannedOutput(planned, readings);
+        if (c.fault) {
+            ASSERT_EQ(verdict.faults.size(), 1) << ::testing::PrintToString(verdict.faults);
+            EXPECT_TRUE(QRegularExpression(QLatin1String(c.fault)).match(verdict.faults[0]).hasMatch())
+                << verdict.faults[0].toStdString();
+        } else {
+            EXPECT_TRUE(verdict.faults.isEmpty()) << ::testing::PrintToString(verdict.faults);
+        }
+        const QStringList notes = pictureEndsNotes(planned, output, near);
+        for (const char* note : c.notes)
+            EXPECT_FALSE(notes.filter(QRegularExpression(QLatin1String(note))).isEmpty())
+                << note << "\n"
+                << ::testing::PrintToString(notes);
+    }
+    // Where no subtitle is burnt in, the showings are not asked for.
+    PlannedOutput asked = planned;
+    std::optional<FingerprintAsk> ask = sourceFingerprintAsk(asked);
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->burntSubtitle, 0);
+    asked.streams[0].burntSubtitle.reset();
+    ask = sourceFingerprintAsk(asked);
+    ASSERT_TRUE(ask);
+    EXPECT_FALSE(ask->burntSubtitle);
+}
+
 // What the check asks of the source: the times the plan names, and a
 // window of six pictures either side, or of a step's pictures.
 TEST(PlannedOutputCheck, TheSourcesPicturesAreAskedForAtTheTimesThePlanNames)

@@ -544,14 +544,42 @@ TEST_F(SubtitleTest, PictureStreamIsLaidOverTheVideo)
         << line.toStdString();
     EXPECT_FALSE(line.contains(QStringLiteral("-map 0:0"))) << line.toStdString();
     EXPECT_EQ(item->plan.status.subtitles, QStringLiteral("Hardburn Embedded Subtitles"));
-    // The subtitle's own pictures cannot be laid on the source's: the ends
-    // are not compared, and the plan says why.
-    const auto planned = std::find_if(item->plan.planned.streams.begin(), item->plan.planned.streams.end(),
-                                      [](const PlannedStream& s) { return s.kind == PlannedStream::Kind::Picture; });
-    ASSERT_NE(planned, item->plan.planned.streams.end());
-    EXPECT_FALSE(planned->endsNamed);
-    EXPECT_TRUE(planned->endsUnnamedWhy.contains(QStringLiteral("picture subtitle stream")))
-        << planned->endsUnnamedWhy.toStdString();
+    // Where the subtitle shows nothing, the overlay leaves each picture as
+    // it takes it (as 4:2:0 with room for alpha), and the rest of the
+    // filters make it (here only the size the line writes): the ends are
+    // named, and the subtitle's stream with them, for the check to ask
+    // where it shows anything.
+    const auto pictureOf = [](const BatchItem& built) {
+        const auto& streams = built.plan.planned.streams;
+        const auto found = std::find_if(streams.begin(), streams.end(),
+                                        [](const PlannedStream& s) { return s.kind == PlannedStream::Kind::Picture; });
+        return found == streams.end() ? std::optional<PlannedStream>() : std::optional<PlannedStream>(*found);
+    };
+    const std::optional<PlannedStream> planned = pictureOf(*item);
+    ASSERT_TRUE(planned);
+    EXPECT_TRUE(planned->endsNamed) << planned->endsUnnamedWhy.toStdString();
+    EXPECT_EQ(planned->burntSubtitle, 1);
+    EXPECT_EQ(planned->pictureChain, std::optional<QString>(QStringLiteral("format=yuva420p,scale=160:120")));
+    // Beside a colour filter, the chain holds that filter after it.
+    BatchItemPtr coloured = clipItem(source, subtitledClipStreams(true));
+    coloured->EncodeSubtitleObjects.push_back(std::make_shared<SubtitleObject>(*hard));
+    auto eq = std::make_shared<FilterObject>();
+    eq->filterType = QStringLiteral("Color EQ Adjustment");
+    eq->EQBrightness = 20;
+    coloured->EncodeFilterObjects.push_back(eq);
+    addItem(coloured);
+    ASSERT_TRUE(BuildFFmpegCommandLine(coloured));
+    const std::optional<PlannedStream> colouredPicture = pictureOf(*coloured);
+    ASSERT_TRUE(colouredPicture);
+    EXPECT_TRUE(colouredPicture->endsNamed) << colouredPicture->endsUnnamedWhy.toStdString();
+    EXPECT_EQ(colouredPicture->burntSubtitle, 1);
+    ASSERT_TRUE(colouredPicture->pictureChain);
+    EXPECT_TRUE(colouredPicture->pictureChain->startsWith(QStringLiteral("format=yuva420p,eq=")))
+        << colouredPicture->pictureChain->toStdString();
+    EXPECT_FALSE(colouredPicture->pictureChain->contains(QStringLiteral("overlay")))
+        << colouredPicture->pictureChain->toStdString();
+    EXPECT_TRUE(coloured->plan.encodeLine.contains(QStringLiteral("[0:v][0:s:1]overlay=eof_action=pass,eq=")))
+        << coloured->plan.encodeLine.toStdString();
     QString log;
     ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString() << "\n" << line.toStdString();
     const QByteArray burned = greyFrame(item->outputFile->path(), 12);

@@ -28,6 +28,7 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
         std::optional<decoder::PictureChain> chain = {};
         bool packetTimes = false;
         int64_t reach = 0;
+        std::optional<int> subtitleStream = {};
     };
     // "negate,crop=200:150" in hexadecimal.
     const std::string negate = "6e65676174652c63726f703d3230303a313530";
@@ -86,6 +87,41 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
          0,
          "/in/s.mp4",
          decoder::PictureChain{"negate,crop=200:150", -2000000}},
+        // Where the source's second subtitle stream shows anything, beside
+        // the pictures through a chain or without one.
+        {"9 n100000:1000000/2@1~1000000~" + negate + " /in/s.mkv",
+         true,
+         false,
+         false,
+         true,
+         2,
+         false,
+         {1000000},
+         100000,
+         "/in/s.mkv",
+         decoder::PictureChain{"negate,crop=200:150", 1000000},
+         false,
+         0,
+         1},
+        {"9 f0:0,3960000@0 /in/s.mkv",
+         true,
+         false,
+         false,
+         true,
+         1,
+         true,
+         {0, 3960000},
+         0,
+         "/in/s.mkv",
+         {},
+         false,
+         0,
+         0},
+        {"9 f0:0@ /in/s.mkv", false},
+        {"9 f0:0@x /in/s.mkv", false},
+        {"9 f0:0@12345 /in/s.mkv", false},
+        {"9 f0:0@1/2 /in/s.mkv", false},
+        {"9 f0:0@-1 /in/s.mkv", false},
         {"9 f0:1000000~1000000~6e6 /in/s.mp4", false},
         {"9 f0:1000000~1000000~6e00 /in/s.mp4", false},
         {"9 f0:1000000~1000000~zz /in/s.mp4", false},
@@ -132,6 +168,7 @@ TEST(DecoderRequest, ReadsEachFormAndRefusesTheRest)
             EXPECT_EQ(request->chain->seekMicroseconds, c.chain->seekMicroseconds);
         }
         EXPECT_EQ(request->packetTimes, c.packetTimes);
+        EXPECT_EQ(request->subtitleStream, c.subtitleStream);
     }
 }
 

@@ -101,11 +101,13 @@ struct GraphNode {
 };
 
 // A picture subtitle burnt in: the stream the overlay reads it from
-// ("[0:s:1]"), and, where the user asks for it, the size it is scaled to
-// first ("160:120", the pictures' at the place it is laid on; empty where
-// the build cannot tell it: it is scaled to theirs as they come).
+// ("[0:s:1]") and its number, and, where the user asks for it, the size it
+// is scaled to first ("160:120", the pictures' at the place it is laid on;
+// empty where the build cannot tell it: it is scaled to theirs as they
+// come).
 struct PictureBurn {
     QString subtitle;
+    int stream = -1; // the source's subtitle stream, by its number among them ("[0:s:1]": 1)
     bool scaled = false;
     QString scaledSize;
 };

@@ -12,7 +12,9 @@
 
 #include "records/advanced_record.h"
 #include "records/filter_record.h"
+#include "records/subtitle_record.h"
 #include "records/video_record.h"
+#include "rules/subtitle_clips.h"
 #include "support/decoded_length.h"
 #include "support/recorded_media.h"
 #include "tools/subtitle_attach.h"
@@ -25,6 +27,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <optional>
 
 namespace kestrova::test {
 namespace {
@@ -37,8 +40,9 @@ enum class Scene {
 
 // A 4 s clip of `scene` at `rate` fps (320x180, a key frame every second,
 // a mono tone beside it): H.264 and AAC, or a DVD's MPEG-2 and AC-3 in a
-// VOB.
-bool makeScene(const QString& path, Scene scene, int rate)
+// VOB; with `subtitles`, a DVD subtitle stream of those events beside them
+// (a disc's rip into Matroska).
+bool makeScene(const QString& path, Scene scene, int rate, const SubtitleEvents* subtitles = nullptr)
 {
     const bool vob = path.endsWith(QLatin1String(".vob"));
     const QString r = QString::number(rate);
@@ -65,6 +69,14 @@ bool makeScene(const QString& path, Scene scene, int rate)
                      QStringLiteral("-i"), picture,
                      QStringLiteral("-f"), QStringLiteral("lavfi"),
                      QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=4")};
+    if (subtitles) {
+        const QString stem = path + QStringLiteral(".subtitles");
+        if (!writeVobSub(stem, *subtitles))
+            return false;
+        args << QStringLiteral("-i") << stem + QStringLiteral(".idx") << QStringLiteral("-map") << QStringLiteral("0:v")
+             << QStringLiteral("-map") << QStringLiteral("1:a") << QStringLiteral("-map") << QStringLiteral("2:s")
+             << QStringLiteral("-c:s") << QStringLiteral("copy");
+    }
     if (vob)
         args << QStringLiteral("-c:v") << QStringLiteral("mpeg2video") << QStringLiteral("-q:v") << QStringLiteral("2");
     else
@@ -126,6 +138,11 @@ struct SpanCase {
     int pictures; // in the right output
     // On time, the log tells the first picture as the very one named.
     bool firstTold = false;
+    // The events of a DVD subtitle stream beside the picture (none: no
+    // such stream).
+    std::optional<SubtitleEvents> subtitles = std::nullopt;
+    // A line the job's log holds, shifted or not (empty: none looked for).
+    QString logSays = {};
 };
 
 class PictureSpanTest : public TrashOnFixture {
@@ -179,7 +196,8 @@ protected:
         QStringList copies;
         for (const SpanCase& c : cases) {
             files << sources.filePath(prefix + c.name);
-            ASSERT_TRUE(makeScene(files.back(), c.scene, c.rate)) << c.name.toStdString();
+            ASSERT_TRUE(makeScene(files.back(), c.scene, c.rate, c.subtitles ? &*c.subtitles : nullptr))
+                << c.name.toStdString();
             if (shifted) {
                 copies << sources.filePath(prefix + QStringLiteral("shifted ") + c.name);
                 ASSERT_TRUE(makeShifted(files.back(), copies.back(), c.shift, c.rate)) << c.name.toStdString();
@@ -228,6 +246,9 @@ protected:
             }
             const std::string log =
                 (seen.join(QLatin1Char('\n')) + QStringLiteral("\n") + jobLog.right(1200)).toStdString();
+            if (!c.logSays.isEmpty()) {
+                EXPECT_FALSE(seen.filter(c.logSays).isEmpty()) << log;
+            }
             if (shifted) {
                 EXPECT_FALSE(item->IsConverted) << log;
                 EXPECT_TRUE(item->failure.reason().contains(
@@ -430,6 +451,45 @@ TEST_F(PictureSpanTest, AFarShiftOnAStillSceneAndABurntSubtitleAreRed)
         // Its source's picture before the span's first: the subtitle's
         // second line, as the encode draws it at 1.12 s, on it.
         {QStringLiteral("burnt subtitle trimmed early 25.mp4"), Scene::Moving, 25, -1, trimmedBurnt(earlier), 50, true},
+    };
+    expectSpans(cases, true, true);
+    expectSpans(cases, false, false);
+}
+
+// A DVD subtitle stream of the source burnt in: its pictures are laid on
+// only while an event shows, and a picture no event shows is the one the
+// rest of the filters make. A span one picture off is red where no event
+// shows at its ends, the span asked for green, its first picture told as
+// the one named; where an event shows over the first picture, that end
+// is not compared, and the log says so, the last still held.
+TEST_F(PictureSpanTest, ABurntDvdSubtitleLeavesTheEndsItDoesNotShowOverHeld)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const auto burnt = [](BatchItem& item) {
+        auto hard = std::make_shared<SubtitleObject>();
+        hard->Type = QStringLiteral("Hard");
+        hard->StreamHardBurnStreamID = 0;
+        item.EncodeSubtitleObjects = {hard};
+    };
+    const auto trimmedBurnt = [&](BatchItem& item) {
+        trim(item, "00:00:01", "00:00:03", "00:00:02");
+        burnt(item);
+    };
+    const auto overTheFirst = [&](BatchItem& item) {
+        burnt(item);
+        ASSERT_TRUE(addFilterEntry(QStringLiteral("Color EQ Adjustment")));
+        item.EncodeFilterObjects.back()->EQBrightness = 20;
+    };
+    const QString covered = QStringLiteral("The output's first picture is not compared with the source's: a subtitle "
+                                           "is shown over it");
+    const std::vector<SpanCase> cases{
+        {QStringLiteral("dvd subtitle 25.mkv"), Scene::Moving, 25, 1, burnt, 100, true, SubtitleEvents{{1.0, 2.0}}},
+        {QStringLiteral("dvd subtitle trimmed 25.mkv"), Scene::Moving, 25, -1, trimmedBurnt, 50, true,
+         SubtitleEvents{{1.6, 2.2}}},
+        // An event from the start: the first end under it, the last held.
+        {QStringLiteral("dvd subtitle over the first 25.mkv"), Scene::Moving, 25, -1, overTheFirst, 100, false,
+         SubtitleEvents{{0.0, 2.0}}, covered},
     };
     expectSpans(cases, true, true);
     expectSpans(cases, false, false);
