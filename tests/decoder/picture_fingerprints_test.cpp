@@ -8,6 +8,7 @@
 #include "support/recorded_truths.h"
 #include "support/test_support.h"
 
+#include "decoder/fine_distance.h"
 #include "decoder/picture_fingerprints.h"
 
 #include <QFile>
@@ -162,20 +163,6 @@ TEST(PictureFingerprints, NearTheStartHoldTheFilesFirstPicture)
         EXPECT_NEAR(f.near[0].front().seconds, f.first->seconds, 1e-6);
         EXPECT_EQ(distance(f.near[0].front(), *f.first), 0.0);
     }
-}
-
-// How far two fine grids lie where they differ most: the mean of their 16
-// largest differences.
-double fineDistance(const decoder::PictureFingerprint& a, const decoder::PictureFingerprint& b)
-{
-    std::vector<int> d;
-    for (size_t i = 0; i < a.fine.size(); ++i)
-        d.push_back(std::abs(int(a.fine[i]) - int(b.fine[i])));
-    std::partial_sort(d.begin(), d.begin() + 16, d.end(), std::greater<>());
-    double sum = 0;
-    for (size_t i = 0; i < 16; ++i)
-        sum += d[i];
-    return sum / 16;
 }
 
 // The source's pictures near a time, run through a job's own filters, are

@@ -11,6 +11,7 @@
 
 #include "support/test_support.h"
 
+#include "decoder/fine_distance.h"
 #include "decoder/picture_fingerprints.h"
 #include "decoder/subtitle_showings.h"
 #include "rules/subtitle_clips.h"
@@ -164,20 +165,6 @@ TEST(SubtitleShowings, AreWhereFFmpegsBurnLaysTheSubtitlesPicturesOn)
     two.shown = {{0.51, 1.0}, {1.73, std::nullopt}};
     EXPECT_EQ(decoder::subtitleShowingsText(two),
               ",\"subtitles\":{\"read\":true,\"shown\":[[0.510000,1.000000],[1.730000,null]]}");
-}
-
-// How far two fine grids lie where they differ most: the mean of their 16
-// largest differences.
-double fineDistance(const decoder::PictureFingerprint& a, const decoder::PictureFingerprint& b)
-{
-    std::vector<int> d;
-    for (size_t i = 0; i < a.fine.size(); ++i)
-        d.push_back(std::abs(int(a.fine[i]) - int(b.fine[i])));
-    std::partial_sort(d.begin(), d.begin() + 16, d.end(), std::greater<>());
-    double sum = 0;
-    for (size_t i = 0; i < 16; ++i)
-        sum += d[i];
-    return sum / 16;
 }
 
 // Where no event shows, a picture out of the burn (coded without loss) is
