@@ -744,7 +744,7 @@ public:
         m_build.SeekPiece = m_lead->inputSeek > 0 ? QLatin1String(" -ss ") + numText(m_lead->inputSeek) : QString();
         if (m_lengthBeforeInput && m_build.SpanLength)
             m_build.SeekPiece +=
-                QLatin1String(" -t ") + numText(RoundToDecimals(m_lead->lead + *m_build.SpanLength, 1000));
+                QLatin1String(" -t ") + numText(RoundToDecimals(m_lead->lead + *m_build.SpanLength, 1000000));
         // A copied picture has no graph to cut it: the output's seek would
         // drop its key frame, and every picture after it up to the next.
         // It keeps the lead, the sound's graph placing the span's sound
@@ -752,7 +752,7 @@ public:
         if (copiesThePicture()) {
             m_build.DurationPiece = m_lengthBeforeInput || !m_build.SpanLength
                 ? QString()
-                : QLatin1String(" -t ") + numText(RoundToDecimals(m_lead->lead + *m_build.SpanLength, 1000));
+                : QLatin1String(" -t ") + numText(RoundToDecimals(m_lead->lead + *m_build.SpanLength, 1000000));
             return;
         }
         // The graphs cut the span at the source's own times where the line

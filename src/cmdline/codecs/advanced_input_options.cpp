@@ -131,7 +131,7 @@ void appendDemuxerFlags(AdvancedContext& c)
         flags += QLatin1String("+nofillin");
     if (a.EncodeOption_DecodeDisableAVParser)
         flags += QLatin1String("+noparse");
-    if (a.EncodeOption_DecodeIgnoreDTS)
+    if (a.EncodeOption_DecodeIgnoreDTS || readsProgramStreamWithoutItsDecodingTimes(c.item))
         flags += QLatin1String("+igndts");
     // "+keepside" is not a flag of ffmpeg 5.1 (it keeps side data itself)
     // and would fail the run: it writes nothing.

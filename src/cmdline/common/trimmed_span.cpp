@@ -168,17 +168,37 @@ TrimmingTexts trimmingTexts(const BatchItem& item)
     return texts;
 }
 
+namespace {
+
+bool extensionIsOneOf(const BatchItem& item, const QStringList& extensions)
+{
+    return item.sourcePath && std::any_of(extensions.begin(), extensions.end(), [&](const QString& e) {
+               return sameText(item.sourcePath->extension(), e);
+           });
+}
+
+} // namespace
+
+bool isProgramStream(const BatchItem& item)
+{
+    static const QStringList programStreams{QStringLiteral("mpg"), QStringLiteral("mpeg"), QStringLiteral("vob"),
+                                            QStringLiteral("mod"), QStringLiteral("tod"),  QStringLiteral("m2p"),
+                                            QStringLiteral("ps"),  QStringLiteral("vro")};
+    return extensionIsOneOf(item, programStreams);
+}
+
+bool readsProgramStreamWithoutItsDecodingTimes(const BatchItem& item)
+{
+    const auto video = item.video();
+    return isProgramStream(item) && video && !isPassThru(video->codec) && !item.EncodeVideoStreamsObjects.empty()
+        && keyFrameSeekStart(item);
+}
+
 bool seeksOnlyToPackets(const BatchItem& item)
 {
-    if (!item.sourcePath)
-        return false;
-    static const QStringList extensions{QStringLiteral("ts"),  QStringLiteral("mts"),  QStringLiteral("m2ts"),
-                                        QStringLiteral("m2t"), QStringLiteral("tp"),   QStringLiteral("trp"),
-                                        QStringLiteral("mpg"), QStringLiteral("mpeg"), QStringLiteral("vob"),
-                                        QStringLiteral("mod"), QStringLiteral("tod"),  QStringLiteral("m2p"),
-                                        QStringLiteral("ps"),  QStringLiteral("vro")};
-    const QString extension = item.sourcePath->extension();
-    return std::any_of(extensions.begin(), extensions.end(), [&](const QString& e) { return sameText(extension, e); });
+    static const QStringList transportStreams{QStringLiteral("ts"),  QStringLiteral("mts"), QStringLiteral("m2ts"),
+                                              QStringLiteral("m2t"), QStringLiteral("tp"),  QStringLiteral("trp")};
+    return extensionIsOneOf(item, transportStreams) || isProgramStream(item);
 }
 
 WrittenSpan writtenSpan(const BatchItem& item)
@@ -206,7 +226,9 @@ std::optional<double> keyFrameSeekStart(const BatchItem& item)
     const std::optional<double> start = writtenSpan(item).start;
     if (!start || !(*start > 0))
         return std::nullopt;
-    return start;
+    if (!isProgramStream(item) || copiedTrimStart(item))
+        return start;
+    return std::max(0.0, *start - kProgramStreamSoundSettles);
 }
 
 std::optional<double> copiedTrimStart(const BatchItem& item)
@@ -306,9 +328,14 @@ std::optional<SpanLead> spanLead(const CommandLineBuild& build)
     // source's packets were read for it; else a lead long enough to hold
     // one in most recordings.
     const bool keptTimes = keepsSourceTimestamps(build);
-    if (const std::optional<KeyFrameSeek> key = knownKeyFrameBefore(item, *start).value_or(std::nullopt)) {
+    const std::optional<double> keyBefore = keyFrameSeekStart(item);
+    if (const std::optional<KeyFrameSeek> key =
+            knownKeyFrameBefore(item, keyBefore.value_or(*start)).value_or(std::nullopt)) {
         lead.inputSeek = key->decodedAt;
-        lead.lead = RoundToDecimals(*start - lead.inputSeek, 1000);
+        // To the microsecond, as the key frame's time is: a lead cut to the
+        // millisecond moves each picture by as much, and a picture that
+        // close after a typed rate's tick would be shown at it.
+        lead.lead = RoundToDecimals(*start - lead.inputSeek, 1000000);
         lead.fromKeyFrame = true;
         if (keptTimes)
             lead.keptStart = RoundToDecimals(key->fileStart + *start, 1000000);
@@ -335,10 +362,10 @@ GraphNode spanHeadNode(const SpanLead& lead, bool sound)
         node.effect.cutsTo = lead.length;
         return node;
     }
-    node.text = (sound ? QLatin1String("atrim=start=") : QLatin1String("trim=start=")) + seconds(lead.lead);
+    node.text = (sound ? QLatin1String("atrim=start=") : QLatin1String("trim=start=")) + exactSeconds(lead.lead);
     if (lead.length)
-        node.text += QLatin1String(":end=") + seconds(lead.lead + *lead.length);
-    node.text += (sound ? QLatin1String(",asetpts=PTS-") : QLatin1String(",setpts=PTS-")) + seconds(lead.lead)
+        node.text += QLatin1String(":end=") + exactSeconds(lead.lead + *lead.length);
+    node.text += (sound ? QLatin1String(",asetpts=PTS-") : QLatin1String(",setpts=PTS-")) + exactSeconds(lead.lead)
         + QLatin1String("/TB");
     node.effect.timeShift = -lead.lead;
     node.effect.cutsTo = lead.length;
@@ -348,7 +375,7 @@ GraphNode spanHeadNode(const SpanLead& lead, bool sound)
 GraphNode spanTailNode(const SpanLead& lead, bool sound)
 {
     GraphNode node;
-    node.text = (sound ? QLatin1String("asetpts=PTS+") : QLatin1String("setpts=PTS+")) + seconds(lead.lead)
+    node.text = (sound ? QLatin1String("asetpts=PTS+") : QLatin1String("setpts=PTS+")) + exactSeconds(lead.lead)
         + QLatin1String("/TB");
     node.effect.timeShift = lead.lead;
     return node;

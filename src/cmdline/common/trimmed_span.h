@@ -49,13 +49,38 @@ TrimmingTexts trimmingTexts(const BatchItem& item);
 // packet, not on a keyframe: MPEG transport and program streams, by the
 // source's extension.
 bool seeksOnlyToPackets(const BatchItem& item);
+// Of those, a program stream (a DVD's VOB, a recorder's MPG), by the
+// source's extension.
+bool isProgramStream(const BatchItem& item);
 
-// The span's start in the source where the line starts at a key frame
-// before it: where it decodes the span from one (the source
-// seeksOnlyToPackets and the span starts after the source's start), or
-// where a copy of the picture starts at one (copiedTrimStart); nullopt
-// otherwise. CommandLineBuildError for a Time Cutter that leaves nothing.
+// After a seek into a program stream, ffmpeg reads the packet after the
+// key frame's with the key frame's own time as its decoding time, takes
+// that for a break in the clock and moves the input's clock by it: every
+// picture of the span stands 20 ms from where the seek puts it, and a
+// typed rate's ticks show the picture before. A span decoded from a seek
+// into one reads the stream with its decoding times ignored (ffmpeg makes
+// them from the pictures' own), which keeps the clock where the seek puts
+// it.
+bool readsProgramStreamWithoutItsDecodingTimes(const BatchItem& item);
+
+// The time in the source the line's key frame lies at or before, where it
+// starts at one: the span's start where a copy of the picture starts at
+// one (copiedTrimStart) or a transport stream's span is decoded from one
+// (the source seeksOnlyToPackets and the span starts after the source's
+// start); a program stream's decoded span is read from a key frame a
+// second before it (kProgramStreamSoundSettles); nullopt otherwise.
+// CommandLineBuildError for a Time Cutter that leaves nothing.
 std::optional<double> keyFrameSeekStart(const BatchItem& item);
+
+// After a seek into a program stream, ffmpeg stamps the sound frames it
+// reads before the next packet that carries a time by counting from the
+// frame the seek cut into, one frame early, and gives the frame of that
+// packet the same stamp again: every decoded trim would hold a frame of
+// sound too many, its first frames shifted. Within 0.7 s each stream has
+// a packet that carries its time; a decoded span is read from a key frame
+// at least this far ahead, and the graphs cut the unsettled sound off with
+// the lead.
+inline constexpr double kProgramStreamSoundSettles = 1.0;
 
 // A copy of the picture cut by a trim starts at the key frame before the
 // span, unless its container cuts it by an edit list (MP4, MOV, 3GP, M4V)

@@ -50,7 +50,7 @@ struct SourceKind {
 
 const SourceKind kSourceKinds[] = {
     {"TransportStream", "clock.ts"}, {"Matroska", "clock.mkv"},      {"Flash", "clock.flv"},
-    {"Mpeg4Avi", "mpeg4.avi"},       {"MotionJpegAvi", "mjpeg.avi"},
+    {"Mpeg4Avi", "mpeg4.avi"},       {"MotionJpegAvi", "mjpeg.avi"}, {"Vob", "clock.vob"},
 };
 
 class Source {
@@ -276,21 +276,24 @@ std::vector<Case> keptTimeCases()
                 all.push_back({rate, span, written, true});
     // The whole of a transport stream, its clock from 1.4 s on, and of a
     // DVD's VOB, from some 0.5 s on: the ticks fall on that clock, and the
-    // plan names its ends; a transport stream's trim counts them from the
-    // span's first kept time.
+    // plan names its ends; a trim counts them from the span's first kept
+    // time, the VOB's sound as long as the span (its stamps unsettled for
+    // a while after the seek lands).
     for (const Written& written : {kMp4, kMkv, kTs})
         for (const Rate& rate : {kOne, kTwo, kPal}) {
             all.push_back({rate, kWhole, written, true, "clock.ts", "TransportStream"});
             all.push_back({rate, kShortTrim, written, true, "clock.ts", "TransportStream"});
             all.push_back({rate, kWhole, written, true, "clock.vob", "Vob"});
+            all.push_back({rate, kShortTrim, written, true, "clock.vob", "Vob"});
         }
     return all;
 }
 
 // The clip as each kind of file holds it, into an MP4 and a transport
 // stream: a source's own clock (a transport stream's from 1.4 s on, an
-// FLV's or a Matroska's picture a little after its sound) leaves the
-// ticks where the file's start puts them.
+// FLV's or a Matroska's picture a little after its sound, a VOB's from
+// its sound's start, 5 ms before its picture) leaves the ticks where the
+// file's start puts them, a trim's too.
 std::vector<Case> sourceKindCases()
 {
     std::vector<Case> all;
