@@ -1271,11 +1271,28 @@ private:
         while (at >= 0 && at + rate.size() < piece.size() && piece.at(at + rate.size()) != QLatin1Char(' '))
             at = piece.indexOf(rate, at + 1);
         if (at >= 0 && m_build.FrameRateOrigin && !m_build.FrameRateStep.isEmpty()) {
-            // The clock of MPEG's streams: a millisecond of the span's
-            // start is 90 of them.
-            m_build.VideoTimeBase = QStringLiteral("1/90000");
-            piece.insert(at + rate.size(), QLatin1String(" -vsync vfr -enc_time_base:v ") + m_build.VideoTimeBase);
+            m_build.VideoTimeBase = keptTimesEncoderTicks(m_build.VideoEncoder);
+            piece.insert(at + rate.size(),
+                         QLatin1String(" -vsync vfr")
+                             + (m_build.VideoTimeBase.isEmpty()
+                                    ? QString()
+                                    : QLatin1String(" -enc_time_base:v ") + m_build.VideoTimeBase));
         }
+    }
+
+    // The ticks an encoder counts the kept pictures in: the clock of
+    // MPEG's streams, a millisecond of the span's start 90 of them. An
+    // MPEG-4 part 2 encoder counts in at most 65535 a second (half of
+    // them); an MPEG-1 or MPEG-2 encoder only in its rate's own, which
+    // it is left with (each picture moves to the nearest, less than half a
+    // picture), and refuses any other.
+    static QString keptTimesEncoderTicks(const QString& encoder)
+    {
+        if (encoder == QLatin1String("mpeg1video") || encoder == QLatin1String("mpeg2video"))
+            return {};
+        if (encoder == QLatin1String("mpeg4"))
+            return QStringLiteral("1/45000");
+        return QStringLiteral("1/90000");
     }
 
     // The seek is known now: the filter pieces are written from their

@@ -4,6 +4,7 @@
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/option_forms.h"
 #include "cmdline/common/text_rules.h"
+#include "cmdline/common/trimmed_span.h"
 #include "cmdline/metadata_options.h"
 #include "ffmpeg/ffmpeg_args.h"
 #include "records/advanced_record.h"
@@ -83,10 +84,12 @@ QString BuildContainerOptions(CommandLineBuild& build)
     // packet stamped before 0) moves every stream later by it, and the
     // first encoded picture into the slot after its own: a picture's length
     // later, 10 s at 0.1 fps. The pictures made here start at 0; the sound's
-    // stamps are not what AVI plays it by.
+    // stamps are not what AVI plays it by. "Copy Timestamp" asked of AVI,
+    // which keeps no sound start, is not written: its pictures start at 0
+    // alike.
     if (sameText(container, QStringLiteral("AVI")) && !build.VideoPassthru && item.video()
         && !item.EncodeVideoStreamsObjects.empty() && advanced && !advanced->EncodeOption_Avoidnegativetimestamps
-        && !advanced->EncodeOption_CopyTimestamp)
+        && !itemKeepsSourceTimestamps(item))
         piece += QLatin1String(" -avoid_negative_ts disabled");
 
     if (sameText(container, QStringLiteral("FLV")) && reordersSlowPictures(build))

@@ -638,7 +638,10 @@ TEST_F(TrimSources, CopyTimestampBesideANewSpeedWritesTheSpan)
 // span and starts with its first picture, the constant rate counted from
 // it (not from 0, the first picture repeated up to the span's start), from
 // an indexed source and from a transport stream decoded from its lead, to
-// the span's end or the source's.
+// the span's end or the source's. Beside a rate typed in the video window
+// too, whose encoder counts the kept times in ticks it takes: MPEG-1 and
+// MPEG-2 in their rate's own only, MPEG-4 part 2 in at most 65535 a
+// second (both refused the 90 kHz of the others).
 TEST_F(TrimSources, TheMpegRowsWriteTheSpanBesideTheTimestampsTheyKeep)
 {
     SKIP_WITHOUT_FFMPEG();
@@ -648,6 +651,7 @@ TEST_F(TrimSources, TheMpegRowsWriteTheSpanBesideTheTimestampsTheyKeep)
         const char* extension;
         const char* codec;
         Span span;
+        const char* typedRate = nullptr; // the video window's Frame Rate
     };
     const Span between{"BetweenKeyFrames", 13.0, 2.0};
     const Row rows[] = {
@@ -656,12 +660,23 @@ TEST_F(TrimSources, TheMpegRowsWriteTheSpanBesideTheTimestampsTheyKeep)
         {"MKV", ".mkv", "MPEG1VIDEO", {"ToTheEnd", 13.0, 0.0}},
         {"MOV", ".mov", "MPEG2VIDEO", between},
         {"MOV", ".mov", "MPEG1VIDEO", between},
+        {"MP4", ".mp4", "MPEG2VIDEO", between, "25"},
+        {"MKV", ".mkv", "MPEG1VIDEO", between, "25"},
+        {"MP4", ".mp4", "MPEG4", between, "25"},
+        {"MKV", ".mkv", "MPEG4", between, "25"},
     };
     for (const SourceKind& kind : {kKinds[1], kKinds[0]}) {
         const QString source = m_dir.filePath(QStringLiteral("mpeg rows.") + QLatin1String(kind.extension));
         ASSERT_TRUE(makeSource(source, kind));
         for (const Row& row : rows) {
-            const std::string name = std::string(kind.name) + " into " + row.container + " " + row.codec;
+            // A transport stream's pictures stand 21 ms after its start,
+            // so a typed rate's first tick repeats the span's first
+            // picture, which this likeness scores as a near miss; the
+            // rate-ticks table holds those lines picture by picture.
+            if (row.typedRate && QLatin1String(kind.extension) != QLatin1String("mp4"))
+                continue;
+            const std::string name = std::string(kind.name) + " into " + row.container + " " + row.codec
+                + (row.typedRate ? std::string(" at ") + row.typedRate : std::string());
             SCOPED_TRACE(name);
             const QString folder = m_dir.filePath(QString::fromStdString(name));
             QDir().mkpath(folder);
@@ -672,7 +687,9 @@ TEST_F(TrimSources, TheMpegRowsWriteTheSpanBesideTheTimestampsTheyKeep)
             item->EncodeContainer = QLatin1String(row.container);
             item->EncodeFileExtension = QLatin1String(row.extension);
             item->video()->codec = QLatin1String(row.codec);
-            // What the codec's rule ticks.
+            if (row.typedRate)
+                item->video()->fps = QLatin1String(row.typedRate);
+            // What the codec's rule ticks (MPEG-1, MPEG-2), or the user.
             item->advanced()->EncodeOption_CopyTimestamp = true;
             trim(*item, row.span);
             ASSERT_TRUE(startAndWait(item));

@@ -224,6 +224,12 @@ struct Written {
 const Written kMp4{"MP4", "MP4 Container [.mp4]"};
 const Written kMkv{"MKV", "MATROSKA Container [.mkv]"};
 const Written kTs{"TS", "MPEG TS Container [.ts]"};
+const Written kMov{"MOV", "MOV Container [.mov]"};
+const Written kAvi{"AVI", "AVI Container [.avi]"};
+const Written kMpeg{"MPEG", "MPEG Container [.mpg]"};
+const Written kVob{"VOB", "VOB Container [.vob]"};
+const Written kWebm{"WEBM", "WEBM Container [.webm]"};
+const Written kFlv{"FLV", "FLV Container [.flv]"};
 
 struct Case {
     Rate rate;
@@ -302,6 +308,20 @@ std::vector<Case> sourceKindCases()
             for (const Rate& rate : {kOne, kTwo, kPal, kFilm})
                 for (const Span& span : {kWhole, kShortTrim})
                     all.push_back({rate, span, written, false, kind.file, kind.name});
+    return all;
+}
+
+// A DVD's VOB trimmed into the other containers, its times kept or not
+// (AVI keeps none: its line writes them from 0); MPEG-2 has no rate of 2
+// a second.
+std::vector<Case> programStreamCases()
+{
+    std::vector<Case> all;
+    for (const Written& written : {kMkv, kMov, kAvi, kMpeg, kVob, kWebm, kFlv})
+        for (const Rate& rate : {kTwo, kPal, kFilm})
+            for (const bool kept : {false, true})
+                if (!(rate.num == kTwo.num && (written.preset == kMpeg.preset || written.preset == kVob.preset)))
+                    all.push_back({rate, kShortTrim, written, kept, "clock.vob", "Vob"});
     return all;
 }
 
@@ -444,6 +464,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, EveryPictureAtItsTick, ::testing::ValuesIn(cases
 INSTANTIATE_TEST_SUITE_P(KeptTimes, EveryPictureAtItsTick, ::testing::ValuesIn(keptTimeCases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param); });
 INSTANTIATE_TEST_SUITE_P(SourceKinds, EveryPictureAtItsTick, ::testing::ValuesIn(sourceKindCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param); });
+INSTANTIATE_TEST_SUITE_P(ProgramStreams, EveryPictureAtItsTick, ::testing::ValuesIn(programStreamCases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param); });
 
 // An item read back from a batch file has its facts made from its
