@@ -1,6 +1,7 @@
 #include "decoder/key_frames.h"
 
 #include "decoder/av_handles.h"
+#include "decoder/json_text.h"
 #include "decoder/stream_read.h"
 
 extern "C" {
@@ -194,10 +195,7 @@ std::string keyFrameAnswerLine(const KeyFrameFindings& findings)
     std::ostringstream out;
     out << "{\"opened\":" << (findings.opened ? "true" : "false");
     if (!findings.opened) {
-        std::string error;
-        for (const char c : findings.error)
-            error += (c == '"' || c == '\\' || c < 0x20 || c > 0x7e) ? '?' : c;
-        out << ",\"error\":\"" << error << "\"}";
+        out << ",\"error\":\"" << plainJsonText(findings.error) << "\"}";
         return out.str();
     }
     out << ",\"picture\":" << (findings.picture ? "true" : "false");

@@ -2,6 +2,7 @@
 
 #include "decoder/av_handles.h"
 #include "decoder/file_decode.h"
+#include "decoder/json_text.h"
 #include "decoder/stream_read.h"
 
 extern "C" {
@@ -264,10 +265,7 @@ std::string packetTimesAnswerLine(const PacketFindings& findings)
     out.precision(std::numeric_limits<double>::max_digits10);
     out << "{\"opened\":" << (findings.opened ? "true" : "false");
     if (!findings.opened) {
-        std::string error;
-        for (const char c : findings.error)
-            error += (c == '"' || c == '\\' || c < 0x20 || c > 0x7e) ? '?' : c;
-        out << ",\"error\":\"" << error << "\"}";
+        out << ",\"error\":\"" << plainJsonText(findings.error) << "\"}";
         return out.str();
     }
     out << ",\"identity\":\"" << findings.identity << '"';

@@ -3,6 +3,7 @@
 #include "decoder/av_handles.h"
 #include "decoder/file_decode.h"
 #include "decoder/frame_clock.h"
+#include "decoder/json_text.h"
 #include "decoder/stream_read.h"
 
 extern "C" {
@@ -1034,17 +1035,10 @@ std::string fingerprintAnswerLine(uint64_t serial, const FingerprintFindings& fi
 {
     std::string out = "{\"serial\":" + std::to_string(serial) + ",\"fingerprints\":true,\"opened\":";
     out += findings.opened ? "true" : "false";
-    std::string identity;
-    for (const char c : findings.identity)
-        identity += (c == '"' || c == '\\' || c < 0x20 || c > 0x7e) ? '?' : c;
-    out += ",\"identity\":\"" + identity + "\",\"picture\":";
+    out += ",\"identity\":\"" + plainJsonText(findings.identity) + "\",\"picture\":";
     out += findings.picture ? "true" : "false";
-    if (!findings.chainError.empty()) {
-        std::string why;
-        for (const char c : findings.chainError)
-            why += (c == '"' || c == '\\' || c < 0x20 || c > 0x7e) ? '?' : c;
-        out += ",\"chainError\":\"" + why + "\"";
-    }
+    if (!findings.chainError.empty())
+        out += ",\"chainError\":\"" + plainJsonText(findings.chainError) + "\"";
     if (findings.first) {
         out += ",\"first\":";
         appendFingerprint(out, *findings.first);

@@ -2,6 +2,7 @@
 
 #include "decoder/av_handles.h"
 #include "decoder/file_decode.h"
+#include "decoder/json_text.h"
 #include "decoder/stream_read.h"
 
 extern "C" {
@@ -141,10 +142,7 @@ std::string subtitleShowingsText(const SubtitleShowings& showings)
     std::string out = ",\"subtitles\":{\"read\":";
     out += showings.read ? "true" : "false";
     if (!showings.read) {
-        std::string why;
-        for (const char c : showings.error)
-            why += (c == '"' || c == '\\' || c < 0x20 || c > 0x7e) ? '?' : c;
-        return out + ",\"error\":\"" + why + "\"}";
+        return out + ",\"error\":\"" + plainJsonText(showings.error) + "\"}";
     }
     out += ",\"shown\":[";
     char number[48];
