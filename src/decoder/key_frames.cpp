@@ -153,15 +153,10 @@ KeyFrameFindings keyFrameBefore(const std::string& path, int64_t atMicroseconds,
                                 std::optional<int64_t> copyEndMicroseconds)
 {
     KeyFrameFindings findings;
-    struct ::stat st {};
-    const DescriptorCloser file = openRegularFile(path, &findings.error, &st);
-    if (file.fd < 0)
+    const OpenedInput input = openInput(path, &findings.error);
+    const FormatHandle& format = input.format;
+    if (!format)
         return findings;
-    FormatHandle format;
-    if (const int opened = openFile(InputFile{file.fd, path}, &format); opened < 0) {
-        findings.error = errorText(opened);
-        return findings;
-    }
     findings.opened = true;
     const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0 || (format->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0)

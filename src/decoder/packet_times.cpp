@@ -121,17 +121,12 @@ struct Reading {
 PacketFindings readPacketTimes(const std::string& path)
 {
     PacketFindings findings;
-    struct ::stat st {};
-    const DescriptorCloser file = openRegularFile(path, &findings.error, &st);
-    if (file.fd < 0)
+    const OpenedInput input = openInput(path, &findings.error);
+    const FormatHandle& format = input.format;
+    if (!format)
         return findings;
-    FormatHandle format;
-    if (const int opened = openFile(InputFile{file.fd, path}, &format); opened < 0) {
-        findings.error = errorText(opened);
-        return findings;
-    }
     findings.opened = true;
-    findings.identity = identityText(st);
+    findings.identity = identityText(input.st);
     const bool mayJump = (format->iformat->flags & AVFMT_TS_DISCONT) != 0;
     const int64_t start = format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;
     std::vector<Reading> streams(format->nb_streams);

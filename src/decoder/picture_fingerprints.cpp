@@ -20,8 +20,6 @@ extern "C" {
 #include <cstring>
 #include <functional>
 
-#include <sys/stat.h>
-
 namespace kestrova::decoder {
 
 namespace {
@@ -848,16 +846,14 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
                                     const PictureChain* chain, int64_t reachMicroseconds)
 {
     FingerprintFindings findings;
-    struct ::stat st {};
-    const DescriptorCloser file = openRegularFile(path, &findings.error, &st);
-    if (file.fd < 0)
+    const OpenedInput input = openInput(path, &findings.error);
+    if (input.file.fd < 0)
         return findings;
-    findings.identity = identityText(st);
-    FormatHandle format;
-    if (const int opened = openFile(InputFile{file.fd, path}, &format); opened < 0) {
-        findings.error = errorText(opened);
+    // The file read is named even where the libraries do not open it.
+    findings.identity = identityText(input.st);
+    const FormatHandle& format = input.format;
+    if (!format)
         return findings;
-    }
     findings.opened = true;
     findings.near.resize(atMicroseconds.size());
     const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);

@@ -15,8 +15,6 @@ extern "C" {
 #include <cstdio>
 #include <limits>
 
-#include <sys/stat.h>
-
 namespace kestrova::decoder {
 
 namespace {
@@ -62,15 +60,10 @@ private:
 SubtitleShowings readSubtitleShowings(const std::string& path, int stream, std::optional<int64_t> untilMicroseconds)
 {
     SubtitleShowings showings;
-    struct ::stat st {};
-    const DescriptorCloser file = openRegularFile(path, &showings.error, &st);
-    if (file.fd < 0)
+    const OpenedInput input = openInput(path, &showings.error);
+    const FormatHandle& format = input.format;
+    if (!format)
         return showings;
-    FormatHandle format;
-    if (const int opened = openFile(InputFile{file.fd, path}, &format); opened < 0) {
-        showings.error = errorText(opened);
-        return showings;
-    }
     const int index = nthSubtitleStream(*format, stream);
     if (index < 0) {
         showings.error = "the file holds no subtitle stream " + std::to_string(stream);
