@@ -1,6 +1,7 @@
 #include "decoder/key_frames.h"
 
 #include "decoder/av_handles.h"
+#include "decoder/json_text.h"
 #include "decoder/stream_read.h"
 
 extern "C" {
@@ -152,15 +153,10 @@ KeyFrameFindings keyFrameBefore(const std::string& path, int64_t atMicroseconds,
                                 std::optional<int64_t> copyEndMicroseconds)
 {
     KeyFrameFindings findings;
-    struct ::stat st {};
-    const DescriptorCloser file = openRegularFile(path, &findings.error, &st);
-    if (file.fd < 0)
+    const OpenedInput input = openInput(path, &findings.error);
+    const FormatHandle& format = input.format;
+    if (!format)
         return findings;
-    FormatHandle format;
-    if (const int opened = openFile(InputFile{file.fd, path}, &format); opened < 0) {
-        findings.error = errorText(opened);
-        return findings;
-    }
     findings.opened = true;
     const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0 || (format->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0)
@@ -194,10 +190,7 @@ std::string keyFrameAnswerLine(const KeyFrameFindings& findings)
     std::ostringstream out;
     out << "{\"opened\":" << (findings.opened ? "true" : "false");
     if (!findings.opened) {
-        std::string error;
-        for (const char c : findings.error)
-            error += (c == '"' || c == '\\' || c < 0x20 || c > 0x7e) ? '?' : c;
-        out << ",\"error\":\"" << error << "\"}";
+        out << ",\"error\":\"" << plainJsonText(findings.error) << "\"}";
         return out.str();
     }
     out << ",\"picture\":" << (findings.picture ? "true" : "false");

@@ -2,6 +2,7 @@
 
 #include "decoder/av_handles.h"
 #include "decoder/file_decode.h"
+#include "decoder/json_text.h"
 #include "decoder/stream_read.h"
 
 extern "C" {
@@ -120,17 +121,12 @@ struct Reading {
 PacketFindings readPacketTimes(const std::string& path)
 {
     PacketFindings findings;
-    struct ::stat st {};
-    const DescriptorCloser file = openRegularFile(path, &findings.error, &st);
-    if (file.fd < 0)
+    const OpenedInput input = openInput(path, &findings.error);
+    const FormatHandle& format = input.format;
+    if (!format)
         return findings;
-    FormatHandle format;
-    if (const int opened = openFile(InputFile{file.fd, path}, &format); opened < 0) {
-        findings.error = errorText(opened);
-        return findings;
-    }
     findings.opened = true;
-    findings.identity = identityText(st);
+    findings.identity = identityText(input.st);
     const bool mayJump = (format->iformat->flags & AVFMT_TS_DISCONT) != 0;
     const int64_t start = format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;
     std::vector<Reading> streams(format->nb_streams);
@@ -264,10 +260,7 @@ std::string packetTimesAnswerLine(const PacketFindings& findings)
     out.precision(std::numeric_limits<double>::max_digits10);
     out << "{\"opened\":" << (findings.opened ? "true" : "false");
     if (!findings.opened) {
-        std::string error;
-        for (const char c : findings.error)
-            error += (c == '"' || c == '\\' || c < 0x20 || c > 0x7e) ? '?' : c;
-        out << ",\"error\":\"" << error << "\"}";
+        out << ",\"error\":\"" << plainJsonText(findings.error) << "\"}";
         return out.str();
     }
     out << ",\"identity\":\"" << findings.identity << '"';

@@ -3,6 +3,7 @@
 #include "decoder/av_handles.h"
 #include "decoder/file_decode.h"
 #include "decoder/frame_clock.h"
+#include "decoder/json_text.h"
 #include "decoder/stream_read.h"
 
 extern "C" {
@@ -18,8 +19,6 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <functional>
-
-#include <sys/stat.h>
 
 namespace kestrova::decoder {
 
@@ -847,16 +846,14 @@ FingerprintFindings fingerprintFile(const std::string& path, const std::vector<i
                                     const PictureChain* chain, int64_t reachMicroseconds)
 {
     FingerprintFindings findings;
-    struct ::stat st {};
-    const DescriptorCloser file = openRegularFile(path, &findings.error, &st);
-    if (file.fd < 0)
+    const OpenedInput input = openInput(path, &findings.error);
+    if (input.file.fd < 0)
         return findings;
-    findings.identity = identityText(st);
-    FormatHandle format;
-    if (const int opened = openFile(InputFile{file.fd, path}, &format); opened < 0) {
-        findings.error = errorText(opened);
+    // The file read is named even where the libraries do not open it.
+    findings.identity = identityText(input.st);
+    const FormatHandle& format = input.format;
+    if (!format)
         return findings;
-    }
     findings.opened = true;
     findings.near.resize(atMicroseconds.size());
     const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -1034,17 +1031,10 @@ std::string fingerprintAnswerLine(uint64_t serial, const FingerprintFindings& fi
 {
     std::string out = "{\"serial\":" + std::to_string(serial) + ",\"fingerprints\":true,\"opened\":";
     out += findings.opened ? "true" : "false";
-    std::string identity;
-    for (const char c : findings.identity)
-        identity += (c == '"' || c == '\\' || c < 0x20 || c > 0x7e) ? '?' : c;
-    out += ",\"identity\":\"" + identity + "\",\"picture\":";
+    out += ",\"identity\":\"" + plainJsonText(findings.identity) + "\",\"picture\":";
     out += findings.picture ? "true" : "false";
-    if (!findings.chainError.empty()) {
-        std::string why;
-        for (const char c : findings.chainError)
-            why += (c == '"' || c == '\\' || c < 0x20 || c > 0x7e) ? '?' : c;
-        out += ",\"chainError\":\"" + why + "\"";
-    }
+    if (!findings.chainError.empty())
+        out += ",\"chainError\":\"" + plainJsonText(findings.chainError) + "\"";
     if (findings.first) {
         out += ",\"first\":";
         appendFingerprint(out, *findings.first);

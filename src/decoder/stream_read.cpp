@@ -8,6 +8,7 @@ extern "C" {
 
 #include <array>
 #include <cerrno>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,6 +156,18 @@ int openFile(const InputFile& file, FormatHandle* format)
         return found;
     }
     return 0;
+}
+
+OpenedInput openInput(const std::string& path, std::string* error)
+{
+    struct ::stat st {};
+    DescriptorCloser file = openRegularFile(path, error, &st);
+    OpenedInput input{std::move(file), st, {}};
+    if (input.file.fd < 0)
+        return input;
+    if (const int opened = openFile(InputFile{input.file.fd, path}, &input.format); opened < 0)
+        *error = errorText(opened);
+    return input;
 }
 
 namespace {

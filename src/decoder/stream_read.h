@@ -19,6 +19,8 @@ extern "C" {
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace kestrova::decoder {
 
 // Closes the file, and frees the reading of it through its descriptor.
@@ -38,6 +40,20 @@ std::string layoutName(const AVChannelLayout& layout);
 // file's, whatever it holds: no other protocol is reached, from the name or
 // from inside the file. 0, or the error.
 int openFile(const InputFile& file, FormatHandle* format);
+
+// A file opened by its name as a regular file (openRegularFile), then as
+// openFile opens it, through that descriptor.
+struct OpenedInput {
+    DescriptorCloser file{-1};
+    // Its status, where it is a regular file (`file` holds it open).
+    struct ::stat st {};
+    // Null where it did not open as a regular file, or as a file the
+    // libraries read; closed before the descriptor it reads through.
+    FormatHandle format;
+};
+// The file at `path` opened; where it does not open, the reason in `error`
+// (openRegularFile's, or the libraries' error as errorText says it).
+OpenedInput openInput(const std::string& path, std::string* error);
 
 // One stream of the file as it is read.
 struct StreamRead {

@@ -2,6 +2,7 @@
 
 #include "decoder/av_handles.h"
 #include "decoder/file_decode.h"
+#include "decoder/json_text.h"
 #include "decoder/stream_read.h"
 
 extern "C" {
@@ -13,8 +14,6 @@ extern "C" {
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-
-#include <sys/stat.h>
 
 namespace kestrova::decoder {
 
@@ -61,15 +60,10 @@ private:
 SubtitleShowings readSubtitleShowings(const std::string& path, int stream, std::optional<int64_t> untilMicroseconds)
 {
     SubtitleShowings showings;
-    struct ::stat st {};
-    const DescriptorCloser file = openRegularFile(path, &showings.error, &st);
-    if (file.fd < 0)
+    const OpenedInput input = openInput(path, &showings.error);
+    const FormatHandle& format = input.format;
+    if (!format)
         return showings;
-    FormatHandle format;
-    if (const int opened = openFile(InputFile{file.fd, path}, &format); opened < 0) {
-        showings.error = errorText(opened);
-        return showings;
-    }
     const int index = nthSubtitleStream(*format, stream);
     if (index < 0) {
         showings.error = "the file holds no subtitle stream " + std::to_string(stream);
@@ -141,10 +135,7 @@ std::string subtitleShowingsText(const SubtitleShowings& showings)
     std::string out = ",\"subtitles\":{\"read\":";
     out += showings.read ? "true" : "false";
     if (!showings.read) {
-        std::string why;
-        for (const char c : showings.error)
-            why += (c == '"' || c == '\\' || c < 0x20 || c > 0x7e) ? '?' : c;
-        return out + ",\"error\":\"" + why + "\"}";
+        return out + ",\"error\":\"" + plainJsonText(showings.error) + "\"}";
     }
     out += ",\"shown\":[";
     char number[48];

@@ -5,6 +5,11 @@
 
 #include "support/test_support.h"
 
+#include "decoder/key_frames.h"
+#include "decoder/packet_times.h"
+#include "decoder/picture_fingerprints.h"
+#include "decoder/subtitle_showings.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -16,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -57,6 +63,29 @@ QJsonObject decoderAnswer(const QString& file, int megabytes)
     if (decoder.exitStatus() != QProcess::NormalExit || decoder.exitCode() != 0)
         return {};
     return QJsonDocument::fromJson(decoder.readAllStandardOutput()).object();
+}
+
+// The decoder's other reads of `file` (its key frames, its packets' times,
+// its fingerprints, its subtitles' showings), each refused with `error`;
+// the fingerprints name the file read only where it is a regular file.
+void expectEveryReadRefuses(const QString& file, const char* error, bool regular)
+{
+    namespace decoder = kestrova::decoder;
+    const std::string path = QFile::encodeName(file).toStdString();
+    const decoder::KeyFrameFindings keys = decoder::keyFrameBefore(path, 0);
+    EXPECT_FALSE(keys.opened);
+    EXPECT_EQ(keys.error, error);
+    const decoder::PacketFindings packets = decoder::readPacketTimes(path);
+    EXPECT_FALSE(packets.opened);
+    EXPECT_EQ(packets.error, error);
+    EXPECT_EQ(packets.identity, "");
+    const decoder::SubtitleShowings showings = decoder::readSubtitleShowings(path, 0);
+    EXPECT_FALSE(showings.read);
+    EXPECT_EQ(showings.error, error);
+    const decoder::FingerprintFindings prints = decoder::fingerprintFile(path, {0}, 0);
+    EXPECT_FALSE(prints.opened);
+    EXPECT_EQ(prints.error, error);
+    EXPECT_EQ(prints.identity.empty(), !regular) << prints.identity;
 }
 
 } // namespace
@@ -155,7 +184,7 @@ TEST(HostileFiles, TheDecoderSizesNothingBeyondWhatTheFileHolds)
 
 // A named pipe, a folder or a device in the place of the file asked for is
 // not opened for reading (a pipe's open would wait for a writer): the
-// answer says what stands there, at once.
+// answer says what stands there, at once, as every other read of it does.
 TEST(HostileFiles, TheDecoderRefusesWhatIsNoRegularFileWithoutWaiting)
 {
     QTemporaryDir dir;
@@ -176,5 +205,27 @@ TEST(HostileFiles, TheDecoderRefusesWhatIsNoRegularFileWithoutWaiting)
         EXPECT_FALSE(answer.value("opened").toBool());
         EXPECT_EQ(answer.value("error").toString(), QLatin1String(c.error));
         EXPECT_EQ(answer.value("identity").toString(), QString());
+        expectEveryReadRefuses(c.file, c.error, false);
     }
+}
+
+// A regular file the libraries do not take for a media file: every read
+// says their reason, and the decode and the fingerprints name the file
+// they read.
+TEST(HostileFiles, AFileTheLibrariesDoNotOpenIsRefusedWithTheirReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString text = dir.filePath(QStringLiteral("notes.mp4"));
+    QFile out(text);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_GT(out.write(QByteArray("not a media file\n").repeated(100)), 0);
+    out.close();
+    const char* reason = "Invalid data found when processing input";
+    const QJsonObject answer = decoderAnswer(text, 512);
+    ASSERT_FALSE(answer.isEmpty());
+    EXPECT_FALSE(answer.value("opened").toBool());
+    EXPECT_EQ(answer.value("error").toString(), QLatin1String(reason));
+    EXPECT_NE(answer.value("identity").toString(), QString());
+    expectEveryReadRefuses(text, reason, true);
 }
