@@ -110,16 +110,46 @@ std::optional<double> soundFilledLength(const AudioFilterContext& context)
     return std::ceil(seconds * 1000) / 1000;
 }
 
+// The audio filter kind of a record; none for a null one.
+AudioFilterKindStep filterStep(const std::shared_ptr<FilterObject>& filter)
+{
+    return filter ? audioFilterKindFor(filter->filterType) : nullptr;
+}
+
+// The filter (its kind's step) keeps each sample at its time.
+bool keepsSoundInTime(AudioFilterKindStep step)
+{
+    return !step || step == audiokinds::volume || step == audiokinds::fade || step == audiokinds::earwax
+        || step == audiokinds::ebuR128 || step == audiokinds::bs2b || step == audiokinds::declick
+        || step == audiokinds::exciter || step == audiokinds::resample || step == audiokinds::channelMap;
+}
+
 // Every audio filter of the item keeps each sample at its time (see
 // leadInPaddedByFfmpeg).
 bool filtersKeepSoundInTime(const BatchItem& item)
 {
-    return std::all_of(item.EncodeFilterObjects.begin(), item.EncodeFilterObjects.end(), [](const auto& filter) {
-        const AudioFilterKindStep step = filter ? audioFilterKindFor(filter->filterType) : nullptr;
-        return !step || step == audiokinds::volume || step == audiokinds::fade || step == audiokinds::earwax
-            || step == audiokinds::ebuR128 || step == audiokinds::bs2b || step == audiokinds::declick
-            || step == audiokinds::exciter || step == audiokinds::resample || step == audiokinds::channelMap;
-    });
+    return std::all_of(item.EncodeFilterObjects.begin(), item.EncodeFilterObjects.end(),
+                       [](const auto& filter) { return keepsSoundInTime(filterStep(filter)); });
+}
+
+// A tempo is the only audio filter of the item that moves the sound in
+// time: every other keeps each sample at its time.
+bool filtersRetimeByTempoAlone(const BatchItem& item)
+{
+    const auto& filters = item.EncodeFilterObjects;
+    return std::any_of(filters.begin(), filters.end(),
+                       [](const auto& filter) { return filterStep(filter) == audiokinds::tempo; })
+        && std::all_of(filters.begin(), filters.end(), [](const auto& filter) {
+               const AudioFilterKindStep step = filterStep(filter);
+               return step == audiokinds::tempo || keepsSoundInTime(step);
+           });
+}
+
+// Every sound the line writes goes into the one output.
+bool soundsWrittenTogether(const BatchItem& item)
+{
+    return std::none_of(item.EncodeAudioStreamsObjects.begin(), item.EncodeAudioStreamsObjects.end(),
+                        [](const auto& record) { return record && record->EncodeAudioSaveSeperate; });
 }
 
 // Whether ffmpeg's own -async lays the sound on the clock in place of the
@@ -144,9 +174,7 @@ bool leadInPaddedByFfmpeg(const BatchItem& item)
 {
     if (stampsSoundInBlocks(item))
         return false;
-    return filtersKeepSoundInTime(item)
-        && std::none_of(item.EncodeAudioStreamsObjects.begin(), item.EncodeAudioStreamsObjects.end(),
-                        [](const auto& record) { return record && record->EncodeAudioSaveSeperate; });
+    return filtersKeepSoundInTime(item) && soundsWrittenTogether(item);
 }
 
 // The layout ("mono", "stereo") to which the source's decoder mixes its
@@ -186,6 +214,27 @@ QString decodedLayoutHeld(const BatchItem& item)
     if (most == 0)
         return {};
     return most == 1 ? QStringLiteral("mono") : QStringLiteral("stereo");
+}
+
+// Whether ffmpeg's own -async pads the lead-in ahead of a tempo, the
+// chain's aresample after it laying the sound on the clock from where the
+// sound starts, not from 0. Where the decoded layout changes midway and
+// the decoder cannot hold it (an AAC from 2.0 to 5.1, an MP2 from mono to
+// stereo), the graph built anew at the change starts its aresample over:
+// with first_pts=0 it fills the time from 0 to the change a second time
+// (8 s of sound at half speed write 12 s). The tempo starts over too, but
+// keeps its place: it stamps its output from the first time it is given,
+// the new graph's first sample's, and the asetpts after it moves that
+// start to the new speed, its own start being that sample's. The chain's
+// aresample, with no start of its own, lays the new graph's sound there
+// and drops the few milliseconds that overlap what the old graph wrote.
+// The -async's aresample, at the head of the graph, fills from 0 on the
+// graph's first building only, and the tempo then draws the lead-in out
+// with the sound.
+bool leadInPaddedAheadOfTempo(const BatchItem& item)
+{
+    return !stampsSoundInBlocks(item) && filtersRetimeByTempoAlone(item) && soundsWrittenTogether(item)
+        && decodedLayoutHeld(item).isEmpty();
 }
 
 // What the aresample that lays the sound on the clock does to the samples
@@ -270,6 +319,10 @@ QString BuildAudioFilterChain(CommandLineBuild& build)
             // its own, written before, gives way.
             if (!(soundSyncSamples(context.item) > 0))
                 soundSync = QStringLiteral(" -async 1");
+        } else if (leadInPaddedAheadOfTempo(context.item)) {
+            if (!(soundSyncSamples(context.item) > 0))
+                soundSync = QStringLiteral(" -async 1");
+            context.append(QStringLiteral("aresample=async=1"), soundLaidOnItsTimes(context.graph));
         } else {
             if (stampsSoundInBlocks(context.item)) {
                 // Stamped by their count, the samples take a time of their own.

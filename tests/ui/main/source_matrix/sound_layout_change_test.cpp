@@ -104,14 +104,14 @@ struct LayoutRow {
 const std::vector<LayoutRow>& layoutRows()
 {
     const auto ac3 = [](const QString& p) { return makeLayoutChange(p, "ac3", "stereo", "5.1"); };
+    const auto aac = [](const QString& p) { return makeLayoutChange(p, "aac", "stereo", "5.1"); };
+    const auto mp2 = [](const QString& p) { return makeLayoutChange(p, "mp2", "mono", "stereo"); };
     static const std::vector<LayoutRow> rows{
         {"Ac3InTsIntoAvi", "satellite ac3.ts", "AVI Container [.avi]", ac3},
         {"Eac3InTsIntoAvi", "satellite eac3.ts", "AVI Container [.avi]",
          [](const QString& p) { return makeLayoutChange(p, "eac3", "stereo", "5.1"); }},
-        {"AacInTsIntoAvi", "satellite aac.ts", "AVI Container [.avi]",
-         [](const QString& p) { return makeLayoutChange(p, "aac", "stereo", "5.1"); }},
-        {"Mp2MonoToStereoInTsIntoAvi", "terrestrial mp2.ts", "AVI Container [.avi]",
-         [](const QString& p) { return makeLayoutChange(p, "mp2", "mono", "stereo"); }},
+        {"AacInTsIntoAvi", "satellite aac.ts", "AVI Container [.avi]", aac},
+        {"Mp2MonoToStereoInTsIntoAvi", "terrestrial mp2.ts", "AVI Container [.avi]", mp2},
         {"Ac3InMatroskaIntoAvi", "recording ac3.mkv", "AVI Container [.avi]", ac3},
         {"Eac3InMp4IntoAvi", "recording eac3.mp4", "AVI Container [.avi]",
          [](const QString& p) { return makeLayoutChange(p, "eac3", "stereo", "5.1"); }},
@@ -149,6 +149,19 @@ const std::vector<LayoutRow>& layoutRows()
         // same.
         {"Ac3InTsAtHalfSpeedIntoAvi", "satellite half speed ac3.ts", "AVI Container [.avi]", ac3, 0, false, false, 0,
          nullptr, nullptr, true},
+        // An AAC or MP2 decoder gives whatever layout the stream codes: the
+        // graph is built anew at the change all the same.
+        {"AacInTsAtHalfSpeedIntoAvi", "satellite half speed aac.ts", "AVI Container [.avi]", aac, 0, false, false, 0,
+         nullptr, nullptr, true},
+        {"Mp2MonoToStereoInTsAtHalfSpeedIntoAvi", "terrestrial half speed mp2.ts", "AVI Container [.avi]", mp2, 0,
+         false, false, 0, nullptr, nullptr, true},
+        // The lead-in is drawn out with the sound: the tone starts a second
+        // after the picture at half speed.
+        {"AacStartingLateInTsAtHalfSpeedIntoAvi", "satellite late half speed aac.ts", "AVI Container [.avi]",
+         [](const QString& p) { return makeLayoutChange(p, "aac", "stereo", "5.1", 0.5); }, 1.0, false, false, 0,
+         nullptr, nullptr, true},
+        {"Mp2MonoToStereoInTsTrimmedAcrossTheChangeAtHalfSpeedIntoAvi", "terrestrial trimmed half speed mp2.ts",
+         "AVI Container [.avi]", mp2, 0, true, false, 0, nullptr, nullptr, true},
         {"Ac3InTsDelayedIntoAvi", "satellite delayed ac3.ts", "AVI Container [.avi]", ac3, 0.5, false, false, 0,
          "Audio Delay",
          [](FilterObject& f) {
@@ -296,48 +309,6 @@ TEST_F(SoundLayoutChange, IsWrittenAsLongAsTheSourceWithItsLeadInIntoContainersT
         if (green) {
             EXPECT_TRUE(trash.moved().contains(files[int(i)])) << "a whole output sends its source to the trash";
         }
-    }
-}
-
-// An AAC or MP2 decoder gives whatever layout the stream codes and ffmpeg
-// has no option that holds it: beside a filter that moves the sound in
-// time, the graph built anew at the change starts the filter and the
-// silence from 0 over again, and ffmpeg drops what the old graph still
-// held. The file's sound is longer than the span at the new speed, and
-// the check turns the row red, the output kept.
-TEST_F(SoundLayoutChange, BesideASpeedFromADecoderThatCannotHoldItsLayoutIsRed)
-{
-    if (!haveTools())
-        GTEST_SKIP() << "ffmpeg is not installed";
-    const std::vector<LayoutRow> rows{
-        {"AacInTsAtHalfSpeedIntoAvi", "satellite half speed aac.ts", "AVI Container [.avi]",
-         [](const QString& p) { return makeLayoutChange(p, "aac", "stereo", "5.1"); }, 0, false, false, 0, nullptr,
-         nullptr, true},
-        {"Mp2MonoToStereoInTsAtHalfSpeedIntoAvi", "terrestrial half speed mp2.ts", "AVI Container [.avi]",
-         [](const QString& p) { return makeLayoutChange(p, "mp2", "mono", "stereo"); }, 0, false, false, 0, nullptr,
-         nullptr, true},
-    };
-    QStringList files;
-    for (const LayoutRow& row : rows) {
-        files << sources.filePath(QLatin1String(row.file));
-        ASSERT_TRUE(row.make(files.back())) << "could not make " << row.file;
-    }
-    const std::vector<BatchItemPtr> items =
-        run(files, presetsOf(rows), [&](int at, BatchItem& item) { slowToHalfSpeed(at, item, true); });
-    ASSERT_EQ(items.size(), rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const LayoutRow& row = rows[i];
-        const BatchItem& item = *items[i];
-        SCOPED_TRACE(row.name);
-        const QString output = outputOf(item);
-        const Decoded decoded = decodeToEnd(output);
-        const QStringList wrong = layoutShortfalls(row, output, decoded);
-        const std::string facts = rowFacts(files[int(i)], item, QString(), decoded, wrong);
-        EXPECT_FALSE(wrong.isEmpty()) << facts;
-        EXPECT_TRUE(item.failure.isSet()) << facts;
-        EXPECT_TRUE(item.failure.reason().contains(QLatin1String("sound"))) << facts;
-        EXPECT_TRUE(QFileInfo::exists(output)) << facts;
-        EXPECT_FALSE(trash.moved().contains(files[int(i)])) << facts;
     }
 }
 
