@@ -1281,18 +1281,15 @@ private:
     }
 
     // The ticks an encoder counts the kept pictures in: the clock of
-    // MPEG's streams, a millisecond of the span's start 90 of them. An
-    // MPEG-4 part 2 encoder counts in at most 65535 a second (half of
-    // them); an MPEG-1 or MPEG-2 encoder only in its rate's own, which
-    // it is left with (each picture moves to the nearest, less than half a
-    // picture), and refuses any other.
+    // MPEG's streams, a millisecond of the span's start 90 of them, or as
+    // many as the encoder counts in. An MPEG-1 or MPEG-2 encoder counts in
+    // its rate's own only, which it is left with (each picture moves to the
+    // nearest, less than half a picture away).
     static QString keptTimesEncoderTicks(const QString& encoder)
     {
-        if (encoder == QLatin1String("mpeg1video") || encoder == QLatin1String("mpeg2video"))
+        if (codesStandardRatesOnly(encoder))
             return {};
-        if (encoder == QLatin1String("mpeg4"))
-            return QStringLiteral("1/45000");
-        return QStringLiteral("1/90000");
+        return QLatin1String("1/") + numText(encoderTicksPerSecond(encoder, 90000));
     }
 
     // The seek is known now: the filter pieces are written from their

@@ -314,9 +314,19 @@ QString frameRateText(double rate)
     return cmdtext::numText(rate);
 }
 
+bool codesStandardRatesOnly(const QString& encoder)
+{
+    return encoder == QLatin1String("mpeg1video") || encoder == QLatin1String("mpeg2video");
+}
+
+double encoderTicksPerSecond(const QString& encoder, double asked)
+{
+    return asked > 65535 && sameText(encoder, QStringLiteral("mpeg4")) ? 60000 : asked;
+}
+
 QString encoderFrameRate(const QString& encoder, const QString& rate)
 {
-    if (encoder != QLatin1String("mpeg1video") && encoder != QLatin1String("mpeg2video"))
+    if (!codesStandardRatesOnly(encoder))
         return rate;
     const qsizetype slash = rate.indexOf(QLatin1Char('/'));
     const double divisor = slash < 0 ? 1.0 : rate.mid(slash + 1).toDouble();

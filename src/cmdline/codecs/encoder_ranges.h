@@ -135,6 +135,15 @@ QString frameRateText(double rate);
 // only, and ffmpeg gives them the nearest; `rate` itself for the others.
 QString encoderFrameRate(const QString& encoder, const QString& rate);
 
+// Whether the encoder codes a few standard rates only (MPEG-1, MPEG-2): it
+// counts its pictures in the ticks of its rate and refuses any other.
+bool codesStandardRatesOnly(const QString& encoder);
+
+// The ticks a second the encoder is given where `asked` are asked of it:
+// MPEG-4 part 2 counts at most 65535, and is given 60000 above that;
+// `asked` for the others.
+double encoderTicksPerSecond(const QString& encoder, double asked);
+
 // The -qmin and -qmax the builder writes: each held to the encoder's range,
 // the minimum never above the maximum.
 struct QuantiserLimits {

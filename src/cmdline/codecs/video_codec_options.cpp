@@ -639,10 +639,9 @@ private:
         if (perSecond < 100)
             return;
         QString timeBase = QStringLiteral("-1");
-        // MPEG-4 Part 2 counts at most 65535 ticks a second.
-        if (perSecond > 65535 && sameText(encoder, QStringLiteral("mpeg4"))) {
-            timeBase = QStringLiteral("1/60000");
-            perSecond = 60000;
+        if (const double given = encoderTicksPerSecond(encoder, perSecond); given != perSecond) {
+            timeBase = QLatin1String("1/") + numText(given);
+            perSecond = given;
         }
         writeTimeBase(timeBase);
         // libvpx and libaom take a frame for as many ticks as they are told.
